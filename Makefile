@@ -1,0 +1,43 @@
+# The two everyday commands are `make demo` and `make test`; the rest are for developers.
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: all deps services build demo test test-asan test-tsan fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/setup-deps
+
+services: deps
+	@scripts/services start
+
+build: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+demo: build services
+	@scripts/demo
+
+test: build services
+	@cd build && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test-asan: deps services
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test-tsan: deps services
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads $(CTEST_ARGS)
+
+fuzz: deps
+	@scripts/fuzz
+
+bench: build services
+	@scripts/bench
+
+clean:
+	rm -rf build build-debug build-asan build-tsan build-fuzz build-tidy
