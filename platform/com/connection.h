@@ -1,0 +1,68 @@
+// Connection points: how a control hands events to the sinks that hosts connect. A control
+// embeds one ConnectionPoint per event interface and a ConnectionPointContainer listing them.
+// Apartment-threaded: Advise, Unadvise and Fire run on the control's thread.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/com/interfaces.h"
+#include "platform/com/typelib.h"
+
+namespace ts::com {
+
+// One connection point, embedded in its control. Its reference count is the control's:
+// AddRef/Release forward to `owner`, so the point lives exactly as long as the control.
+class ConnectionPoint final : public IConnectionPoint {
+ public:
+  // `events` describes the event interface; `owner` is the control's IUnknown.
+  ConnectionPoint(const InterfaceDesc& events, IUnknown& owner);
+  ~ConnectionPoint();  // releases every connected sink
+  ConnectionPoint(const ConnectionPoint&) = delete;
+  ConnectionPoint& operator=(const ConnectionPoint&) = delete;
+
+  // Called after each successful Advise with the new cookie and the number of Advise calls
+  // that succeeded before (0 on the first connection).
+  void SetAdviseHandler(std::function<void(DWORD cookie, unsigned earlierConnections)> handler);
+
+  // Calls event `id` on every connected sink through IDispatch::Invoke (DISPATCH_METHOD),
+  // `args` in declaration order (an [in, out] argument is a VT_BYREF VARIANT pointing to the
+  // caller's storage, which sinks may change). Sinks connected or disconnected during the
+  // call are handled safely (each sink called is held by a reference while it runs). Returns
+  // S_OK with no sinks, otherwise the first sink failure's HRESULT (the remaining sinks are
+  // still called).
+  HRESULT Fire(DISPID id, std::span<VARIANT> args = {});
+  // Fire, looking the DISPID up by event name; DISP_E_UNKNOWNNAME for an unknown name.
+  HRESULT FireByName(std::string_view name, std::span<VARIANT> args = {});
+  bool HasSinks() const { return !sinks_.empty(); }
+  const InterfaceDesc& Events() const { return events_; }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetConnectionInterface(IID* iid) override;
+  HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override;
+  HRESULT Advise(IUnknown* sink, DWORD* cookie) override;
+  HRESULT Unadvise(DWORD cookie) override;
+  HRESULT EnumConnections(IEnumConnections** connections) override;
+
+ private:
+  struct Sink {
+    DWORD cookie;
+    IDispatch* dispatch;  // one reference held
+  };
+  const InterfaceDesc& events_;
+  IUnknown& owner_;
+  std::vector<Sink> sinks_;
+  DWORD nextCookie_ = 1;
+  unsigned advised_ = 0;
+  std::function<void(DWORD, unsigned)> onAdvise_;
+};
+
+// FindConnectionPoint over a fixed list of points. A control that implements
+// IConnectionPointContainer forwards FindConnectionPoint here.
+HRESULT FindConnectionPointIn(std::span<ConnectionPoint* const> points, REFIID iid,
+                              IConnectionPoint** point);
+
+}  // namespace ts::com
