@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db/db.h"
+#include "platform/db/jet.h"
+#include "platform/db/workgroup.h"
+
+namespace ts::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUser[] = "harlow";
+const char kPassword[] = "Tq7r#Hm2Lw9vE";
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("db_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetWorkgroupUser(Path("key.mdw"), kUser, kPassword, 1000);
+    MakeDatabase("a.db", "CREATE TABLE T(id INTEGER, name TEXT);"
+                         "INSERT INTO T VALUES(1,'one'),(2,'two');");
+    MakeDatabase("xfer.db", "");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void MakeDatabase(const std::string& name, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path(name).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, ("PRAGMA user_version=1;" + sql).c_str(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  std::string ConnectionStringFor(const std::string& db, const std::string& user = kUser,
+                                  const std::string& password = kPassword) {
+    return BuildConnectionString({"", Path(db), user, password, Path("key.mdw")});
+  }
+
+  int64_t Count(Connection& c, const std::string& sql) {
+    Recordset rs;
+    rs.Open(c, sql);
+    return *rs.FieldByName("n").AsInteger("n");
+  }
+
+  fs::path dir_;
+};
+
+TEST(ConnectionString, ReadsTheJetFormWithItsSpacesAndQuotes) {
+  auto s = ParseConnectionString(
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/data/tessaro.mdb;User ID=harlow;"
+      "Password=Tq7r#Hm2Lw9vE;Jet OLEDB:System database=/x/data/ticketkey.mdw; "
+      "Persist Security Info=False");
+  EXPECT_EQ(s.provider, "Microsoft.Jet.OLEDB.4.0");
+  EXPECT_EQ(s.dataSource, "/x/data/tessaro.mdb");
+  EXPECT_EQ(s.userId, "harlow");
+  EXPECT_EQ(s.password, "Tq7r#Hm2Lw9vE");
+  EXPECT_EQ(s.systemDatabase, "/x/data/ticketkey.mdw");
+
+  auto quoted = ParseConnectionString("password=\"a;b\"\"c\" ; DATA SOURCE = 'p q' ;");
+  EXPECT_EQ(quoted.password, "a;b\"c");
+  EXPECT_EQ(quoted.dataSource, "p q");
+
+  ConnectionSettings odd{"", "/a;b/c.db", "u'1", " p;\"w ", "/w.mdw"};
+  auto back = ParseConnectionString(BuildConnectionString(odd));
+  EXPECT_EQ(back.dataSource, odd.dataSource);
+  EXPECT_EQ(back.userId, odd.userId);
+  EXPECT_EQ(back.password, odd.password);
+
+  EXPECT_THROW(ParseConnectionString("Password=\"secret"), DbError);
+  EXPECT_THROW(ParseConnectionString("Provider;Password=x"), DbError);
+}
+
+TEST_F(DbTest, OpensOnlyWithTheWorkgroupAccount) {
+  Connection good;
+  good.ConnectionString = ConnectionStringFor("a.db", "HARLOW");  // names ignore case
+  ASSERT_NO_THROW(good.Open());
+  EXPECT_EQ(Count(good, "SELECT count(*) AS n FROM T"), 2);
+
+  struct Case { const char* what; std::string cs; } cases[] = {
+      {"wrong password", ConnectionStringFor("a.db", kUser, "tq7r#Hm2Lw9vE")},
+      {"wrong user", ConnectionStringFor("a.db", "admin", kPassword)},
+      {"missing workgroup", BuildConnectionString({"", Path("a.db"), kUser, kPassword,
+                                                   Path("none.mdw")})},
+      {"missing database", ConnectionStringFor("none.db")},
+      {"no workgroup but a password", BuildConnectionString({"", Path("a.db"), kUser,
+                                                             kPassword, ""})},
+      {"other provider", "Provider=SQLOLEDB;Data Source=" + Path("a.db")},
+  };
+  for (const auto& c : cases) {
+    Connection conn;
+    conn.ConnectionString = c.cs;
+    try {
+      conn.Open();
+      ADD_FAILURE() << c.what << " opened";
+    } catch (const DbError& e) {
+      EXPECT_EQ(std::string(e.what()).find("Tq7r"), std::string::npos) << c.what;
+      EXPECT_EQ(std::string(e.what()).find("tq7r"), std::string::npos) << c.what;
+    }
+    EXPECT_FALSE(conn.Connected()) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(Path("none.db")));  // a missing database is never created
+}
+
+TEST_F(DbTest, WorkgroupStoresNoPasswordInClear) {
+  std::ifstream in(Path("key.mdw"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes.find(kPassword), std::string::npos);
+  EXPECT_TRUE(CheckWorkgroupUser(Path("key.mdw"), kUser, kPassword));
+  EXPECT_FALSE(CheckWorkgroupUser(Path("key.mdw"), kUser, ""));
+  EXPECT_THROW(CheckWorkgroupUser(Path("a.db"), kUser, kPassword), DbError);  // not a workgroup
+}
+
+TEST_F(DbTest, BoundValuesAreCarriedLiterallyAndOneCallRunsOneStatement) {
+  Connection c;
+  c.ConnectionString = ConnectionStringFor("a.db");
+  c.Open();
+  std::vector<Value> params{std::string("O'Brien'); DROP TABLE T; --"), int64_t{1}};
+  EXPECT_EQ(c.Execute("update T set name=? where id=?", params), 1);
+  Recordset rs;
+  rs.Open(c, "SELECT name, id FROM T where id=1");
+  EXPECT_EQ(rs.FieldByName("NAME").AsString(), "O'Brien'); DROP TABLE T; --");
+  rs.Close();
+  EXPECT_THROW(c.Execute("delete from T; delete from T"), DbError);
+  EXPECT_EQ(Count(c, "SELECT count(*) AS n FROM T"), 2);
+  EXPECT_THROW(c.Execute("update T set name=?"), DbError);  // parameter count checked
+}
+
+TEST_F(DbTest, TableListLeavesOutSystemTables) {
+  MakeDatabase("b.db", "CREATE TABLE Zeta(x); CREATE TABLE Alpha(y INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT); INSERT INTO Alpha(y) VALUES(NULL);");
+  Connection c;
+  c.ConnectionString = ConnectionStringFor("b.db");
+  c.Open();
+  EXPECT_EQ(c.GetTableNames(), (std::vector<std::string>{"Zeta", "Alpha"}));
+}
+
+TEST(JetStatements, RecognisesTheTwoCrossFileFormsOnly) {
+  struct Case {
+    const char* in;
+    const char* path;  // nullptr: not recognised
+    const char* sql;
+  } cases[] = {
+      {"SELECT * into T in \"/p/x.mdb\" FROM T", "/p/x.mdb",
+       "CREATE TABLE jet_in.\"T\" AS SELECT * FROM main.\"T\""},
+      {"SELECT * into C in \"/p q\" FROM C where Bill_Print_Child_Content=1 ", "/p q",
+       "CREATE TABLE jet_in.\"C\" AS SELECT * FROM main.\"C\" where Bill_Print_Child_Content=1 "},
+      {"insert  into T select * from T in \"/p/x.mdb\"", "/p/x.mdb",
+       "INSERT INTO main.\"T\" SELECT * FROM jet_in.\"T\""},
+      {"  INSERT INTO a_1 SELECT  *  FROM b in \"f\"  ", "f",
+       "INSERT INTO main.\"a_1\" SELECT * FROM jet_in.\"b\""},
+      {"SELECT *  FROM T where IsVisble='2' ", nullptr, nullptr},
+      {"insert into T select * from T", nullptr, nullptr},
+      {"insert into T select * from T in \"\"", nullptr, nullptr},
+      {"insert into T select * from T in \"f\" where 1", nullptr, nullptr},
+      {"insert into \"T\" select * from T in \"f\"", nullptr, nullptr},
+      {"SELECT * into 1T in \"f\" FROM T", nullptr, nullptr},
+      {"SELECT * into T in \"f\" FROM T;drop", nullptr, nullptr},
+      {"selectx * into T in \"f\" FROM T", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto mapped = MapJetStatement(c.in);
+    if (!c.path) {
+      EXPECT_FALSE(mapped) << c.in;
+      continue;
+    }
+    ASSERT_TRUE(mapped) << c.in;
+    EXPECT_EQ(mapped->path, c.path);
+    EXPECT_EQ(mapped->sql, c.sql);
+  }
+}
+
+TEST_F(DbTest, CrossFileStatementsCopyThroughTheTransferFile) {
+  MakeDatabase("b.db", "CREATE TABLE T(id INTEGER, name TEXT);");
+  Connection from, to;
+  from.ConnectionString = ConnectionStringFor("a.db");
+  to.ConnectionString = ConnectionStringFor("b.db");
+  from.Open();
+  to.Open();
+  const std::string xfer = Path("xfer.db");
+  from.Execute("SELECT * into T in \"" + xfer + "\" FROM T where id=2");
+  to.Execute("insert  into T select * from T in \"" + xfer + "\"");
+  EXPECT_EQ(Count(to, "SELECT count(*) AS n FROM T WHERE id=2 AND name='two'"), 1);
+  EXPECT_EQ(Count(to, "SELECT count(*) AS n FROM T"), 1);
+  // The transfer table exists now, so a second copy is refused as the format demands;
+  // and the connection is usable afterwards (the file was detached).
+  EXPECT_THROW(from.Execute("SELECT * into T in \"" + xfer + "\" FROM T"), DbError);
+  EXPECT_EQ(Count(from, "SELECT count(*) AS n FROM T"), 2);
+  // A missing transfer file is an error and is not created.
+  EXPECT_THROW(to.Execute("insert into T select * from T in \"" + Path("gone.db") + "\""),
+               DbError);
+  EXPECT_FALSE(fs::exists(Path("gone.db")));
+}
+
+TEST(Fields, IntegerReadingAcceptsOnlyWholeNumbers) {
+  EXPECT_EQ(Field(int64_t{7}).AsInteger("c"), 7);
+  EXPECT_EQ(Field(std::string(" -12 ")).AsInteger("c"), -12);
+  EXPECT_EQ(Field(3.0).AsInteger("c"), 3);
+  EXPECT_EQ(Field(Value{}).AsInteger("c"), std::nullopt);
+  EXPECT_THROW(Field(std::string("1x")).AsInteger("c"), DbError);
+  EXPECT_THROW(Field(std::string("")).AsInteger("c"), DbError);
+  EXPECT_THROW(Field(2.5).AsInteger("c"), DbError);
+  EXPECT_EQ(Field(Value{}).AsString(), "");
+  EXPECT_EQ(Field(int64_t{-4}).AsString(), "-4");
+}
+
+}  // namespace
+}  // namespace ts::db
