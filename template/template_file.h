@@ -1,0 +1,89 @@
+// Template files: the binary container that holds a template's XML, enciphered with the
+// template cipher, followed by its JPEG background picture. The container is described in
+// docs/template-file.md; its constants are here, with the matching encoder and decoder.
+//
+// Threading: no shared state besides reading the environment; one template per thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "template/model.h"
+#include "template/template_errors.h"
+
+namespace pagina {
+
+// Key marker of a file enciphered with the default template key (an even value).
+inline constexpr int32_t kDefaultKeyMarker = 123434;
+// Key marker of a file enciphered with a caller's key (any odd value means this).
+inline constexpr int32_t kCallerKeyMarker = 1234123;
+
+// The built-in default template key. Only its first 8 bytes key the cipher.
+inline constexpr std::string_view kBuiltInTemplateKey = "5F1B6A27-3D04-4E71-B9C6-0A8F2E5D7C13";
+
+// Name of the environment variable that overrides the default template key (for sites that
+// replace the built-in key); when it is unset or empty the built-in key applies.
+inline constexpr const char* kTemplateKeyVariable = "PAGINA_TEMPLATE_KEY";
+
+// The default template key in force: $PAGINA_TEMPLATE_KEY when set and not empty, else
+// kBuiltInTemplateKey.
+std::string DefaultTemplateKey();
+
+// The parts of a container as stored, before deciphering.
+struct TTemplateContainer {
+  int32_t Marker = kDefaultKeyMarker;
+  std::string CipherXml;  // N bytes, N a multiple of 8
+  std::vector<uint8_t> Jpeg;
+};
+
+// Splits the bytes of a template file into its parts. Throws TemplateUnreadableError when the
+// bytes are too short for a header, or a length is negative, not a multiple of 8 (the XML
+// block), or runs past the end. Bytes after the picture block are ignored.
+TTemplateContainer ParseTemplateContainer(std::span<const uint8_t> bytes);
+
+// Joins the parts into the bytes of a template file.
+std::vector<uint8_t> BuildTemplateContainer(const TTemplateContainer& container);
+
+// Step run after a load has filled the template completely: the printer set-up and layout
+// surface of the render layer. Whatever it throws reaches the caller of the load unchanged.
+using PrepareLayoutHook = std::function<void(TTemplate&)>;
+
+// Loads the bytes of a template file into an empty template: splits the container,
+// deciphers the XML block (under `key` when the marker is odd, else under the default
+// template key), reads the XML, verifies and decodes the JPEG block into the picture, then
+// calls `prepareLayout` if one is given.
+// Throws TemplateUnreadableError (template untouched) for a bad container and
+// TemplateDamagedError when the content cannot be fully understood; the template then keeps
+// everything read before the failure and the later steps (picture, hook) are skipped.
+void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::string_view key,
+                       const PrepareLayoutHook& prepareLayout = {});
+
+// Reads the file whole and loads it as LoadTemplateBytes does. A file that cannot be opened
+// or read throws TemplateUnreadableError.
+void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_view key,
+                      const PrepareLayoutHook& prepareLayout = {});
+
+// The bytes SaveTemplateFile writes: marker 123434, the XML enciphered under the default
+// template key, the picture's JPEG bytes as they were loaded. Throws TemplateSaveError when
+// the template has no picture.
+std::vector<uint8_t> BuildTemplateFile(const TTemplate& tmpl);
+
+// Writes the template to a file. The key is accepted and not used: every saved file carries
+// marker 123434 and the default template key. The bytes go to a temporary file in the same
+// folder, which is flushed and renamed over the target, so the previous file survives any
+// failure. Throws TemplateSaveError (no picture, folder not writable, disk full); the target
+// is then unchanged and no temporary file is left.
+void SaveTemplateFile(const TTemplate& tmpl, const std::string& fileName,
+                      std::string_view key = {});
+
+// Replaces a file's content as one step: the bytes go to a temporary file in the same folder
+// (named after the target), which is flushed and renamed over the target; an existing
+// target's permission bits are kept, a new file gets 0644. Throws TemplateSaveError; the
+// target is then unchanged and the temporary file removed.
+void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
+
+}  // namespace pagina
