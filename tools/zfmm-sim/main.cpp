@@ -1,0 +1,384 @@
+// zfmm-sim: answers as a payment-password device on a pseudo-terminal whose slave side is
+// linked at a path of the user's choice, so the link can open it like a serial port.
+//
+// It parses each request frame as the device does (start byte, hexadecimal record, length,
+// checksum, command), answers 0x31 with the match identifier and 0x38 with the first 10
+// bytes of SHA-256 over the 48 request data bytes, and can inject every fault the link
+// and protocol handle. Single-threaded; stops on SIGINT/SIGTERM and removes its link.
+#include <fcntl.h>
+#include <openssl/sha.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "paydevice/ZFMMFront.h"
+
+namespace {
+
+using ts::zfmm::EncodeFrame;
+
+const char* kUsage =
+    "usage: zfmm-sim --link PATH [options]\n"
+    "Makes a pseudo-terminal, links PATH to it and answers as the payment-password device.\n"
+    "  --match HEX10      match identifier for command 0x31 (default A1B2C3D4E5)\n"
+    "  --status CODE      answer every request with this status (decimal or 0xNN)\n"
+    "  --resend N         answer the first N frames of each command with status 0x10\n"
+    "  --silent           never answer\n"
+    "  --noise N          send N noise bytes before the start byte of each reply\n"
+    "  --bad-checksum     send replies whose checksum is wrong\n"
+    "  --overlong         send 300 bytes without an end byte instead of a reply\n"
+    "  --short            answer status 0 with fewer result bytes than the command needs\n"
+    "  --declare N        declare N data bytes in the reply header whatever is sent\n"
+    "  --script FILE      one fault per line for successive replies, as the options above\n"
+    "                     without dashes (ok, status 7, resend, silent, noise 5, bad-checksum,\n"
+    "                     overlong, short, declare 127); then the options apply\n"
+    "  --log FILE         append one line per request received\n";
+
+// What to do with one reply.
+struct Fault {
+    std::optional<int> status;  // answer this status instead of the real result
+    bool silent = false;
+    int noise = 0;
+    bool bad_checksum = false;
+    bool overlong = false;
+    bool short_reply = false;
+    std::optional<int> declare;
+};
+
+struct Options {
+    std::string link;
+    std::vector<uint8_t> match = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5};
+    Fault fault;
+    int resend = 0;
+    std::deque<Fault> script;
+    std::string log;
+};
+
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+bool ParseInt(const std::string& s, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 0);
+    if (s.empty() || *end != '\0' || errno != 0 || v < 0 || v > 100000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseMatch(const std::string& hex, std::vector<uint8_t>& out) {
+    if (hex.size() != 10 || hex.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+        return false;
+    out = ts::zfmm::HexDecode(hex);
+    return true;
+}
+
+// Applies one fault word (with its value, if it takes one) to `f`. Returns false when the
+// word is unknown or the value unusable; sets `used_value` when the value was consumed.
+bool ApplyFault(const std::string& word, const std::string* value, Fault& f, bool& used_value) {
+    used_value = false;
+    int n = 0;
+    auto number = [&](int max) {
+        if (!value || !ParseInt(*value, n) || n > max) return false;
+        used_value = true;
+        return true;
+    };
+    if (word == "ok") return true;
+    if (word == "silent") return f.silent = true;
+    if (word == "bad-checksum") return f.bad_checksum = true;
+    if (word == "overlong") return f.overlong = true;
+    if (word == "short") return f.short_reply = true;
+    if (word == "resend") return f.status = 0x10, true;
+    if (word == "status") return number(255) && (f.status = n, true);
+    if (word == "noise") return number(200) && (f.noise = n, true);
+    if (word == "declare") return number(65535) && (f.declare = n, true);
+    return false;
+}
+
+bool LoadScript(const std::string& path, std::deque<Fault>& script) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const size_t sp = line.find(' ');
+        const std::string word = line.substr(0, sp);
+        const std::string value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        Fault f;
+        bool used = false;
+        if (!ApplyFault(word, value.empty() ? nullptr : &value, f, used) ||
+            (!value.empty() && !used)) {
+            std::fprintf(stderr, "zfmm-sim: bad script line: %s\n", line.c_str());
+            return false;
+        }
+        script.push_back(f);
+    }
+    return true;
+}
+
+std::optional<Options> ParseArgs(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::string* next = nullptr;
+        std::string next_value;
+        if (i + 1 < argc) next = &(next_value = argv[i + 1]);
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if ((arg == "--link" || arg == "--match" || arg == "--script" || arg == "--log" ||
+             arg == "--resend") && !next) {
+            std::fprintf(stderr, "zfmm-sim: %s needs a value.\n", arg.c_str());
+            return std::nullopt;
+        }
+        bool used = false;
+        if (arg == "--link") {
+            o.link = *next, used = true;
+        } else if (arg == "--log") {
+            o.log = *next, used = true;
+        } else if (arg == "--match") {
+            if (!ParseMatch(*next, o.match)) {
+                std::fprintf(stderr, "zfmm-sim: --match needs 10 upper-case hexadecimal digits.\n");
+                return std::nullopt;
+            }
+            used = true;
+        } else if (arg == "--resend") {
+            if (!ParseInt(*next, o.resend)) {
+                std::fprintf(stderr, "zfmm-sim: --resend needs a count.\n");
+                return std::nullopt;
+            }
+            used = true;
+        } else if (arg == "--script") {
+            if (!LoadScript(*next, o.script)) {
+                std::fprintf(stderr, "zfmm-sim: cannot use the script %s.\n", next->c_str());
+                return std::nullopt;
+            }
+            used = true;
+        } else if (arg.rfind("--", 0) != 0 || !ApplyFault(arg.substr(2), next, o.fault, used)) {
+            std::fprintf(stderr, "zfmm-sim: unknown or incomplete option %s (see --help).\n",
+                         arg.c_str());
+            return std::nullopt;
+        }
+        if (used) ++i;
+    }
+    if (o.link.empty()) {
+        std::fprintf(stderr, "zfmm-sim: --link PATH is required (see --help).\n");
+        return std::nullopt;
+    }
+    return o;
+}
+
+// A request as the device reads it.
+struct Request {
+    uint8_t sequence = 0;
+    uint8_t command = 0;
+    std::vector<uint8_t> data;
+    bool checksum_ok = false;
+    bool well_formed = false;
+};
+
+// `frame` runs from the start byte to the end byte inclusive.
+Request ParseRequest(const std::vector<uint8_t>& frame) {
+    Request r;
+    const std::string text(frame.begin() + 1, frame.end() - 1);
+    if (text.size() < 12 || text.size() % 2 != 0 ||
+        text.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
+        return r;
+    }
+    const std::vector<uint8_t> record = ts::zfmm::HexDecode(text);
+    const size_t n = size_t{record[2]} * 256 + record[3];
+    if (record.size() != n + 6) return r;
+    r.well_formed = true;
+    r.sequence = record[0];
+    r.command = record[1];
+    r.data.assign(record.begin() + 4, record.begin() + 4 + static_cast<std::ptrdiff_t>(n));
+    const uint16_t sum =
+        ts::zfmm::FrameChecksum(std::span(record).first(4 + n));
+    r.checksum_ok = record[4 + n] == (sum >> 8) && record[5 + n] == (sum & 0xFF);
+    return r;
+}
+
+class Device {
+public:
+    explicit Device(Options o) : o_(std::move(o)) {}
+
+    // The bytes to send for `frame`, or nothing when the device stays silent.
+    std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame) {
+        const Request req = ParseRequest(frame);
+        if (req.well_formed && req.sequence == static_cast<uint8_t>(req.command - 0x31)) {
+            resends_left_ = o_.resend;  // the first frame of a command
+        }
+        Fault f = o_.fault;
+        if (!o_.script.empty()) {
+            f = o_.script.front();
+            o_.script.pop_front();
+        } else if (resends_left_ > 0) {
+            --resends_left_;
+            f.status = 0x10;
+        }
+        Log(req);
+        if (f.silent) return {};
+        if (f.overlong) {
+            std::vector<uint8_t> bytes(300, '0');
+            bytes[0] = ts::zfmm::kStx;
+            return bytes;
+        }
+        std::vector<uint8_t> data = Result(req, f);
+        std::vector<uint8_t> out = EncodeFrame(req.sequence, req.command, data);
+        Damage(out, f);
+        std::vector<uint8_t> noisy(static_cast<size_t>(f.noise), 0x55);
+        noisy.insert(noisy.end(), out.begin(), out.end());
+        return noisy;
+    }
+
+private:
+    // The reply data: status byte first, then the command's result on success.
+    std::vector<uint8_t> Result(const Request& req, const Fault& f) const {
+        if (f.status) return {static_cast<uint8_t>(*f.status)};
+        if (!req.well_formed) return {0x90};
+        if (!req.checksum_ok) return {0x11};
+        std::vector<uint8_t> data(1, 0x00);
+        if (req.command == 0x31) {
+            if (!req.data.empty()) return {0xFE};
+            for (uint8_t b : o_.match) data.push_back(b);
+        } else if (req.command == 0x38) {
+            if (req.data.size() != ts::zfmm::kPasswordRequestSize) return {0xFE};
+            uint8_t digest[SHA256_DIGEST_LENGTH];
+            SHA256(req.data.data(), req.data.size(), digest);
+            for (size_t i = 0; i < ts::zfmm::kPasswordBytes; ++i) data.push_back(digest[i]);
+        } else {
+            return {0xFF};
+        }
+        if (f.short_reply) data.resize(3);
+        return data;
+    }
+
+    static void Damage(std::vector<uint8_t>& frame, const Fault& f) {
+        if (f.bad_checksum) {
+            uint8_t& digit = frame[frame.size() - 2];
+            digit = digit == '0' ? '1' : '0';
+        }
+        if (f.declare) {
+            const std::string len = ts::zfmm::HexEncode(std::vector<uint8_t>{
+                static_cast<uint8_t>(*f.declare >> 8), static_cast<uint8_t>(*f.declare & 0xFF)});
+            std::copy(len.begin(), len.end(), frame.begin() + 5);
+        }
+    }
+
+    void Log(const Request& req) const {
+        if (o_.log.empty()) return;
+        if (FILE* f = std::fopen(o_.log.c_str(), "a")) {
+            std::fprintf(f, "request seq=%u cmd=%02X n=%zu checksum=%s\n", req.sequence,
+                         req.command, req.data.size(),
+                         !req.well_formed ? "malformed" : req.checksum_ok ? "ok" : "bad");
+            std::fclose(f);
+        }
+    }
+
+    Options o_;
+    int resends_left_ = 0;
+};
+
+// Makes the pseudo-terminal; returns the master and keeps a raw slave open in `slave`.
+int OpenPty(int& slave, std::string& slave_path) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    slave_path = ptsname(master);
+    // Held open so that the line survives between the link's opens.
+    slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) return -1;
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave, TCSANOW, &tio);
+    return master;
+}
+
+bool LinkPath(const std::string& target, const std::string& link) {
+    const std::string tmp = link + ".tmp" + std::to_string(getpid());
+    unlink(tmp.c_str());
+    if (symlink(target.c_str(), tmp.c_str()) != 0) return false;
+    return rename(tmp.c_str(), link.c_str()) == 0;
+}
+
+void WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+int Serve(int master, Device& device) {
+    std::vector<uint8_t> frame;
+    bool in_frame = false;
+    while (!g_stop) {
+        pollfd p{master, POLLIN, 0};
+        const int r = poll(&p, 1, 100);
+        if (r <= 0) continue;
+        uint8_t buf[512];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) continue;
+        for (ssize_t i = 0; i < n; ++i) {
+            const uint8_t b = buf[i];
+            if (b == ts::zfmm::kStx) {
+                frame.assign(1, b);
+                in_frame = true;
+            } else if (in_frame) {
+                frame.push_back(b);
+                if (b == ts::zfmm::kEtx) {
+                    in_frame = false;
+                    WriteAll(master, device.Answer(frame));
+                } else if (frame.size() > ts::zfmm::kSendBufferSize) {
+                    in_frame = false;  // no end byte in sight: wait for the next start byte
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = ParseArgs(argc, argv);
+    if (!options) return 2;
+    int slave = -1;
+    std::string slave_path;
+    const int master = OpenPty(slave, slave_path);
+    if (master < 0) {
+        std::fprintf(stderr, "zfmm-sim: cannot make a pseudo-terminal: %s.\n", std::strerror(errno));
+        return 1;
+    }
+    const std::string link = options->link;
+    if (!LinkPath(slave_path, link)) {
+        std::fprintf(stderr, "zfmm-sim: cannot link %s: %s.\n", link.c_str(), std::strerror(errno));
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::printf("zfmm-sim: %s -> %s\n", link.c_str(), slave_path.c_str());
+    std::fflush(stdout);
+    Device device(std::move(*options));
+    const int rc = Serve(master, device);
+    unlink(link.c_str());
+    close(slave);
+    close(master);
+    return rc;
+}
