@@ -1,0 +1,97 @@
+// The seams between the upgrade engine (TupUpgrader) and the parts that talk to the user or
+// finish an upgrade: the upgrade question, the download wizard, the password dialog, the error
+// and question boxes, the message table, and the wizard's finishing step (backup, install,
+// database migration). The engine calls these interfaces only; the dialogs library implements
+// them and provides CreateUpgradeUi(). Everything here runs on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "common/codepage.h"
+
+namespace ts::updater {
+
+class TupUpgrader;
+
+// Languages of the message table, in their stored order (wlAuto chooses one of the others
+// from the system's default language).
+enum class TupUpgraderLanguage : uint8_t {
+  wlAuto, wlEnglish, wlRussian, wlGerman, wlFrench, wlSpanish, wlPortuguese,
+  wlPortugueseBrazilian, wlItalian, wlDutch, wlDanish, wlSwedish, wlFinnish, wlEstonian,
+  wlUkrainian, wlCzech, wlHungarian, wlRomanian, wlCatalan, wlBasque, wlAfrikaans,
+  wlChineseTraditional, wlChineseSimplified, wlIndonesian, wlMalay, wlIcelandic
+};
+
+// One argument of a formatted message: %s takes text, %d and %.2d an integer, %.1f a real.
+using MessageArg = std::variant<AnsiString, int32_t, double>;
+
+// The application title that the program sets (shown in the upgrade question, the abort
+// confirmation's caption and the completion note). UI thread only.
+const AnsiString& ApplicationTitle();
+void SetApplicationTitle(const AnsiString& title);
+
+// The download wizard as the engine sees it. The object belongs to the IUpgradeUi that made
+// it and lives until the wizard closes or CloseWindows() runs.
+class IUpgradeWizard {
+ public:
+  virtual ~IUpgradeWizard() = default;
+  // Download page, filled by the engine while release files arrive.
+  virtual void SetFileUrl(const AnsiString& url) = 0;          // the file field
+  virtual void SetAllFilesText(const AnsiString& text) = 0;    // the all-files label
+  virtual void SetFileSizeText(const AnsiString& text) = 0;    // the file-size label
+  virtual void SetTransferRateText(const AnsiString& text) = 0;
+  virtual void SetTimeLeftText(const AnsiString& text) = 0;
+  virtual void SetCurrentFileProgress(int percent) = 0;        // 0..100
+  virtual void SetAllFilesProgress(int percent) = 0;           // 0..100
+  // Gives the wizard the input focus (the engine calls it while waiting for the wizard to
+  // close after the completion page).
+  virtual void Focus() = 0;
+  // The finishing step: backs up the user's files, installs the staged release, restores the
+  // user's configuration and migrates the database. Returns false when the backup failed.
+  virtual bool BackupAndInstall() = 0;
+  // Turns the wizard into its completion page.
+  virtual void ShowCompletion() = 0;
+};
+
+// The windows and boxes of the engine, and the message table in the chosen language.
+class IUpgradeUi {
+ public:
+  virtual ~IUpgradeUi() = default;
+  // Chooses the message table's language (wlAuto: from the system's default language).
+  virtual void SetLanguage(TupUpgraderLanguage language) = 0;
+  // Message `index` (0..30) of the chosen language, and the same formatted with `args`.
+  virtual AnsiString LoadMessage(int index) = 0;
+  virtual AnsiString FormatMessage(int index, std::span<const MessageArg> args) = 0;
+  // An error box: the text, caption message 0, error icon, OK.
+  virtual void ShowError(const AnsiString& text) = 0;
+  // A Yes/No question box with a warning icon (the lost-file question). True for Yes.
+  virtual bool AskWarningYesNo(const AnsiString& text, const AnsiString& caption) = 0;
+  // A plain box with an OK button and no icon.
+  virtual void ShowNote(const AnsiString& text, const AnsiString& caption) = 0;
+  // The upgrade question (modal) with the info file's message. True when the user accepted;
+  // accepting also ends every running "TessaroProj.exe".
+  virtual bool AskUpgrade(const AnsiString& message) = 0;
+  // The password dialog (modal); on OK it stores the user name and password in the engine's
+  // HTTPUsername and HTTPPassword and returns true.
+  virtual bool AskPassword(TupUpgrader& engine) = 0;
+  // Creates (if needed) and shows the download wizard for `engine`; returns it.
+  virtual IUpgradeWizard* ShowWizard(TupUpgrader& engine) = 0;
+  // The open wizard, or nullptr when none exists (never made, closed, or freed).
+  virtual IUpgradeWizard* Wizard() = 0;
+  // Frees the upgrade question and the wizard if they exist.
+  virtual void CloseWindows() = 0;
+};
+
+// Made by the dialogs library for an engine; the caller owns the result.
+std::unique_ptr<IUpgradeUi> CreateUpgradeUi(TupUpgrader& engine);
+
+// Stands in when the program was built without the dialogs library: it shows nothing and
+// decides nothing for the user. Each call reports on stderr that the dialogs are missing;
+// questions are answered "no" (so no upgrade is started), messages are "[message N]".
+std::unique_ptr<IUpgradeUi> CreateMissingUpgradeUi();
+
+}  // namespace ts::updater
