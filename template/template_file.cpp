@@ -87,10 +87,12 @@ void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::str
   try {
     ReadTemplateXmlText(tmpl, text);
   } catch (const TemplateDamagedError& e) {
-    if ((c.Marker & 1) != 0)
-      throw TemplateDamagedError(std::string(e.what()) +
-                                 " The file is enciphered with a caller's key: the key may be wrong.");
-    throw;
+    if ((c.Marker & 1) == 0) throw;
+    std::string reason = e.what();
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    throw TemplateDamagedError(
+        "The template file is enciphered with a caller's key and cannot be read with the key "
+        "given (" + reason + ").");
   }
   TPicture picture;
   picture.SetJpeg(std::move(c.Jpeg));
