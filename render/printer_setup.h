@@ -35,6 +35,10 @@ void SetupPrinter(const AnsiString& printerName, bool landscape, double offsetHm
 // printer's resolution. Does not lay out any area again. Throws as SetupPrinter does.
 void PrepareLayoutBitmap(const TTemplate* tmpl, const AnsiString& printerName);
 
+// Step 6 of a template load: PrepareLayoutBitmap(&tmpl, no name). Pass it to
+// LoadTemplateFile/LoadTemplateBytes as their prepareLayout hook.
+void PrepareLayoutAfterLoad(TTemplate& tmpl);
+
 // The layout bitmap, or nullptr before the first PrepareLayoutBitmap with a template. It
 // allocates no pixels unless something draws on it (layout only measures).
 ts::gdi::Bitmap* LayoutBitmap();

@@ -1,0 +1,176 @@
+// The print job of a filled template and the calibration page.
+#include "render/print_job.h"
+
+#include <QString>
+
+#include "common/rounding.h"
+#include "render/draw.h"
+#include "render/printer_setup.h"
+
+namespace pagina {
+namespace {
+
+using ts::gdi::Canvas;
+
+// Document names the jobs carry in the printer's queue.
+constexpr const char* kTemplateJobTitle = "Pagina";
+constexpr const char* kCalibrationJobTitle = "Pagina calibration";
+
+// Texts of the calibration page.
+const QString kVerticalArrow = QStringLiteral("↙");
+const QString kVerticalCaption1 = QStringLiteral("请量出此竖线与纸边缘的距离（毫米）");
+const QString kVerticalCaption2 = QStringLiteral("并填入左偏移");
+const QString kHorizontalArrow = QStringLiteral("↗");
+const QString kHorizontalCaption1 = QStringLiteral("请量出此横线与纸边缘的距离（毫米）");
+const QString kHorizontalCaption2 = QStringLiteral("并填入上偏移");
+const QString kPortraitNote = QStringLiteral("横向纠偏中......");
+const QString kLandscapeNote = QStringLiteral("纵向纠偏中......");
+
+struct Shift {
+  int32_t dx = 0;
+  int32_t dy = 0;
+};
+
+// Where the form goes on a landscape page; portrait pages ignore the placement.
+Shift Placement(const TPrinterMetrics& m, TxAlign placement, int32_t w, int32_t h) {
+  if (!m.Landscape) return {};
+  switch (placement) {
+    case alLeft: return {0, m.PageHeight - h};
+    case alRight: return {0, 0};
+    case alCenter:
+      return {m.PageWidth - w, ts::Round(static_cast<long double>(m.PageHeight - h) / 2)};
+  }
+  return {};
+}
+
+// Runs `draw` inside one job; a failure midway aborts the job and is rethrown.
+template <typename Draw>
+void RunJob(const char* title, Draw draw) {
+  std::unique_ptr<ts::print::PrintJob> job = CurrentPrinter().Begin(title);
+  try {
+    draw(*job);
+    job->End();
+  } catch (...) {
+    job->Abort();
+    throw;
+  }
+}
+
+void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shift s,
+                int32_t printHeight) {
+  ts::gdi::Bitmap* layout = LayoutBitmap();
+  const int32_t layoutHeight = layout != nullptr ? layout->Height() : 0;
+  for (const auto& a : tmpl.Areas) {
+    if (!a->IsPrint || a->Value.empty()) continue;
+    const TPixelRect r{MmToPixels(m.DpiX, a->Left) + m.OriginX + s.dx,
+                       MmToPixels(m.DpiY, a->Top) + m.OriginY + s.dy,
+                       MmToPixels(m.DpiX, a->Left + a->Width) + m.OriginX + s.dx,
+                       MmToPixels(m.DpiY, a->Top + a->Height) + m.OriginY + s.dy};
+    SelectAreaFont(c, *a, printHeight, layoutHeight);
+    switch (a->AreaType) {
+      case atText:
+        if (!a->IsAutoWrap) {
+          DrawSingleLine(c, r, tmpl, true, false, *a);
+          break;
+        }
+        [[fallthrough]];
+      case atMultiLineText:
+        DrawMultiLine(c, r, tmpl, true, false, *a);
+        break;
+      case atSplitText:
+        DrawSplit(c, r, tmpl, true, false, *a);
+        break;
+    }
+  }
+}
+
+// Millimetre positions and lengths of the calibration page in device pixels.
+struct Ruler {
+  const TPrinterMetrics& m;
+  int32_t X(double mm) const { return MmToPixels(m.DpiX, mm) + m.OriginX; }
+  int32_t Y(double mm) const { return MmToPixels(m.DpiY, mm) + m.OriginY; }
+  int32_t Mx(double mm) const { return MmToPixels(m.DpiX, mm); }
+  int32_t My(double mm) const { return MmToPixels(m.DpiY, mm); }
+};
+
+void DrawVerticalRuler(Canvas& c, const Ruler& u) {
+  const int32_t x = u.X(10);
+  c.MoveTo(x, u.m.OriginY);
+  c.LineTo(x, u.Y(80));
+  for (int i = 0; i <= 80; ++i) {
+    c.MoveTo(x, u.Y(i));
+    if (i % 10 == 0) {
+      c.LineTo(x + u.Mx(5), u.Y(i));
+      c.TextOut(x + u.Mx(1) + 1, u.Y(i) + u.My(1) + 1, QString::number(i / 10));
+    } else if (i % 5 == 0) {
+      c.LineTo(x + u.Mx(2), u.Y(i));
+    } else {
+      c.LineTo(x + u.Mx(1), u.Y(i));
+    }
+  }
+  c.TextOut(x + u.Mx(1) + 1, u.Y(45) + u.My(1) + 1, kVerticalArrow);
+  c.TextOut(x + u.Mx(5) + 1, u.Y(42) + u.My(1) + 1, kVerticalCaption1);
+  c.TextOut(x + u.Mx(5) + 1, u.Y(47) + u.My(1) + 1, kVerticalCaption2);
+}
+
+void DrawHorizontalRuler(Canvas& c, const Ruler& u) {
+  const int32_t y = u.Y(10);
+  c.MoveTo(u.m.OriginX, y);
+  c.LineTo(u.X(200), y);
+  for (int i = 0; i <= 200; ++i) {
+    c.MoveTo(u.X(i), y);
+    if (i % 10 == 0) {
+      c.LineTo(u.X(i), y + u.My(5));
+      c.TextOut(u.X(i) + u.Mx(1) + 1, y + u.My(1) + 1, QString::number(i / 10));
+    } else if (i % 5 == 0) {
+      c.LineTo(u.X(i), y + u.My(2));
+    } else {
+      c.LineTo(u.X(i), y + u.My(1));
+    }
+  }
+  const int32_t x10 = u.X(10);
+  c.TextOut(x10 + u.Mx(86) + 1, y + u.My(1) + 1, kHorizontalArrow);
+  c.TextOut(x10 + u.Mx(66) + 1, y + u.My(5) + 1, kHorizontalCaption1);
+  c.TextOut(x10 + u.Mx(66) + 1, y + u.My(10) + 1, kHorizontalCaption2);
+}
+
+}  // namespace
+
+void PrintTemplate(const TTemplate* tmpl, const AnsiString& printerName, bool landscape,
+                   TxAlign placement, double offsetHmm, double offsetVmm) {
+  if (tmpl == nullptr) return;
+  SetupPrinter(printerName, landscape, offsetHmm, offsetVmm);
+  const TPrinterMetrics m = PrinterMetrics;
+  // The print bitmap: the form at the printer's resolution. Its pixels are never needed:
+  // the background goes to the page as the picture scaled to this size, and its height
+  // scales the fonts.
+  const int32_t w = MmToPixels(m.DpiX, tmpl->Width);
+  const int32_t h = MmToPixels(m.DpiY, tmpl->Height);
+  const Shift s = Placement(m, placement, w, h);
+  RunJob(kTemplateJobTitle, [&](ts::print::PrintJob& job) {
+    if (tmpl->IsPrintBack) {
+      const QImage picture = PictureImage(*tmpl);
+      const ts::gdi::Rect dest{m.OriginX + s.dx, m.OriginY + s.dy, m.OriginX + s.dx + w,
+                               m.OriginY + s.dy + h};
+      if (!picture.isNull()) job.DrawImage(dest, picture, tmpl->Picture.JpegBytes());
+    }
+    PrintAreas(job.Canvas(), *tmpl, m, s, h);
+  });
+}
+
+void PrintCalibrationPage(const AnsiString& printerName, bool landscape, double offsetHmm,
+                          double offsetVmm) {
+  SetupPrinter(printerName, landscape, offsetHmm, offsetVmm);
+  const TPrinterMetrics m = PrinterMetrics;
+  RunJob(kCalibrationJobTitle, [&](ts::print::PrintJob& job) {
+    Canvas& c = job.Canvas();
+    c.SetFontSize(8);
+    const Ruler u{m};
+    DrawVerticalRuler(c, u);
+    DrawHorizontalRuler(c, u);
+    c.TextOut(u.X(10) + u.Mx(40) + 1, u.Y(10) + u.My(20) + 1,
+              m.Landscape ? kLandscapeNote : kPortraitNote);
+  });
+}
+
+}  // namespace pagina
