@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace pagina {
 
@@ -116,16 +117,21 @@ inline uint32_t F(uint32_t r, uint32_t ka, uint32_t kb) {
 }
 
 // Sixteen rounds on halves held rotated left by one bit; the halves come back swapped (the
-// pre-output R16 || L16 in l, r). Decrypting walks the same round keys backwards.
+// pre-output R16 || L16 in l, r). Decrypting walks the same round keys backwards. Two
+// independent blocks go through the rounds side by side so that their table look-ups overlap.
 template <bool Decrypt>
-inline void Rounds(uint32_t& l, uint32_t& r, const uint32_t* k) {
+inline void Rounds2(uint32_t& l0, uint32_t& r0, uint32_t& l1, uint32_t& r1, const uint32_t* k) {
+#pragma GCC unroll 8
   for (int i = 0; i < 16; i += 2) {
     const int a = Decrypt ? 30 - 2 * i : 2 * i;
     const int b = Decrypt ? 28 - 2 * i : 2 * i + 2;
-    l ^= F(r, k[a], k[a + 1]);
-    r ^= F(l, k[b], k[b + 1]);
+    l0 ^= F(r0, k[a], k[a + 1]);
+    l1 ^= F(r1, k[a], k[a + 1]);
+    r0 ^= F(l0, k[b], k[b + 1]);
+    r1 ^= F(l1, k[b], k[b + 1]);
   }
-  std::swap(l, r);
+  std::swap(l0, r0);
+  std::swap(l1, r1);
 }
 
 inline void Swap(uint32_t& a, uint32_t& b, int n, uint32_t m) {
@@ -165,27 +171,42 @@ inline void StoreBe(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
+// Runs DES or triple DES over two blocks (the second may repeat the first for an odd count).
+template <bool Decrypt>
+inline void Cipher2(const uint32_t* k, bool triple, uint32_t& l0, uint32_t& r0, uint32_t& l1,
+                    uint32_t& r1) {
+  if (!triple) {
+    Rounds2<Decrypt>(l0, r0, l1, r1, k);
+  } else if (!Decrypt) {
+    Rounds2<false>(l0, r0, l1, r1, k);
+    Rounds2<true>(l0, r0, l1, r1, k + 32);
+    Rounds2<false>(l0, r0, l1, r1, k + 64);
+  } else {
+    Rounds2<true>(l0, r0, l1, r1, k + 64);
+    Rounds2<false>(l0, r0, l1, r1, k + 32);
+    Rounds2<true>(l0, r0, l1, r1, k);
+  }
+}
+
 template <bool Decrypt>
 void Process(const TDesSchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks) {
   const uint32_t* k = schedule.fdArray.data();
   const bool triple = schedule.Triple();
-  for (size_t i = 0; i < blocks; ++i, in += 8, out += 8) {
-    uint32_t l = LoadBe(in), r = LoadBe(in + 4);
-    InitialPermutation(l, r);
-    if (!triple) {
-      Rounds<Decrypt>(l, r, k);
-    } else if (!Decrypt) {
-      Rounds<false>(l, r, k);
-      Rounds<true>(l, r, k + 32);
-      Rounds<false>(l, r, k + 64);
-    } else {
-      Rounds<true>(l, r, k + 64);
-      Rounds<false>(l, r, k + 32);
-      Rounds<true>(l, r, k);
+  for (size_t i = 0; i < blocks; i += 2, in += 16, out += 16) {
+    const bool pair = i + 1 < blocks;
+    const uint8_t* in1 = pair ? in + 8 : in;
+    uint32_t l0 = LoadBe(in), r0 = LoadBe(in + 4), l1 = LoadBe(in1), r1 = LoadBe(in1 + 4);
+    InitialPermutation(l0, r0);
+    InitialPermutation(l1, r1);
+    Cipher2<Decrypt>(k, triple, l0, r0, l1, r1);
+    FinalPermutation(l0, r0);
+    StoreBe(out, l0);
+    StoreBe(out + 4, r0);
+    if (pair) {
+      FinalPermutation(l1, r1);
+      StoreBe(out + 8, l1);
+      StoreBe(out + 12, r1);
     }
-    FinalPermutation(l, r);
-    StoreBe(out, l);
-    StoreBe(out + 4, r);
   }
 }
 

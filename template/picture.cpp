@@ -40,6 +40,9 @@ std::pair<int32_t, int32_t> ReadHeader(const Decompressor& d, std::span<const ui
                           &colorspace) != 0)
     throw JpegError("the picture is not a JPEG image: " + d.LastError());
   if (width <= 0 || height <= 0) throw JpegError("the JPEG image has no pixels");
+  if (static_cast<int64_t>(width) * height > kMaxPicturePixels)
+    throw JpegError("the JPEG image is larger than " + std::to_string(kMaxPicturePixels) +
+                    " pixels");
   return {width, height};
 }
 

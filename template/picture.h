@@ -19,6 +19,11 @@ struct TDecodedImage {
   std::vector<uint8_t> Pixels;
 };
 
+// The largest picture decoded, in pixels (8192 x 8192, a 600 dpi scan of a form of about
+// 35 x 35 cm); a larger one is refused as a JpegError so that a hostile header cannot make
+// the engine allocate gigabytes.
+inline constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
+
 // Thrown when JPEG bytes cannot be decoded; the message says why.
 class JpegError : public std::runtime_error {
  public:
@@ -59,7 +64,8 @@ class TPicture {
   mutable std::shared_ptr<const TDecodedImage> decoded_;
 };
 
-// Decodes a JPEG stream into RGBX pixels (see TDecodedImage). Throws JpegError.
+// Decodes a JPEG stream into RGBX pixels (see TDecodedImage). Throws JpegError when the
+// stream is not a complete JPEG image or has more than kMaxPicturePixels pixels.
 TDecodedImage DecodeJpeg(std::span<const uint8_t> jpeg);
 
 }  // namespace pagina

@@ -18,7 +18,7 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int32_t width, 
 // A drawing of a blank cheque of widthPx x heightPx pixels: a tinted paper with a guilloche-
 // like wave pattern, a border and a box for each area of SampleChequeTemplate (scaled from
 // 240 x 80 mm). `grain` adds deterministic noise (0 = none, 255 = strongest), which makes
-// the JPEG larger: about 2 MB needs a 3000 x 1000 picture with grain 96 at quality 95.
+// the JPEG larger: about 2 MB needs a 3000 x 1000 picture with grain 48 at quality 95.
 std::vector<uint8_t> SampleChequeJpeg(int32_t widthPx = 1920, int32_t heightPx = 640,
                                       int grain = 0, int quality = 90);
 
