@@ -1,0 +1,302 @@
+// Backup archive, transactional installation and recovery (see upBackup.h).
+//
+// The journal (MarbrookUpdate/install.journal) is a text file of lines, each appended and
+// flushed to the disk before the change it announces:
+//   archive <name>   first line: the backup archive of this installation
+//   D <folder>       a folder of the installation is about to be created
+//   R <file>         an existing file is about to be replaced; its previous version is kept
+//                    at MarbrookUpdate/rollback/<file> (a second link, or a copy)
+//   N <file>         a file that did not exist is about to be created
+//   X                the backup is about to be unpacked into the staging folder
+//   C                everything succeeded; only the clean-up remains
+// A line cut short by a power loss has no line end and is ignored: its change never began.
+#include "updater/upBackup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "updater/upArchive.h"
+
+namespace ts::updater {
+namespace {
+
+struct JournalEntry {
+  char kind;
+  std::string path;
+};
+
+std::string ReadWhole(FileSystem& fs, const std::string& path) {
+  auto in = fs.OpenRead(path);
+  std::string text;
+  char buffer[4096];
+  while (size_t n = in->Read(buffer, sizeof buffer)) text.append(buffer, n);
+  return text;
+}
+
+std::vector<JournalEntry> ReadJournal(FileSystem& fs, const std::string& path) {
+  std::string text = ReadWhole(fs, path);
+  std::vector<JournalEntry> entries;
+  size_t pos = 0;
+  for (size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1) {
+    std::string line = text.substr(pos, end - pos);
+    if (line.size() >= 1 && (line.size() == 1 || line[1] == ' ')) {
+      entries.push_back({line[0], line.size() > 2 ? line.substr(2) : std::string()});
+    }
+  }
+  return entries;
+}
+
+// Removes every file below `folder`; folders stay when keepFolders, else they go too.
+void RemoveBelow(FileSystem& fs, const std::string& folder, bool keepFolders) {
+  if (!fs.IsDirectory(folder)) return;
+  for (const auto& e : fs.List(folder)) {
+    std::string path = folder + "/" + e.name;
+    if (e.isDirectory) {
+      RemoveBelow(fs, path, keepFolders);
+      if (!keepFolders) fs.RemoveDir(path);
+    } else {
+      fs.Remove(path);
+    }
+  }
+}
+
+void RemoveTree(FileSystem& fs, const std::string& folder) {
+  RemoveBelow(fs, folder, false);
+  fs.RemoveDir(folder);
+}
+
+std::string WithoutSlash(std::string path) {
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Removes what a journal's changes may have left beside a file: a half-copied ".part" and
+// the database engine's own journal.
+void RemoveLeftovers(FileSystem& fs, const std::string& target) {
+  fs.Remove(target + ".part");
+  fs.Remove(target + "-journal");
+}
+
+// Undoes the changes of a journal, newest first. Safe to run again after an interruption.
+void Restore(FileSystem& fs, const std::string& program, const std::vector<JournalEntry>& entries) {
+  bool unpacked = false;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const std::string target = program + it->path;
+    switch (it->kind) {
+      case 'R': {
+        const std::string kept = program + kRollbackFolder + it->path;
+        if (fs.IsFile(kept)) {
+          MakeDirsBelow(fs, program, ParentOf(it->path));
+          fs.Rename(kept, target);
+          fs.SyncDir(ParentOf(target));
+        }
+        RemoveLeftovers(fs, target);
+        break;
+      }
+      case 'N':
+        fs.Remove(target);
+        RemoveLeftovers(fs, target);
+        break;
+      case 'D': fs.RemoveDir(target); break;
+      case 'X': unpacked = true; break;
+      default: break;
+    }
+  }
+  // The unpacked backup is the only thing in the staging folder after 'X' (every staged file
+  // was installed before it), and it must not be taken for release files later.
+  if (unpacked) RemoveBelow(fs, WithoutSlash(program + kStagingFolder), true);
+}
+
+// Removes the journal's helpers once its installation is finished either way.
+void CleanUp(FileSystem& fs, const std::string& program, bool committed) {
+  if (committed) RemoveBelow(fs, WithoutSlash(program + kStagingFolder), true);
+  RemoveTree(fs, WithoutSlash(program + kRollbackFolder));
+  RemoveTree(fs, WithoutSlash(program + kWorkFolder));
+  fs.Remove(program + kJournalFile);
+  fs.SyncDir(WithoutSlash(program + kBackupFolder));
+}
+
+// One installation in progress: journals each change before making it.
+class Transaction {
+ public:
+  Transaction(FileSystem& fs, std::string program) : fs_(fs), program_(std::move(program)) {}
+
+  void Begin(const std::string& archive) {
+    MakeDirsBelow(fs_, program_, WithoutSlash(kBackupFolder));
+    auto out = fs_.Create(program_ + kJournalFile);
+    std::string line = "archive " + archive + "\n";
+    out->Write(line.data(), line.size());
+    out->Sync();
+    out->Close();
+    fs_.SyncDir(WithoutSlash(program_ + kBackupFolder));
+    begun_ = true;
+  }
+
+  void Mark(char kind, const std::string& path = {}) {
+    auto out = fs_.Append(program_ + kJournalFile);
+    std::string line = std::string(1, kind) + (path.empty() ? "" : " " + path) + "\n";
+    out->Write(line.data(), line.size());
+    out->Sync();
+    out->Close();
+  }
+
+  // Keeps the previous version of `rel` (or notes that it had none) before its first change.
+  void Preserve(const std::string& rel) {
+    if (journaled_.count(rel)) return;
+    const std::string target = program_ + rel;
+    if (fs_.Exists(target) && !fs_.IsFile(target)) {
+      throw FileError("'" + target + "' is not a file");
+    }
+    bool existed = fs_.Exists(target);
+    Mark(existed ? 'R' : 'N', rel);
+    journaled_.insert(rel);
+    if (!existed) return;
+    MakeDirsBelow(fs_, program_, WithoutSlash(kRollbackFolder + ParentOf(rel)));
+    const std::string kept = program_ + kRollbackFolder + rel;
+    fs_.Remove(kept);
+    if (!fs_.Link(target, kept)) CopyFileSynced(fs_, target, kept);
+    fs_.SyncDir(ParentOf(kept));
+  }
+
+  // Puts a copy of `source` at `rel`, creating missing folders; removes the source after.
+  void Replace(const std::string& rel, const std::string& source, bool removeSource) {
+    MakeDirsBelow(fs_, program_, ParentOf(rel), [&](const std::string& dir) { Mark('D', dir); });
+    Preserve(rel);
+    CopyFileSynced(fs_, source, program_ + rel);
+    fs_.SyncDir(ParentOf(program_ + rel));
+    if (removeSource) fs_.Remove(source);
+  }
+
+  void Commit() {
+    Mark('C');
+    CleanUp(fs_, program_, true);
+  }
+
+  void RollBack() {
+    if (!begun_) return;
+    Restore(fs_, program_, ReadJournal(fs_, program_ + kJournalFile));
+    CleanUp(fs_, program_, false);
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string program_;
+  std::set<std::string> journaled_;
+  bool begun_ = false;
+};
+
+// The installation-relative path of a staged file, refused when it would reach into the
+// backup folder or cannot be written to the journal.
+std::string StagedRelative(const std::string& staging, const std::string& path) {
+  std::string rel = path.substr(staging.size());
+  if (rel.rfind(kBackupFolder, 0) == 0 || rel.find('\n') != std::string::npos) {
+    throw FileError("release file refused: '" + rel + "'");
+  }
+  return rel;
+}
+
+void Report(const ProgressFunction& progress, int position) {
+  if (progress) progress(position);
+}
+
+}  // namespace
+
+std::string BackupArchiveName(const std::tm& date) {
+  char text[64];
+  std::snprintf(text, sizeof text, "MarbrookUpdate_%04d-%02d-%02d.bak", date.tm_year + 1900,
+                date.tm_mon + 1, date.tm_mday);
+  return text;
+}
+
+void ListFilesRecursive(FileSystem& fs, const std::string& folder, std::vector<std::string>& list) {
+  std::vector<DirEntry> entries;
+  try {
+    entries = fs.List(folder);
+  } catch (const FileError&) {
+    return;
+  }
+  for (const auto& e : entries) {
+    std::string path = folder + "/" + e.name;
+    if (e.isDirectory) ListFilesRecursive(fs, path, list);
+    else if (e.isFile) list.push_back(path);
+  }
+}
+
+void WriteBackupArchive(FileSystem& fs, const std::string& program, const std::string& archive) {
+  const std::string temporary = archive + ".tmp";
+  try {
+    auto out = fs.Create(temporary);
+    ArchiveWriter writer(*out);
+    for (const char* name : {kConfigFile, kWorkgroupFile, kDatabaseFile}) {
+      auto in = fs.OpenRead(program + name);
+      writer.AddFile(ArchiveNameOf(name), *in);
+    }
+    std::vector<std::string> templates;
+    ListFilesRecursive(fs, program + kTemplateFolder, templates);
+    for (const auto& path : templates) {
+      auto in = fs.OpenRead(path);
+      writer.AddFile(ArchiveNameOf(path.substr(program.size())), *in);
+    }
+    out->Sync();
+    out->Close();
+    fs.Rename(temporary, archive);
+    fs.SyncDir(ParentOf(archive));
+  } catch (...) {
+    try {
+      fs.Remove(temporary);
+    } catch (const FileError&) {
+    }
+    throw;
+  }
+}
+
+void InstallStagedFiles(FileSystem& fs, const std::string& program, const std::string& archive,
+                        const MigrateFunction& migrate, const ProgressFunction& progress) {
+  RecoverInterruptedInstall(fs, program);
+  Report(progress, 2000);
+  Transaction t(fs, program);
+  try {
+    t.Begin(archive);
+    const std::string staging = program + kStagingFolder;
+    MakeDirsBelow(fs, program, WithoutSlash(kStagingFolder));
+    std::vector<std::string> staged;
+    ListFilesRecursive(fs, WithoutSlash(staging), staged);
+    for (const auto& path : staged) t.Replace(StagedRelative(staging, path), path, true);
+
+    t.Mark('X');
+    ExtractArchive(fs, archive, staging);
+    t.Replace(kConfigFile, staging + kConfigFile, false);
+
+    const std::string work = program + kWorkFolder + "tessaro.mdb";
+    MakeDirsBelow(fs, program, WithoutSlash(kWorkFolder));
+    CopyFileSynced(fs, program + kDatabaseFile, work);
+    t.Preserve(kTransferDatabase);
+    migrate({work, program + kWorkgroupFile, staging + kDatabaseFile, staging + kWorkgroupFile,
+             program + kTransferTemplate, program + kTransferDatabase});
+    t.Replace(kDatabaseFile, work, true);
+    t.Commit();
+  } catch (const std::exception& e) {
+    bool restored = true;
+    try {
+      t.RollBack();
+    } catch (const std::exception&) {
+      restored = false;
+    }
+    throw InstallError(e.what(), restored);
+  }
+  Report(progress, 5000);
+}
+
+bool RecoverInterruptedInstall(FileSystem& fs, const std::string& program) {
+  const std::string journal = program + kJournalFile;
+  if (!fs.IsFile(journal)) return false;
+  auto entries = ReadJournal(fs, journal);
+  bool committed = std::any_of(entries.begin(), entries.end(),
+                               [](const JournalEntry& e) { return e.kind == 'C'; });
+  if (!committed) Restore(fs, program, entries);
+  CleanUp(fs, program, committed);
+  return true;
+}
+
+}  // namespace ts::updater

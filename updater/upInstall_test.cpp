@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <random>
+
+#include "common/codepage.h"
+#include "updater/upArchive.h"
+#include "updater/upBackup.h"
+#include "updater/upFinishTestSupport.h"
+#include "updater/upMigration.h"
+
+namespace ts::updater {
+namespace {
+
+using namespace ts::updater::testing;
+
+const std::string kArchiveName = "MarbrookUpdate_2026-12-12.bak";
+
+std::string Int(int32_t v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  return b;
+}
+
+std::string Entry(const std::string& name, const std::string& data) {
+  return Int(static_cast<int32_t>(name.size())) + name + Int(static_cast<int32_t>(data.size())) + data;
+}
+
+// An installation with the user's files, records and templates, and a staged release that
+// replaces the program and the database, brings its own configuration and a new folder.
+void MakeInstallation(const std::string& p) {
+  WriteFile(p + "TessaroProj.exe", "old program");
+  WriteFile(p + "sysconfig.ini", "[user]\nprinter=mine\n");
+  MakeWorkgroup(p + "data/ticketkey.mdw");
+  MakeDatabase(p + "data/tessaro.mdb",
+               kBillSchema +
+                   "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien 张三',12.5);"
+                   "INSERT INTO Operators VALUES('admin','36184052',0);"
+                   "INSERT INTO BillPrintType VALUES(1,'cheque',1,1,'1','1');");
+  WriteFile(p + "Template/cheque.tpl", "user template");
+  WriteFile(p + "Template/sub/old.tpl", "old sub template");
+  MakeDatabase(p + "Template/UpdateTemplate.lw", "");
+  WriteFile(p + "UpdateTempFile/TessaroProj.exe", "new program");
+  WriteFile(p + "UpdateTempFile/sysconfig.ini", "[release]\n");
+  WriteFile(p + "UpdateTempFile/Template/cheque.tpl", "release template");
+  WriteFile(p + "UpdateTempFile/help/readme.txt", "new folder");
+  MakeDatabase(p + "UpdateTempFile/data/tessaro.mdb",
+               kBillSchema + "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                             "INSERT INTO Operators VALUES('admin','36184052',0);"
+                             "INSERT INTO BillPrintType VALUES(1,'cheque',0,0,'0','1');");
+}
+
+MigrateFunction RealMigration() {
+  return [](const MigrationPaths& paths) { DatabaseMigration(paths, {}).MigrateDatabase(); };
+}
+
+// Backup and installation as the wizard runs them.
+void BackupAndInstall(FileSystem& fs, const std::string& p, const MigrateFunction& migrate) {
+  fs.MakeDir(p + "MarbrookUpdate");
+  WriteBackupArchive(fs, p, p + "MarbrookUpdate/" + kArchiveName);
+  InstallStagedFiles(fs, p, p + "MarbrookUpdate/" + kArchiveName, migrate);
+}
+
+using Files = std::map<std::string, std::string>;
+Files Installation(const std::string& p) { return Snapshot(p, {"MarbrookUpdate", "UpdateTempFile"}); }
+
+TEST(BackupArchive, WritesTheFixedFilesThenTheTemplatesByteForByte) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  WriteFile(p + "sysconfig.ini", "cfg");
+  WriteFile(p + "data/ticketkey.mdw", "wg");
+  WriteFile(p + "data/tessaro.mdb", "");
+  WriteFile(p + "Template/票据/a.tpl", "A");
+  PosixFileSystem fs;
+  WriteBackupArchive(fs, p, p + "out.bak");
+  std::string expected = Int(0) + Entry("sysconfig.ini", "cfg") +
+                         Entry("data\\ticketkey.mdw", "wg") + Entry("data\\tessaro.mdb", "") +
+                         Entry(Utf8ToAnsi("Template\\票据\\a.tpl"), "A");
+  EXPECT_EQ(ReadFile(p + "out.bak"), expected);
+  EXPECT_FALSE(fs::exists(p + "out.bak.tmp"));
+
+  // Without a Template folder the archive holds the three fixed files only.
+  fs::remove_all(p + "Template");
+  WriteBackupArchive(fs, p, p + "out.bak");  // same name: replaced
+  EXPECT_EQ(ReadFile(p + "out.bak"), expected.substr(0, expected.size() - Entry(Utf8ToAnsi("Template\\票据\\a.tpl"), "A").size()));
+}
+
+TEST(BackupArchive, AMissingPreservedFileFailsAndLeavesTheOlderArchive) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  WriteFile(p + "data/ticketkey.mdw", "wg");
+  WriteFile(p + "data/tessaro.mdb", "db");
+  WriteFile(p + "old.bak", "previous archive");
+  PosixFileSystem fs;
+  EXPECT_THROW(WriteBackupArchive(fs, p, p + "old.bak"), FileError);  // no sysconfig.ini
+  EXPECT_EQ(ReadFile(p + "old.bak"), "previous archive");
+  EXPECT_FALSE(fs::exists(p + "old.bak.tmp"));
+}
+
+TEST(ExtractArchive, SkipsTheHeaderAndWritesEveryEntry) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  WriteFile(p + "a.bak", Int(3) + "xyz" + Entry("sysconfig.ini", "cfg") +
+                             Entry("data\\sub\\f.bin", std::string("\0\1\2", 3)) +
+                             Entry(Utf8ToAnsi("模板\\票.tpl"), "T"));
+  WriteFile(p + "out/sysconfig.ini", "to be replaced");
+  PosixFileSystem fs;
+  ExtractArchive(fs, p + "a.bak", p + "out/");
+  EXPECT_EQ(ReadFile(p + "out/sysconfig.ini"), "cfg");
+  EXPECT_EQ(ReadFile(p + "out/data/sub/f.bin"), std::string("\0\1\2", 3));
+  EXPECT_EQ(ReadFile(p + "out/模板/票.tpl"), "T");
+}
+
+TEST(ExtractArchive, RefusesHostileAndDamagedArchivesWithoutWritingOutside) {
+  struct Case { const char* what; std::string bytes; } cases[] = {
+      {"parent folder", Int(0) + Entry("..\\evil", "x")},
+      {"parent inside", Int(0) + Entry("a\\..\\..\\evil", "x")},
+      {"absolute backslash", Int(0) + Entry("\\tmp\\evil", "x")},
+      {"absolute slash", Int(0) + Entry("/tmp/evil", "x")},
+      {"drive letter", Int(0) + Entry("C:\\evil", "x")},
+      {"empty part", Int(0) + Entry("a\\\\evil", "x")},
+      {"control character", Int(0) + Entry(std::string("ev\0il", 5), "x")},
+      {"empty name", Int(0) + Int(0) + Int(1) + "x"},
+      {"negative header", Int(-1)},
+      {"header past end", Int(100) + "abc"},
+      {"name past end", Int(0) + Int(50) + "short"},
+      {"data past end", Int(0) + Int(1) + "a" + Int(1000) + "short"},
+      {"negative data", Int(0) + Int(1) + "a" + Int(-5)},
+      {"cut inside a length", Int(0) + Entry("ok", "fine") + "\x01\x00"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    const std::string p = dir.str();
+    WriteFile(p + "a.bak", c.bytes);
+    fs::create_directories(p + "out/a");
+    PosixFileSystem fs;
+    EXPECT_THROW(ExtractArchive(fs, p + "a.bak", p + "out/a/"), ArchiveError) << c.what;
+    EXPECT_FALSE(fs::exists(p + "out/evil")) << c.what;
+    EXPECT_FALSE(fs::exists(p + "evil")) << c.what;
+  }
+}
+
+TEST(ExtractArchive, NeverFollowsALinkOutOfItsFolder) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  fs::create_directories(p + "out");
+  fs::create_directories(p + "elsewhere");
+  fs::create_directory_symlink(p + "elsewhere", p + "out/data");
+  fs::create_symlink(p + "elsewhere/target", p + "out/file");
+  PosixFileSystem fs;
+  for (const char* name : {"data\\x", "file"}) {
+    WriteFile(p + "a.bak", Int(0) + Entry(name, "x"));
+    EXPECT_THROW(ExtractArchive(fs, p + "a.bak", p + "out/"), ArchiveError) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(p + "elsewhere"));
+}
+
+TEST(InstallStagedFiles, InstallsTheReleaseKeepsTheUsersFilesAndEmptiesTheStaging) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  MakeInstallation(p);
+  PosixFileSystem fs;
+  BackupAndInstall(fs, p, RealMigration());
+
+  EXPECT_EQ(ReadFile(p + "TessaroProj.exe"), "new program");
+  EXPECT_EQ(ReadFile(p + "sysconfig.ini"), "[user]\nprinter=mine\n");
+  EXPECT_EQ(ReadFile(p + "help/readme.txt"), "new folder");  // a missing folder is created
+  EXPECT_EQ(ReadFile(p + "Template/cheque.tpl"), "release template");
+  EXPECT_EQ(ReadFile(p + "Template/sub/old.tpl"), "old sub template");
+  std::string records = DumpDatabase(p + "data/tessaro.mdb");
+  EXPECT_NE(records.find("1|O'Brien 张三|12.5|"), std::string::npos) << records;
+  EXPECT_EQ(records.find("sample"), std::string::npos) << records;
+  EXPECT_NE(records.find("admin|517093|1|"), std::string::npos) << records;
+  EXPECT_FALSE(fs::exists(p + "Template/UpdateTemplate.mdb"));
+
+  for (const auto& [rel, content] : Snapshot(p + "UpdateTempFile")) {
+    EXPECT_EQ(rel.back(), '/') << "left in staging: " << rel;
+  }
+  EXPECT_TRUE(fs::is_directory(p + "UpdateTempFile/data"));
+  EXPECT_EQ(Snapshot(p + "MarbrookUpdate").size(), 1u);  // the archive alone
+  EXPECT_TRUE(fs::is_regular_file(p + "MarbrookUpdate/" + kArchiveName));
+}
+
+TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> prepare;
+    std::string failPath;  // an injected failure on the first operation on this path
+    MigrateFunction migrate;
+  } cases[] = {
+      {"target occupied by a folder",
+       [](const std::string& p) { fs::create_directories(p + "help/readme.txt"); }, "", {}},
+      {"copy of the program fails", {}, "TessaroProj.exe.part", {}},
+      {"reading a staged file fails", {}, "UpdateTempFile/Template/cheque.tpl", {}},
+      {"corrupt archive",
+       [](const std::string&) {}, "", {}},
+      {"migration fails", {}, "",
+       [](const MigrationPaths& paths) {
+         MakeDatabase(paths.newDatabase, "DELETE FROM Operators;");
+         throw db::DbError("statement rejected: no such table");
+       }},
+      {"new database without Operators",
+       [](const std::string& p) {
+         MakeDatabase(p + "UpdateTempFile/data/tessaro.mdb", "DROP TABLE Operators;");
+       },
+       "", {}},
+  };
+  for (auto& c : cases) {
+    ScratchFolder dir;
+    const std::string p = dir.str();
+    MakeInstallation(p);
+    if (c.prepare) c.prepare(p);
+    Files before = Installation(p);
+    PosixFileSystem real;
+    real.MakeDir(p + "MarbrookUpdate");
+    const std::string archive = p + "MarbrookUpdate/" + kArchiveName;
+    WriteBackupArchive(real, p, archive);
+    if (std::string(c.what) == "corrupt archive") {
+      std::string bytes = ReadFile(archive);
+      WriteFile(archive, bytes.substr(0, bytes.size() - 3));
+    }
+    FaultyFileSystem faulty(c.failPath.empty() ? 0 : 1, FaultyFileSystem::Mode::Throw, c.failPath);
+    try {
+      InstallStagedFiles(faulty, p, archive, c.migrate ? c.migrate : RealMigration());
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const InstallError& e) {
+      EXPECT_TRUE(e.restored()) << c.what;
+      EXPECT_EQ(std::string(e.what()).find("Tq7r"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(Installation(p), before) << c.what;
+    EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/install.journal")) << c.what;
+    EXPECT_TRUE(fs::exists(archive)) << c.what;
+  }
+}
+
+TEST(InstallStagedFiles, DiskFullLeavesTheInstallationAsItWas) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  MakeInstallation(p);
+  WriteFile(p + "UpdateTempFile/big.dat", std::string(1 << 20, 'b'));
+  Files before = Installation(p);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{256 * 1024, 256 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    PosixFileSystem fs;
+    try {
+      BackupAndInstall(fs, p, RealMigration());
+    } catch (const InstallError& e) {
+      ::_exit(e.restored() ? 0 : 2);
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Installation(p), before);
+}
+
+TEST(InstallStagedFiles, AKillAtAnyPointIsRecoveredByTheNextRun) {
+  ScratchFolder dir;
+  const std::string model = dir.str() + "model/";
+  MakeInstallation(model);
+  const Files before = Installation(model);
+  Files after;
+  long operations = 0;
+  {
+    ScratchFolder run;
+    fs::copy(model, run.str(), fs::copy_options::recursive);
+    FaultyFileSystem counting;
+    BackupAndInstall(counting, run.str(), RealMigration());
+    operations = counting.count();
+    after = Installation(run.str());
+  }
+  ASSERT_GT(operations, 50);
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<long> at(1, operations);
+  int restored = 0, finished = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    ScratchFolder run;
+    const std::string p = run.str();
+    fs::copy(model, p, fs::copy_options::recursive);
+    long crashAt = trial < 10 ? operations - trial : at(random);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FaultyFileSystem crashing(crashAt, FaultyFileSystem::Mode::Crash);
+      try {
+        BackupAndInstall(crashing, p, RealMigration());
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << crashAt;
+    ASSERT_EQ(WEXITSTATUS(status), 77) << "operation " << crashAt << " did not stop the run";
+    PosixFileSystem fs;
+    RecoverInterruptedInstall(fs, p);
+    Files now = Installation(p);
+    if (now == before) ++restored;
+    else if (now == after) ++finished;
+    else ADD_FAILURE() << "inconsistent installation after a kill at operation " << crashAt;
+    EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/install.journal"));
+    EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/rollback"));
+  }
+  EXPECT_GT(restored, 0);
+  EXPECT_GT(finished, 0);
+}
+
+}  // namespace
+}  // namespace ts::updater

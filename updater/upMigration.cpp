@@ -1,0 +1,163 @@
+// The database migration (see upMigration.h). The statements are those the bill application's
+// databases were designed with, including their blanks; values read from the old database are
+// bound as parameters so that any text (an apostrophe too) is carried literally.
+#include "updater/upMigration.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "updater/upFileSystem.h"
+
+namespace ts::updater {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+db::Value IntegerOrNull(const db::Field& field, const char* column) {
+  auto value = field.AsInteger(column);
+  return value ? db::Value(*value) : db::Value();
+}
+
+}  // namespace
+
+const std::vector<std::string> kMigratedTables = {
+    "BatchBillPrintRecords", "UsingType", "BillType", "CompanyType", "CompanyInf",
+    "Operators", "PLPrintTask", "PLTaskRecords", "BillPrintType", "BillPrintChildType"};
+
+MigrationSettings LoadMigrationSettings(const std::string& iniPath) {
+  MigrationSettings settings;
+  std::ifstream in(iniPath);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    line = Trimmed(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = Lower(Trimmed(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = Lower(Trimmed(line.substr(0, eq)));
+    std::string value = Trimmed(line.substr(eq + 1));
+    if (section == "database" && key == "user") settings.databaseUser = value;
+    if (section == "database" && key == "password") settings.databasePassword = value;
+    if (section == "administrator" && key == "olddefaultpassword") settings.adminOldPassword = value;
+    if (section == "administrator" && key == "newdefaultpassword") settings.adminNewPassword = value;
+  }
+  return settings;
+}
+
+DatabaseMigration::DatabaseMigration(MigrationPaths paths, MigrationSettings settings)
+    : paths_(std::move(paths)), settings_(std::move(settings)) {}
+
+std::string DatabaseMigration::ConnectionStringFor(const std::string& database,
+                                                   const std::string& workgroup) const {
+  return db::BuildConnectionString(
+      {"", database, settings_.databaseUser, settings_.databasePassword, workgroup});
+}
+
+void DatabaseMigration::Execute(db::Connection& connection, const std::string& sql,
+                                std::vector<db::Value> params) {
+  db::Command query(connection);
+  query.CommandText = sql;
+  query.Parameters = std::move(params);
+  query.Execute();
+}
+
+void DatabaseMigration::MigrateDatabase() {
+  PosixFileSystem fs;
+  try {  // a failed copy shows up as the failure of the first statement that needs it
+    CopyFileSynced(fs, paths_.transferTemplate, paths_.transferDatabase);
+  } catch (const FileError&) {
+  }
+  ADOConnection1.ConnectionString = ConnectionStringFor(paths_.newDatabase, paths_.newWorkgroup);
+  ADOConnection1.Open();
+  ADOConnection2.ConnectionString = ConnectionStringFor(paths_.oldDatabase, paths_.oldWorkgroup);
+  ADOConnection2.Open();
+  oldTables_ = ADOConnection2.GetTableNames();
+
+  for (const auto& table : kMigratedTables) {
+    if (!TableExists(table)) continue;
+    if (table == "BillPrintType") MergeBillPrintType(table);
+    else if (table == "BillPrintChildType") MergeBillPrintChildType(table);
+    else CopyTable(table);
+  }
+  Execute(ADOConnection1,
+          "update Operators set Permission =1 , User_Password=? where Log_Name ='admin' and "
+          "User_Password=?",
+          {settings_.adminNewPassword, settings_.adminOldPassword});
+  fs.Remove(paths_.transferDatabase);
+  ADOConnection1.Close();
+  ADOConnection2.Close();
+}
+
+bool DatabaseMigration::TableExists(const std::string& name) const {
+  return std::find(oldTables_.begin(), oldTables_.end(), name) != oldTables_.end();
+}
+
+void DatabaseMigration::CopyTable(const std::string& T) {
+  const std::string& P = paths_.transferDatabase;
+  Execute(ADOConnection1, "delete from  " + T);
+  Execute(ADOConnection2, "SELECT * into " + T + " in \"" + P + "\" FROM " + T);
+  Execute(ADOConnection1, "insert  into " + T + " select * from " + T + " in \"" + P + "\"");
+}
+
+// Every type of the release is switched on and shown; the types the user had hidden are
+// hidden again with the user's switches.
+void DatabaseMigration::MergeBillPrintType(const std::string& T) {
+  Execute(ADOConnection1,
+          "update  BillPrintType set flag=1 , myTemplate=1, liandongFlag ='1' ,IsVisble='1' ");
+  db::Recordset hidden;
+  hidden.Open(ADOConnection2, "SELECT *  FROM " + T + " where IsVisble='2' ");
+  for (; !hidden.Eof(); hidden.MoveNext()) {
+    Execute(ADOConnection1,
+            "update  BillPrintType set  flag=? , myTemplate=?, liandongFlag =? ,IsVisble=? "
+            "where Bill_Print_Type=?",
+            {IntegerOrNull(hidden.FieldByName("flag"), "flag"),
+             IntegerOrNull(hidden.FieldByName("myTemplate"), "myTemplate"),
+             hidden.FieldByName("liandongFlag").AsString(),
+             hidden.FieldByName("IsVisble").AsString(),
+             IntegerOrNull(hidden.FieldByName("Bill_Print_Type"), "Bill_Print_Type")});
+  }
+  hidden.Close();
+}
+
+// Sub-types are matched by name and hidden ones hidden again; then every sub-type row marked
+// as the user's own (Bill_Print_Child_Content = 1) is replaced by the user's rows.
+void DatabaseMigration::MergeBillPrintChildType(const std::string& T) {
+  const std::string& P = paths_.transferDatabase;
+  Execute(ADOConnection1,
+          "update  BillPrintChildType set flag=1 , myTemplate=1, liandongFlag ='1' "
+          ",IsVisble='1' ");
+  db::Recordset hidden;
+  hidden.Open(ADOConnection2, "SELECT *  FROM " + T + " where IsVisble='2' ");
+  for (; !hidden.Eof(); hidden.MoveNext()) {
+    Execute(ADOConnection1,
+            "update  BillPrintChildType set  Bill_Number =? ,flag=? , myTemplate=?, "
+            "liandongFlag =? ,IsVisble=? where Bill_Print_Child_Name=?",
+            {hidden.FieldByName("Bill_Number").AsString(),
+             IntegerOrNull(hidden.FieldByName("flag"), "flag"),
+             IntegerOrNull(hidden.FieldByName("myTemplate"), "myTemplate"),
+             hidden.FieldByName("liandongFlag").AsString(),
+             hidden.FieldByName("IsVisble").AsString(),
+             hidden.FieldByName("Bill_Print_Child_Name").AsString()});
+  }
+  hidden.Close();
+  Execute(ADOConnection1, "delete from  " + T + " where Bill_Print_Child_Content=1");
+  Execute(ADOConnection2,
+          "SELECT * into " + T + " in \"" + P + "\" FROM " + T + " where Bill_Print_Child_Content=1 ");
+  Execute(ADOConnection1, "insert  into " + T + " select * from " + T + " in \"" + P + "\"");
+}
+
+}  // namespace ts::updater
