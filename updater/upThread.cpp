@@ -398,6 +398,12 @@ void TupCustomThread::CallOnUiThread(const std::function<void()>& fn) {
   if (error && !tCurrentCore->catchExceptions) std::rethrow_exception(error);
 }
 
+void TupCustomThread::CallFromWorker(const std::function<void()>& fn) {
+  if (!tCurrentCore) return;
+  const auto error = RunOnUi(tCurrentCore, fn);
+  if (error && !tCurrentCore->catchExceptions) std::rethrow_exception(error);
+}
+
 bool TupCustomThread::StopRequested() {
   WorkerCore* core = tCurrentCore.get();
   return core && Stopped(*core);

@@ -96,6 +96,11 @@ class TupCustomThread {
   // on the user-interface thread itself, it runs `fn` directly.
   void CallOnUiThread(const std::function<void()>& fn);
 
+  // From a worker thread: the same as CallOnUiThread without naming the owner, for work
+  // handlers that must not touch their owner (it may be gone once they are stopped). Does
+  // nothing on a thread that is no worker.
+  static void CallFromWorker(const std::function<void()>& fn);
+
   // From a worker thread: whether this worker has been stopped. False on other threads.
   static bool StopRequested();
   // From a worker thread: `hook` runs (on the stopping thread) when this worker is stopped,

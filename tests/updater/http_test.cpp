@@ -1,0 +1,410 @@
+// The HTTP download component against a private nginx and a scripted fault server on
+// 127.0.0.1: the event order and arguments of every ending, output files, authentication,
+// request headers, abort, and that no thread, descriptor or file is left behind.
+#include "updater/upHTTP.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "tests/updater/servers.h"
+#include "updater/test_support.h"
+
+namespace ts::updater {
+namespace {
+
+using testing::FaultServer;
+using testing::Nginx;
+using testing::ReadFile;
+using testing::SpinFor;
+using testing::SpinUntil;
+using testing::TempFolder;
+
+[[maybe_unused]] auto* const kQt = ::testing::AddGlobalTestEnvironment(new testing::QtEnvironment);
+
+// Records the component's events as short texts, in order.
+struct Recorder {
+  std::vector<std::string> events;
+  std::string body;
+  bool bodyWasNull = false;
+  int progressCalls = 0;
+  uint8_t lastPercent = 0;
+
+  explicit Recorder(TupCustomHTTP& http) {
+    http.OnHeaders = [this](const TupHeaders& h, bool&) {
+      events.push_back("headers(" + std::to_string(h.ContentLength) + ")");
+    };
+    http.OnTransferProgress = [this](const AnsiString&, uint32_t, uint32_t, const TupProgress& p,
+                                     const std::string*) {
+      ++progressCalls;
+      lastPercent = p.percentsDone;
+    };
+    http.OnTransferDone = [this](const AnsiString&, uint32_t bytes, const std::string* s) {
+      events.push_back("done(" + std::to_string(bytes) + ")");
+      Keep(s);
+    };
+    http.OnTransferIncomplete = [this](const AnsiString&, uint32_t length, uint32_t bytes,
+                                       const std::string* s) {
+      events.push_back("incomplete(" + std::to_string(length) + "," + std::to_string(bytes) + ")");
+      Keep(s);
+    };
+    http.OnServerUnreachable = [this] { events.push_back("unreachable"); };
+    http.OnHttpStatusError = [this](int code, const std::string* s) {
+      events.push_back("status(" + std::to_string(code) + ")");
+      Keep(s);
+    };
+    http.OnAnyFailure = [this] { events.push_back("failure"); };
+    http.OnTransferCancelled = [this] { events.push_back("cancelled"); };
+    http.OnAbortWhileBusy = [this] { events.push_back("aborted"); };
+  }
+  void Keep(const std::string* s) {
+    bodyWasNull = s == nullptr;
+    body = s ? *s : std::string();
+  }
+  // Without the headers event, which most rows leave out.
+  std::vector<std::string> Endings() const {
+    std::vector<std::string> out;
+    for (const auto& e : events) {
+      if (!e.starts_with("headers")) out.push_back(e);
+    }
+    return out;
+  }
+};
+
+using Events = std::vector<std::string>;
+
+bool RunTransfer(TupCustomHTTP& http) {
+  if (!http.Start()) return false;
+  return SpinUntil([&] { return !http.Busy(); });
+}
+
+std::string Bytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 23);
+  return s;
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  Nginx nginx;
+  TempFolder out;
+};
+
+TEST_F(HttpTest, BodyArrivesInMemoryOrInTheOutputFile) {
+  const std::string content = Bytes(100000);
+  nginx.Put("/release/a.bin", content);
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = nginx.Url("/release/a.bin");
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.events, (Events{"headers(100000)", "done(100000)"}));
+  EXPECT_EQ(rec.body, content);
+  EXPECT_GT(rec.progressCalls, 0);
+  EXPECT_EQ(rec.lastPercent, 100);
+  EXPECT_EQ(http.StatusCode, 200);
+
+  http.OutputFileName = out.path() + "a.bin";
+  http.SetTransferBufferSize(1000);
+  rec.progressCalls = 0;
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_TRUE(rec.bodyWasNull);
+  EXPECT_EQ(ReadFile(out.path() + "a.bin"), content);
+  EXPECT_GE(rec.progressCalls, 100);  // one per chunk of the buffer size
+}
+
+TEST_F(HttpTest, ErrorStatusWritesTheBodyThenDeletesTheFile) {
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = nginx.Url("/release/missing.bin");
+  http.OutputFileName = out.path() + "missing.bin";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "status(404)"}));
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "missing.bin"));
+}
+
+TEST_F(HttpTest, UnreachableServerEndsWithoutStatus) {
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = "http://127.0.0.1:" + std::to_string(testing::FreePort()) + "/x";
+  http.OutputFileName = out.path() + "x";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "unreachable"}));
+  EXPECT_EQ(http.StatusCode, -1);
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "x"));
+}
+
+TEST_F(HttpTest, ClearingContinueInOnHeadersReadsNoBodyAndCreatesNoFile) {
+  nginx.Put("/a.txt", "hello");
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.OnHeaders = [&](const TupHeaders&, bool& cont) { cont = false; };
+  http.URL = nginx.Url("/a.txt");
+  http.OutputFileName = out.path() + "a.txt";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.events, (Events{"cancelled"}));
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "a.txt"));
+}
+
+TEST_F(HttpTest, OutputFileThatCannotBeCreatedGivesOnlyAnyFailure) {
+  nginx.Put("/a.txt", "hello");
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = nginx.Url("/a.txt");
+  http.OutputFileName = out.path() + "no/such/folder/a.txt";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure"}));
+}
+
+TEST_F(HttpTest, HeadersCarryLengthTypeAndLastModified) {
+  nginx.Put("/a.txt", "hello");
+  TupCustomHTTP http;
+  TupHeaders seen;
+  http.OnHeaders = [&](const TupHeaders& h, bool&) { seen = h; };
+  http.URL = nginx.Url("/a.txt");
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(seen.ContentLength, 5);
+  EXPECT_EQ(seen.ContentType, "text/plain");
+  EXPECT_GT(seen.LastModified, 40000.0);  // a date after 2009
+  EXPECT_NE(seen.RawHeaders.find("HTTP/1.1 200"), std::string::npos);
+  EXPECT_NE(seen.RawHeaders.find("\r\n"), std::string::npos);
+}
+
+TEST_F(HttpTest, BasicAuthenticationAsksAgainWithTheHandlersCredentials) {
+  nginx.Put("/private/r.bin", "secret body");
+  TupCustomHTTP http;
+  Recorder rec(http);
+  std::vector<std::string> realms;
+  http.OnAuthRequest = [&](const AnsiString& realm, bool& tryAgain) {
+    realms.push_back(realm);
+    if (realms.size() == 1) {
+      http.HTTPUsername = "tessaro";
+      http.HTTPPassword = "s3cret";
+      tryAgain = true;
+    }
+  };
+  http.URL = nginx.Url("/private/r.bin");
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(realms, (std::vector<std::string>{"Tessaro Release"}));
+  EXPECT_EQ(rec.Endings(), (Events{"done(11)"}));
+  EXPECT_EQ(rec.body, "secret body");
+
+  // Wrong credentials and a handler that gives up: the 401 ends the transfer.
+  http.HTTPPassword = "wrong";
+  realms.clear();
+  http.OnAuthRequest = [&](const AnsiString& realm, bool&) { realms.push_back(realm); };
+  rec.events.clear();
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(realms.size(), 1u);
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "status(401)"}));
+}
+
+TEST_F(HttpTest, RangeRequestSendsTheHeaderAndEndsWithTheStatusError) {
+  nginx.Put("/a.bin", Bytes(1000));
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = nginx.Url("/a.bin");
+  http.Range.StartRange = 100;
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "status(206)"}));
+  EXPECT_EQ(rec.body, Bytes(1000).substr(100));
+}
+
+TEST_F(HttpTest, RedirectIsFollowedAndReported) {
+  nginx.Put("/release/a.txt", "moved");
+  TupCustomHTTP http;
+  Recorder rec(http);
+  std::vector<std::string> redirects;
+  http.OnRedirected = [&](const AnsiString& url) { redirects.push_back(url); };
+  http.URL = nginx.Url("/redirect");
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"done(5)"}));
+  ASSERT_EQ(redirects.size(), 1u);
+  EXPECT_NE(redirects[0].find("/release/a.txt"), std::string::npos);
+}
+
+TEST_F(HttpTest, StartIsRefusedWhileBusyAndAllowedFromTheDoneEvent) {
+  nginx.Put("/1.txt", "one");
+  nginx.Put("/2.txt", "two");
+  TupCustomHTTP http;
+  std::vector<std::string> bodies;
+  http.OnTransferDone = [&](const AnsiString&, uint32_t, const std::string* s) {
+    bodies.push_back(*s);
+    if (bodies.size() == 1) {
+      http.URL = nginx.Url("/2.txt");
+      EXPECT_TRUE(http.Start());
+    }
+  };
+  http.URL = nginx.Url("/1.txt");
+  ASSERT_TRUE(http.Start());
+  EXPECT_FALSE(http.Start());
+  ASSERT_TRUE(SpinUntil([&] { return bodies.size() == 2 && !http.Busy(); }));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(HttpTest, FileUrlsReadLocalFiles) {
+  testing::WriteFile(out.path() + "local.txt", "local body");
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = "file://" + out.path() + "local.txt";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"done(10)"}));
+  EXPECT_EQ(rec.body, "local body");
+  rec.events.clear();
+  http.URL = "file://" + out.path() + "absent.txt";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "status(404)"}));
+}
+
+// --- what nginx cannot do ---
+
+TEST(HttpFaults, ShortBodyIsIncompleteAndItsFileDeleted) {
+  FaultServer server([](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                              std::string(600, 'x'));
+  });
+  TempFolder out;
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = server.Url("/f");
+  http.OutputFileName = out.path() + "f";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "incomplete(1000,600)"}));
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "f"));
+}
+
+TEST(HttpFaults, BodyWithoutLengthIsStillWrittenToTheOutputFile) {
+  FaultServer server([](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'y'));
+  });
+  TempFolder out;
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = server.Url("/f");
+  http.OutputFileName = out.path() + "f";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.events, (Events{"headers(0)", "done(5000)"}));
+  EXPECT_EQ(rec.lastPercent, 0);
+  EXPECT_EQ(ReadFile(out.path() + "f"), std::string(5000, 'y'));
+}
+
+TEST(HttpFaults, ResetWithoutLengthIsNeverReportedAsDone) {
+  FaultServer server([](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
+                              std::string(4096, 'z'));
+    FaultServer::Reset(fd);
+  });
+  TempFolder out;
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = server.Url("/f");
+  http.OutputFileName = out.path() + "f";
+  ASSERT_TRUE(RunTransfer(http));
+  ASSERT_EQ(rec.Endings().size(), 2u);
+  EXPECT_EQ(rec.Endings()[0], "failure");
+  EXPECT_TRUE(rec.Endings()[1].starts_with("incomplete(0,"));
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "f"));
+}
+
+TEST(HttpFaults, ProxyAuthenticationIsAskedAndSentAgain) {
+  FaultServer proxy([](int fd, const std::string& request) {
+    if (request.find("Proxy-Authorization: Basic") == std::string::npos) {
+      FaultServer::Send(fd, "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                            "Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n");
+    } else {
+      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    }
+  });
+  TupCustomHTTP http;
+  Recorder rec(http);
+  int asked = 0;
+  http.OnProxyAuthenticationRequest = [&](AnsiString& user, AnsiString& password, bool& tryAgain) {
+    ++asked;
+    user = "puser";
+    password = "ppass";
+    tryAgain = true;
+  };
+  http.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
+  http.Proxy.ProxyServer = "127.0.0.1";
+  http.Proxy.ProxyPort = proxy.port();
+  http.Proxy.ProxyBypass = "";
+  http.URL = "http://release.example/file.txt";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(rec.Endings(), (Events{"done(2)"}));
+  EXPECT_EQ(http.ProxyUsername, "puser");
+}
+
+TEST(HttpFaults, RequestCarriesAgentAcceptExtraHeadersAndCacheFlags) {
+  FaultServer server([](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  });
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = server.Url("/info");
+  http.ExtraHeaders = {"X-Client: updater", "bad\r\nInjected: yes"};
+  http.UseCache = false;
+  http.Range.StartRange = 100;
+  ASSERT_TRUE(RunTransfer(http));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string& r = requests[0];
+  EXPECT_NE(r.find("User-Agent: TessaroUpdater/1.0\r\n"), std::string::npos) << r;
+  EXPECT_NE(r.find("Accept: text/html, */*\r\n"), std::string::npos);
+  EXPECT_NE(r.find("X-Client: updater\r\n"), std::string::npos);
+  EXPECT_EQ(r.find("Injected"), std::string::npos);
+  EXPECT_NE(r.find("RANGE: bytes=100-\r\n"), std::string::npos);
+  EXPECT_NE(r.find("Pragma: no-cache\r\n"), std::string::npos);
+  EXPECT_EQ(rec.Endings(), (Events{"done(0)"}));  // an empty body of length 0 is complete
+}
+
+int CountEntries(const char* folder) {
+  int n = 0;
+  if (DIR* d = ::opendir(folder)) {
+    while (::readdir(d)) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+TEST(HttpFaults, AbortStopsASlowTransferAtOnceAndLeavesNothingBehind) {
+  std::atomic<bool> sending{false};
+  FaultServer server([&](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    sending = true;
+    for (int i = 0; i < 1000 && !server.Stopping(); ++i) {
+      FaultServer::Send(fd, "x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  TempFolder out;
+  {
+    // Warm up what the process keeps for good (libcurl's and Qt's first-use state).
+    FaultServer quick([](int fd, const std::string&) {
+      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    TupCustomHTTP warm;
+    warm.URL = quick.Url("/");
+    ASSERT_TRUE(RunTransfer(warm));
+  }
+  const int threadsBefore = CountEntries("/proc/self/task");
+  const int fdsBefore = CountEntries("/proc/self/fd");
+  {
+    TupCustomHTTP http;
+    Recorder rec(http);
+    http.URL = server.Url("/slow");
+    http.OutputFileName = out.path() + "slow";
+    ASSERT_TRUE(http.Start());
+    ASSERT_TRUE(SpinUntil([&] { return rec.progressCalls > 2; }));
+    http.Abort();
+    EXPECT_FALSE(http.Busy());
+    SpinFor(100);
+    EXPECT_EQ(rec.events, (Events{"headers(100000)", "aborted"}));
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "slow"));
+  }
+  SpinFor(50);
+  EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+  EXPECT_LE(CountEntries("/proc/self/fd"), fdsBefore + 1);  // the server's accepted socket may linger
+}
+
+}  // namespace
+}  // namespace ts::updater

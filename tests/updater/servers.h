@@ -1,0 +1,227 @@
+// Test servers on 127.0.0.1 for the updater's end-to-end tests: a private nginx per fixture
+// (own prefix, configuration and free port under a temporary folder) and a small scripted
+// server for what nginx cannot do (short bodies, resets, missing lengths, slow bodies, a proxy
+// that asks for credentials). Header-only.
+#pragma once
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ts::updater::testing {
+
+namespace fs = std::filesystem;
+
+// A folder under /tmp removed with its contents at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    char tmpl[] = "/tmp/updater_e2e_XXXXXX";
+    if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    path_ = tmpl;
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  // With a trailing '/'.
+  std::string path() const { return path_ + "/"; }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline int FreePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+inline bool CanConnect(int port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
+// A private nginx: serves html/ under its prefix; /private/ asks for basic authentication
+// (user "tessaro", password "s3cret", realm "Tessaro Release"); /redirect answers 302.
+class Nginx {
+ public:
+  Nginx() : port_(FreePort()) {
+    const std::string p = dir_.path();
+    fs::create_directories(p + "html");
+    fs::create_directories(p + "tmp");
+    WriteFile(p + "htpasswd", "tessaro:{PLAIN}s3cret\n");
+    std::ofstream(p + "nginx.conf")
+        << "pid " << p << "nginx.pid;\n"
+        << "error_log " << p << "error.log warn;\n"
+        << "daemon off;\nmaster_process off;\n"
+        << (::geteuid() == 0 ? "user root;\n" : "")
+        << "events { worker_connections 64; }\n"
+        << "http {\n  access_log off;\n"
+        << "  client_body_temp_path " << p << "tmp/body;\n"
+        << "  proxy_temp_path " << p << "tmp/proxy;\n"
+        << "  fastcgi_temp_path " << p << "tmp/fcgi;\n"
+        << "  uwsgi_temp_path " << p << "tmp/uwsgi;\n"
+        << "  scgi_temp_path " << p << "tmp/scgi;\n"
+        << "  types { text/plain txt inf sig; application/octet-stream bin exe; }\n"
+        << "  default_type application/octet-stream;\n  sendfile on;\n"
+        << "  server {\n    listen 127.0.0.1:" << port_ << ";\n"
+        << "    root " << p << "html;\n"
+        << "    location /private/ { auth_basic \"Tessaro Release\"; auth_basic_user_file "
+        << p << "htpasswd; }\n"
+        << "    location = /redirect { return 302 /release/a.txt; }\n"
+        << "  }\n}\n";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execlp("nginx", "nginx", "-p", p.c_str(), "-c", (p + "nginx.conf").c_str(),
+               static_cast<char*>(nullptr));
+      ::execl("/usr/sbin/nginx", "nginx", "-p", p.c_str(), "-c", (p + "nginx.conf").c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 500 && !CanConnect(port_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!CanConnect(port_)) throw std::runtime_error("nginx did not start: " + ReadFile(p + "error.log"));
+  }
+  ~Nginx() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // Puts a file under the served root.
+  void Put(const std::string& path, const std::string& bytes) const { WriteFile(dir_.path() + "html" + path, bytes); }
+  std::string Root() const { return dir_.path() + "html"; }
+
+ private:
+  TempFolder dir_;
+  int port_;
+  pid_t pid_ = -1;
+};
+
+// A scripted server: each connection's request head is read, then `handler` writes whatever
+// the test wants on the socket. Requests are kept for inspection.
+class FaultServer {
+ public:
+  using Handler = std::function<void(int fd, const std::string& request)>;
+
+  explicit FaultServer(Handler handler) : handler_(std::move(handler)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    ::listen(listener_, 16);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FaultServer() {
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(m_);
+    return requests_;
+  }
+  bool Stopping() const { return stop_; }
+
+  static void Send(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+  // Closes with a reset instead of an orderly end.
+  static void Reset(int fd) {
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (stop_) return;
+        continue;
+      }
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      {
+        std::lock_guard lock(m_);
+        requests_.push_back(request);
+      }
+      handler_(fd, request);
+      ::close(fd);
+    }
+  }
+
+  Handler handler_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex m_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace ts::updater::testing

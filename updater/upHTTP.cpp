@@ -1,0 +1,1014 @@
+// HTTP download component on libcurl's easy interface. See upHTTP.h.
+#include "updater/upHTTP.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/rounding.h"
+
+namespace ts::updater {
+
+// ---------------------------------------------------------------------------------------------
+// Support routines
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// A whole text of decimal digits (with an optional sign) as an integer.
+std::optional<int> ReadInt(std::string_view s) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    i = 1;
+  }
+  if (i == s.size()) return std::nullopt;
+  int value = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    value = value * 10 + (s[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+bool IsUnsafeUrlByte(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr;
+}
+
+std::string EscapeUnsafe(std::string_view s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (IsUnsafeUrlByte(c)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() + 0 && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+int DefaultPort(std::string_view scheme) {
+  if (scheme == "http") return 80;
+  if (scheme == "https") return 443;
+  if (scheme == "ftp") return 21;
+  return 0;
+}
+
+int MonthOf(std::string_view token) {
+  static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const std::string up = Upper(token.substr(0, 3));
+  if (token.size() < 3) return 0;
+  for (int i = 0; i < 12; ++i) {
+    if (up == kMonths[i]) return i + 1;
+  }
+  return 0;
+}
+
+bool IsDayName(std::string_view text) {
+  if (text.size() < 3) return false;
+  const std::string up = Upper(text.substr(0, 3));
+  for (const char* day : {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}) {
+    if (up == day) return true;
+  }
+  return false;
+}
+
+// Takes the text up to `sep` (or all of it) and leaves the rest, leading blanks dropped.
+std::string_view TakeToken(std::string_view& rest, char sep) {
+  const auto at = rest.find(sep);
+  std::string_view token = rest.substr(0, at);
+  rest = at == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(at + 1));
+  return token;
+}
+
+}  // namespace
+
+std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour, int minute,
+                                        int second) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int monthDays = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day > monthDays) return std::nullopt;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    return std::nullopt;
+  }
+  // Days from civil (proleptic Gregorian), then shifted to the 1899-12-30 epoch.
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int mp = (month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long days1970 = long(era) * 146097 + doe - 719468;
+  const double days = double(days1970) + 25569.0;
+  return days + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+TDateTime GmtOffsetStrToDateTime(std::string_view text) {
+  text = Trim(text).substr(0, 5);
+  if (text.size() < 5 || (text[0] != '+' && text[0] != '-')) return 0;
+  const auto hours = ReadInt(text.substr(1, 2));
+  const auto minutes = ReadInt(text.substr(3, 2));
+  if (!hours || !minutes || *hours < 0 || *minutes < 0) return 0;
+  const double span = (*hours * 60 + *minutes) / 1440.0;
+  return text[0] == '-' ? -span : span;
+}
+
+TDateTime UtcToLocal(TDateTime utc) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return utc + double(local.tm_gmtoff) / 86400.0;
+}
+
+TDateTime ParseHttpDate(std::string_view text) {
+  std::string_view rest = Trim(text);
+  if (rest.empty()) return 0;
+  if (IsDayName(rest)) {
+    const auto blank = rest.find(' ');
+    rest = blank == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(blank + 1));
+  }
+  const auto firstBlank = rest.find(' ');
+  const auto dash = rest.find('-');
+  const char sep = dash != std::string_view::npos && dash >= 1 && dash < firstBlank ? '-' : ' ';
+  int day = 1, month = 0;
+  std::string_view probe = rest;
+  const std::string_view first = TakeToken(probe, sep);
+  if (MonthOf(first) != 0) {
+    month = MonthOf(TakeToken(rest, sep));
+    day = ReadInt(TakeToken(rest, sep)).value_or(1);
+  } else {
+    day = ReadInt(TakeToken(rest, sep)).value_or(1);
+    month = MonthOf(TakeToken(rest, sep));
+  }
+  std::string_view yearToken = TakeToken(rest, ' ');
+  auto year = ReadInt(yearToken);
+  if (!year) {
+    // The form with the year at the end: the token read is the time of day.
+    const auto blank = rest.find(' ');
+    year = ReadInt(Trim(rest.substr(0, blank)));
+    const std::string_view after =
+        blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    rest = yearToken;
+    if (!after.empty()) {
+      // Whatever follows the year (a zone) stays behind the time.
+      static thread_local std::string joined;
+      joined = std::string(yearToken) + " " + std::string(after);
+      rest = joined;
+    }
+  }
+  if (!year) return 0;
+  if (*year < 80) {
+    *year += 2000;
+  } else if (*year < 100) {
+    *year += 1900;
+  }
+  int hour = 0, minute = 0, second = 0;
+  if (rest.find(':') != std::string_view::npos) {
+    std::string_view time = TakeToken(rest, ' ');
+    hour = ReadInt(TakeToken(time, ':')).value_or(0);
+    minute = ReadInt(TakeToken(time, ':')).value_or(0);
+    second = ReadInt(TakeToken(time, ':')).value_or(0);
+  }
+  const auto value = EncodeDateTime(*year, month, day, hour, minute, second);
+  if (!value) return 0;
+  TDateTime result = *value;
+  rest = TrimLeft(rest);
+  if (rest.size() > 4) result -= GmtOffsetStrToDateTime(rest);
+  return UtcToLocal(result);
+}
+
+bool CrackUrl(const AnsiString& input, TupUrlParts& parts) {
+  parts = {};
+  std::string url = input.find("://") == std::string::npos ? "http://" + input : input;
+  const auto schemeEnd = url.find("://");
+  TupUrlParts p;
+  p.scheme = Lower(url.substr(0, schemeEnd));
+  if (p.scheme.empty() || p.scheme.size() > 32 ||
+      !std::all_of(p.scheme.begin(), p.scheme.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      })) {
+    return false;
+  }
+  std::string_view rest = std::string_view(url).substr(schemeEnd + 3);
+  const auto pathAt = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, pathAt);
+  std::string_view tail = pathAt == std::string_view::npos ? std::string_view() : rest.substr(pathAt);
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+    const std::string_view userInfo = authority.substr(0, at);
+    authority = authority.substr(at + 1);
+    const auto colon = userInfo.find(':');
+    p.user = Unescape(userInfo.substr(0, colon));
+    if (colon != std::string_view::npos) p.password = Unescape(userInfo.substr(colon + 1));
+  }
+  std::string_view host = authority;
+  p.port = DefaultPort(p.scheme);
+  if (!host.empty() && host.front() == '[') {
+    const auto close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    const std::string_view after = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return false;
+      const auto port = ReadInt(after.substr(1));
+      if (!port || *port <= 0 || *port > 65535) return false;
+      p.port = *port;
+    }
+  } else if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
+    const auto port = ReadInt(host.substr(colon + 1));
+    if (!port || *port <= 0 || *port > 65535) return false;
+    p.port = *port;
+    host = host.substr(0, colon);
+  }
+  p.host = std::string(host);
+  if (p.host.empty() && p.scheme != "file") return false;
+  if (std::any_of(p.host.begin(), p.host.end(),
+                  [](char c) { return IsUnsafeUrlByte(static_cast<unsigned char>(c)); })) {
+    return false;
+  }
+  const auto extraAt = tail.find_first_of("?#");
+  p.path = EscapeUnsafe(tail.substr(0, extraAt));
+  if (extraAt != std::string_view::npos) p.extra = EscapeUnsafe(tail.substr(extraAt));
+  if (p.host.size() > 256 || p.user.size() > 128 || p.password.size() > 128 ||
+      p.path.size() > 2048 || p.extra.size() > 2048) {
+    return false;
+  }
+  parts = std::move(p);
+  return true;
+}
+
+uint8_t PercentOf(uint32_t part, uint32_t whole) {
+  if (whole == 0) return 0;
+  return static_cast<uint8_t>(Round64(static_cast<long double>(part) * 100 / whole));
+}
+
+TupProgress ComputeProgress(uint32_t bytesRead, uint32_t contentLength, uint64_t elapsedMs) {
+  TupProgress p;
+  p.percentsDone = PercentOf(bytesRead, contentLength);
+  p.elapsedTime = static_cast<uint32_t>(elapsedMs / 1000);
+  if (bytesRead != 0) {
+    const long double total = static_cast<long double>(contentLength) / bytesRead * p.elapsedTime;
+    p.estimatedTimeLeft = Round(total) - static_cast<int32_t>(p.elapsedTime);
+  } else {
+    p.estimatedTimeLeft = -static_cast<int32_t>(p.elapsedTime);
+  }
+  float rate = static_cast<float>(bytesRead) / 1024.0f;
+  if (p.elapsedTime != 0) rate /= static_cast<float>(p.elapsedTime);
+  p.transferRate = rate;
+  return p;
+}
+
+const char* StatusText(int code) {
+  switch (code) {
+    case 10: return "Resolving name";
+    case 11: return "Name resolved";
+    case 20: return "Connecting to server";
+    case 21: return "Connected";
+    case 30: return "Sending Request";
+    case 31: return "Request sent";
+    case 40: return "Receiving response";
+    case 41: return "Response received";
+    case 42: return "CTL Response received";
+    case 43: return "Prefetch";
+    case 50: return "Closing connection";
+    case 51: return "Connection closed";
+    case 60: return "Handle created";
+    case 70: return "Handle closing";
+    case 100: return "Request complete";
+    case 110: return "Redirect";
+    case 120: return "Intermediate response";
+    case 200: return "State change";
+    default: return "Unknown status";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Credentials block
+// ---------------------------------------------------------------------------------------------
+
+std::vector<uint8_t> TupLoginComponent::SaveLInfo() const {
+  if (HTTPUsername.empty() && HTTPPassword.empty()) return {};
+  const size_t n = 1 + HTTPUsername.size() + HTTPPassword.size();
+  if (HTTPUsername.size() > 255 || n > 255) return {};
+  std::vector<uint8_t> block{static_cast<uint8_t>(n), static_cast<uint8_t>(HTTPUsername.size())};
+  block.insert(block.end(), HTTPUsername.begin(), HTTPUsername.end());
+  block.insert(block.end(), HTTPPassword.begin(), HTTPPassword.end());
+  const uint8_t key = static_cast<uint8_t>(n ^ kLInfoKey);
+  for (size_t i = 1; i < block.size(); ++i) block[i] ^= key;
+  return block;
+}
+
+bool TupLoginComponent::LoadLInfo(std::span<const uint8_t> block) {
+  if (block.size() < 2 || block[0] == 0 || block.size() != size_t(block[0]) + 1) return false;
+  const uint8_t key = static_cast<uint8_t>(block[0] ^ kLInfoKey);
+  std::string plain;
+  for (size_t i = 1; i < block.size(); ++i) plain += static_cast<char>(block[i] ^ key);
+  const size_t userLength = static_cast<uint8_t>(plain[0]);
+  if (userLength + 1 > plain.size()) return false;
+  HTTPUsername = plain.substr(1, userLength);
+  HTTPPassword = plain.substr(1 + userLength);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transfer
+// ---------------------------------------------------------------------------------------------
+
+// Everything one transfer owns. The worker writes it; the user-interface thread reads it only
+// while the worker waits (inside a call) or after the worker's body has ended.
+struct Transfer {
+  // Settings taken at Start.
+  AnsiString url, outputFileName, agent, acceptTypes, user, password, proxyUser, proxyPassword;
+  std::vector<AnsiString> extraHeaders;
+  TupHTTPProxy proxy;
+  TupHTTPRange range;
+  TupHTTPTimeouts timeouts;
+  bool useCache = true, useCookies = true, workOffline = false;
+  int32_t bufferSize = 4096;
+  bool wantHeaders = false, wantProgress = false, wantAuth = false, wantProxyAuth = false;
+  std::function<void(int, const char*)> onStatusText;
+  std::function<void(const AnsiString&)> onRedirected;
+
+  // State.
+  int statusCode = -1;
+  bool succeeded = false;
+  bool cont = true;
+  bool tryAgain = false;
+  TupHeaders headers;
+  bool lengthGiven = false;
+  uint64_t bytesRead = 0;
+  TupProgress progress;
+  std::chrono::steady_clock::time_point start;
+
+  // Output.
+  enum class Output { None, Memory, File } output = Output::None;
+  std::string memory;
+  int fd = -1;
+  std::atomic<bool> fileCreated{false};
+
+  // libcurl.
+  CURL* curl = nullptr;
+  std::string rawHeaders;  // of the answer being received
+  bool headersSeen = false;
+  bool stageDone = false;
+  enum class Stage { Proceed, Retry, Cancel, NoStream } stage = Stage::Proceed;
+  std::mutex socketLock;
+  std::set<curl_socket_t> sockets;
+  std::atomic<bool> cancelled{false};
+  std::chrono::steady_clock::time_point lastData;
+  std::string writeError;
+
+  void Status(int code) const {
+    if (onStatusText) onStatusText(code, StatusText(code));
+  }
+  uint64_t ElapsedMs() const {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count());
+  }
+  void CloseFile() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  void ShutdownSockets() {
+    cancelled = true;
+    std::lock_guard lock(socketLock);
+    for (auto s : sockets) ::shutdown(s, SHUT_RDWR);
+  }
+};
+
+namespace {
+
+// The value of header `name` in a block of raw header lines ("" when absent).
+std::optional<std::string> HeaderValue(const std::string& raw, std::string_view name) {
+  size_t at = 0;
+  const std::string wanted = Lower(name);
+  while (at < raw.size()) {
+    size_t end = raw.find('\n', at);
+    if (end == std::string::npos) end = raw.size();
+    std::string_view line(raw.data() + at, end - at);
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && Lower(Trim(line.substr(0, colon))) == wanted) {
+      return std::string(Trim(line.substr(colon + 1)));
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+// The realm of a WWW-Authenticate value: the text after the first `="` up to, not including,
+// the value's last character; the whole value without such a pair.
+AnsiString RealmOf(const std::string& value) {
+  const auto at = value.find("=\"");
+  if (at == std::string::npos) return value;
+  const size_t from = at + 2;
+  if (value.size() < 1 || from > value.size() - 1) return {};
+  return value.substr(from, value.size() - 1 - from);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+TupCustomHTTP::TupCustomHTTP() = default;
+
+TupCustomHTTP::~TupCustomHTTP() { StopWithoutEvents(); }
+
+void TupCustomHTTP::StopWithoutEvents() {
+  destroying_ = true;
+  if (busy_) {
+    thread_.Kill();
+    busy_ = false;
+  }
+}
+
+void TupCustomHTTP::SetTransferBufferSize(int32_t size) { bufferSize_ = std::max<int32_t>(size, 255); }
+
+bool TupCustomHTTP::Start() {
+  if (busy_) return false;
+  auto t = std::make_shared<Transfer>();
+  t->url = URL;
+  t->outputFileName = OutputFileName;
+  t->agent = Agent;
+  t->acceptTypes = AcceptTypes;
+  t->user = HTTPUsername;
+  t->password = HTTPPassword;
+  t->proxyUser = ProxyUsername;
+  t->proxyPassword = ProxyPassword;
+  t->extraHeaders = ExtraHeaders;
+  t->proxy = Proxy;
+  t->range = Range;
+  t->timeouts = Timeouts;
+  t->useCache = UseCache;
+  t->useCookies = UseCookies;
+  t->workOffline = WorkOffline;
+  t->bufferSize = bufferSize_;
+  t->wantHeaders = static_cast<bool>(OnHeaders);
+  t->wantProgress = static_cast<bool>(OnTransferProgress);
+  t->wantAuth = static_cast<bool>(OnAuthRequest);
+  t->wantProxyAuth = static_cast<bool>(OnProxyAuthenticationRequest);
+  t->onStatusText = OnStatusText;
+  t->onRedirected = OnRedirected;
+  current_ = t;
+  busy_ = true;
+  thread_.SetWorkHandler([this, t] { Work(this, t); });
+  thread_.SetExceptionHandler([this] {
+    if (OnAnyFailure) OnAnyFailure();
+  });
+  thread_.SetFinishHandler([this, t] { Finish(t); });
+  return thread_.Start();
+}
+
+void TupCustomHTTP::Abort() {
+  if (!busy_) return;
+  auto t = current_;
+  thread_.Kill();
+  busy_ = false;
+  current_.reset();
+  if (t && t->fileCreated) ::unlink(t->outputFileName.c_str());
+  if (!destroying_ && OnAbortWhileBusy) OnAbortWhileBusy();
+}
+
+void TupCustomHTTP::Publish(const Transfer& t) {
+  StatusCode = t.statusCode;
+  Succeeded = t.succeeded;
+  Continue = t.cont;
+  Headers = t.headers;
+  BytesRead = static_cast<uint32_t>(t.bytesRead);
+  Progress = t.progress;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worker side
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+struct CurlCallbacks {
+  TupCustomHTTP* self;
+  std::shared_ptr<Transfer> t;
+  std::function<Transfer::Stage()> headersStage;
+  std::function<void()> progress;
+};
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto* cb = static_cast<CurlCallbacks*>(user);
+  Transfer& t = *cb->t;
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    if (!t.headersSeen) t.Status(40);
+    t.headersSeen = true;
+    t.rawHeaders.clear();
+  }
+  t.rawHeaders.append(line);
+  if (Trim(line).empty()) {
+    long code = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 300 && code < 400) {
+      if (auto location = HeaderValue(t.rawHeaders, "Location")) {
+        t.Status(110);
+        if (t.onRedirected) t.onRedirected(*location);
+      }
+    } else {
+      t.Status(41);
+    }
+  }
+  return n;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* cb = static_cast<CurlCallbacks*>(user);
+  Transfer& t = *cb->t;
+  const size_t n = size * count;
+  if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
+  if (!t.stageDone) {
+    t.stage = cb->headersStage();
+    t.stageDone = true;
+    if (t.stage != Transfer::Stage::Proceed || TupCustomThread::StopRequested()) {
+      return CURL_WRITEFUNC_ERROR;
+    }
+  }
+  t.lastData = std::chrono::steady_clock::now();
+  // Pieces of at most the transfer buffer's size, each one chunk of progress.
+  for (size_t done = 0; done < n;) {
+    const size_t piece = std::min(n - done, static_cast<size_t>(t.bufferSize));
+    if (t.output == Transfer::Output::File) {
+      if (!WriteAll(t.fd, data + done, piece)) {
+        t.writeError = std::strerror(errno);
+        return CURL_WRITEFUNC_ERROR;
+      }
+    } else {
+      t.memory.append(data + done, piece);
+    }
+    t.bytesRead += piece;
+    done += piece;
+    if (t.wantProgress) {
+      cb->progress();
+      if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
+    }
+  }
+  return n;
+}
+
+int OnXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* cb = static_cast<CurlCallbacks*>(user);
+  Transfer& t = *cb->t;
+  if (t.cancelled || TupCustomThread::StopRequested()) return 1;
+  // No data flowing for longer than the receive (or send) time-out ends the transfer.
+  const uint32_t limit = t.timeouts.ReceiveTimeout ? t.timeouts.ReceiveTimeout : t.timeouts.SendTimeout;
+  if (limit != 0) {
+    const auto idle = std::chrono::steady_clock::now() - t.lastData;
+    if (idle > std::chrono::milliseconds(limit)) return 1;
+  }
+  return 0;
+}
+
+curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* cb = static_cast<CurlCallbacks*>(user);
+  Transfer& t = *cb->t;
+  t.Status(20);
+  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (s == CURL_SOCKET_BAD) return s;
+  std::lock_guard lock(t.socketLock);
+  if (t.cancelled) {
+    ::close(s);
+    return CURL_SOCKET_BAD;
+  }
+  t.sockets.insert(s);
+  return s;
+}
+
+int OnCloseSocket(void* user, curl_socket_t s) {
+  auto* cb = static_cast<CurlCallbacks*>(user);
+  std::lock_guard lock(cb->t->socketLock);
+  cb->t->sockets.erase(s);
+  return ::close(s);
+}
+
+int OnPrereq(void* user, char*, char*, int, int) {
+  auto* cb = static_cast<CurlCallbacks*>(user);
+  cb->t->Status(21);
+  cb->t->Status(30);
+  cb->t->lastData = std::chrono::steady_clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+struct SList {
+  curl_slist* list = nullptr;
+  ~SList() { curl_slist_free_all(list); }
+  void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+// Proxy bypass list: entries separated by ';' or blanks become a comma list.
+std::string NoProxyList(const AnsiString& bypass) {
+  std::string out;
+  std::string item;
+  auto flush = [&] {
+    if (!item.empty() && item != "<local>") out += (out.empty() ? "" : ",") + item;
+    item.clear();
+  };
+  for (char c : bypass) {
+    if (c == ';' || c == ' ' || c == ',') {
+      flush();
+    } else {
+      item += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// Reads a local file for a "file" URL into the output.
+void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
+                   const std::function<bool()>& openOutput, const std::function<void()>& progress) {
+  const std::string path = Unescape(parts.path);
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in >= 0) ::close(in);
+    t.statusCode = 404;
+    t.succeeded = true;
+    t.output = Transfer::Output::Memory;
+    return;
+  }
+  t.statusCode = 200;
+  t.headers.ContentLength = st.st_size;
+  t.lengthGiven = true;
+  t.succeeded = true;
+  if (!openOutput()) {
+    ::close(in);
+    return;
+  }
+  std::vector<char> buffer(static_cast<size_t>(t.bufferSize));
+  for (;;) {
+    if (TupCustomThread::StopRequested()) break;
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    if (t.output == Transfer::Output::File) {
+      if (!WriteAll(t.fd, buffer.data(), static_cast<size_t>(n))) break;
+    } else {
+      t.memory.append(buffer.data(), static_cast<size_t>(n));
+    }
+    t.bytesRead += static_cast<uint64_t>(n);
+    if (t.wantProgress) progress();
+  }
+  ::close(in);
+}
+
+}  // namespace
+
+void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) {
+  Transfer& t = *tp;
+  t.statusCode = -1;
+  t.headers.ContentType.clear();
+  t.start = t.lastData = std::chrono::steady_clock::now();
+  t.cont = true;
+  t.succeeded = false;
+
+  auto ui = [&](const std::function<void()>& fn) { TupCustomThread::CallFromWorker(fn); };
+
+  auto progress = [self, &t, &ui] {
+    t.progress = ComputeProgress(static_cast<uint32_t>(t.bytesRead),
+                                 static_cast<uint32_t>(t.headers.ContentLength), t.ElapsedMs());
+    ui([self, &t] {
+      self->Publish(t);
+      if (self->OnTransferProgress) {
+        self->OnTransferProgress(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
+                                 static_cast<uint32_t>(t.bytesRead), t.progress,
+                                 t.output == Transfer::Output::Memory ? &t.memory : nullptr);
+      }
+    });
+  };
+
+  // Chooses the output. A named output file is used whether or not the length is given.
+  auto openOutput = [&t]() -> bool {
+    if (!t.outputFileName.empty()) {
+      ::unlink(t.outputFileName.c_str());
+      t.fd = ::open(t.outputFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (t.fd < 0) {
+        t.succeeded = true;  // ends with no stream: OnAnyFailure alone
+        t.output = Transfer::Output::None;
+        return false;
+      }
+      t.fileCreated = true;
+      t.output = Transfer::Output::File;
+    } else {
+      t.output = Transfer::Output::Memory;
+      // A hostile length must not reserve unbounded memory; the stream grows as data arrives.
+      constexpr int64_t kMaxReserve = 64 << 20;
+      if (t.lengthGiven) t.memory.reserve(static_cast<size_t>(std::min(t.headers.ContentLength, kMaxReserve)));
+    }
+    return true;
+  };
+
+  // A stopped transfer gets no completion dispatch: it closes its own output file.
+  struct CloseWhenStopped {
+    Transfer& t;
+    ~CloseWhenStopped() {
+      if (TupCustomThread::StopRequested()) t.CloseFile();
+    }
+  } closeWhenStopped{t};
+
+  TupUrlParts parts;
+  if (!CrackUrl(t.url, parts)) return;
+  if (parts.user.empty()) parts.user = t.user;
+  if (parts.password.empty()) parts.password = t.password;
+
+  if (parts.scheme == "file") {
+    ReadLocalFile(t, parts, openOutput, progress);
+    if (t.succeeded && t.statusCode == 200 && t.output != Transfer::Output::None) {
+      t.succeeded = t.bytesRead == static_cast<uint64_t>(t.headers.ContentLength);
+    } else if (t.statusCode != 200) {
+      t.succeeded = false;
+    }
+    return;
+  }
+  if (t.workOffline) return;  // no cache to answer from: nothing can be fetched offline
+
+  t.Status(10);
+  CURL* curl = curl_easy_init();
+  if (!curl) return;
+  t.curl = curl;
+  TupCustomThread::SetStopHook([tp] { tp->ShutdownSockets(); });
+
+  CurlCallbacks cb{self, tp, {}, progress};
+  cb.headersStage = [self, &t, &ui, &openOutput]() -> Transfer::Stage {
+    long code = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+    t.statusCode = static_cast<int>(code);
+    t.succeeded = true;
+    t.tryAgain = false;
+    if (t.statusCode == 401 && t.wantAuth) {
+      const AnsiString realm = RealmOf(HeaderValue(t.rawHeaders, "WWW-Authenticate").value_or(""));
+      ui([self, &t, &realm] {
+        self->Publish(t);
+        self->TryAgain = false;
+        self->OnAuthRequest(realm, self->TryAgain);
+        t.tryAgain = self->TryAgain;
+        t.user = self->HTTPUsername;
+        t.password = self->HTTPPassword;
+      });
+    } else if (t.statusCode == 407 && t.wantProxyAuth) {
+      ui([self, &t] {
+        self->Publish(t);
+        self->TryAgain = false;
+        self->OnProxyAuthenticationRequest(self->ProxyUsername, self->ProxyPassword, self->TryAgain);
+        t.tryAgain = self->TryAgain;
+        t.proxyUser = self->ProxyUsername;
+        t.proxyPassword = self->ProxyPassword;
+      });
+    }
+    if (TupCustomThread::StopRequested()) return Transfer::Stage::Cancel;
+    if (t.tryAgain) return Transfer::Stage::Retry;
+    t.headers.ContentType = HeaderValue(t.rawHeaders, "Content-Type").value_or("");
+    const auto length = HeaderValue(t.rawHeaders, "Content-Length");
+    t.lengthGiven = length.has_value();
+    t.succeeded = t.lengthGiven;
+    t.headers.ContentLength = 0;
+    if (length) {
+      char* end = nullptr;
+      const long long value = std::strtoll(length->c_str(), &end, 10);
+      t.headers.ContentLength = end && *end == '\0' && value > 0 ? value : 0;
+    }
+    if (t.wantHeaders) {
+      t.headers.RawHeaders = t.rawHeaders;
+      t.headers.ContentLanguage = HeaderValue(t.rawHeaders, "Content-Language").value_or("");
+      t.headers.ContentEncoding = HeaderValue(t.rawHeaders, "Content-Encoding").value_or("");
+      t.headers.Location = HeaderValue(t.rawHeaders, "Location").value_or("");
+      t.headers.Date = ParseHttpDate(HeaderValue(t.rawHeaders, "Date").value_or(""));
+      t.headers.LastModified = ParseHttpDate(HeaderValue(t.rawHeaders, "Last-Modified").value_or(""));
+      t.headers.Expires = ParseHttpDate(HeaderValue(t.rawHeaders, "Expires").value_or(""));
+      ui([self, &t] {
+        self->Publish(t);
+        self->Continue = true;
+        self->OnHeaders(t.headers, self->Continue);
+        t.cont = self->Continue;
+      });
+      if (TupCustomThread::StopRequested()) return Transfer::Stage::Cancel;
+      if (!t.cont) return Transfer::Stage::Cancel;
+    }
+    const bool lengthGiven = t.lengthGiven;
+    if (!openOutput()) return Transfer::Stage::NoStream;
+    t.succeeded = lengthGiven;
+    return Transfer::Stage::Proceed;
+  };
+
+  // Request.
+  std::string target = parts.scheme + "://" + parts.host + ":" + std::to_string(parts.port) +
+                       (parts.path.empty() ? std::string("/") : parts.path) + parts.extra;
+  const auto hash = target.find('#');
+  if (hash != std::string::npos) target.resize(hash);
+  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, t.agent.c_str());
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<int32_t>(t.bufferSize, 1024, CURL_MAX_READ_SIZE)));
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &cb);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &cb);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnXferInfo);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cb);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &cb);
+  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cb);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnPrereq);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &cb);
+  if (t.timeouts.ConnectTimeout) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.timeouts.ConnectTimeout));
+  }
+  if (t.useCookies) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+  switch (t.proxy.AccessType) {
+    case TupHTTPAccessType::atPreconfig:
+      break;  // the environment's proxy settings
+    case TupHTTPAccessType::atDirect:
+      curl_easy_setopt(curl, CURLOPT_PROXY, "");
+      break;
+    case TupHTTPAccessType::atUseProxy: {
+      const std::string proxy = t.proxy.ProxyServer + ":" + std::to_string(t.proxy.ProxyPort);
+      curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+      const std::string bypass = NoProxyList(t.proxy.ProxyBypass);
+      curl_easy_setopt(curl, CURLOPT_NOPROXY, bypass.c_str());
+      break;
+    }
+  }
+  SList headers;
+  headers.Add("Accept: " + t.acceptTypes);
+  for (const auto& line : t.extraHeaders) {
+    if (line.find_first_of("\r\n") == std::string::npos && !line.empty()) headers.Add(line);
+  }
+  if (t.range.StartRange != 0 || t.range.EndRange != 0) {
+    headers.Add("RANGE: bytes=" + std::to_string(t.range.StartRange) + "-" +
+                (t.range.EndRange != 0 ? std::to_string(t.range.EndRange) : std::string()));
+  }
+  if (!t.useCache) {
+    headers.Add("Cache-Control: no-cache");
+    headers.Add("Pragma: no-cache");
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+
+  // Send loop: a 401 or 407 answer is sent again when its handler asks for it.
+  CURLcode rc = CURLE_OK;
+  for (int round = 0; round < 20; ++round) {
+    if (!parts.user.empty() || !t.user.empty()) {
+      const std::string& user = round == 0 ? parts.user : t.user;
+      const std::string& password = round == 0 ? parts.password : t.password;
+      curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+      curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    }
+    if (!t.proxyUser.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, t.proxyUser.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, t.proxyPassword.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    }
+    t.stageDone = false;
+    t.headersSeen = false;
+    t.stage = Transfer::Stage::Proceed;
+    t.lastData = std::chrono::steady_clock::now();
+    rc = curl_easy_perform(curl);
+    if (TupCustomThread::StopRequested()) break;
+    if (!t.stageDone) {
+      long code = 0;
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+      if (code <= 0 || !t.headersSeen) {
+        t.statusCode = -1;
+        t.succeeded = false;
+        break;
+      }
+      t.stage = cb.headersStage();
+      t.stageDone = true;
+    }
+    if (t.stage != Transfer::Stage::Retry) break;
+    if (round == 0) parts.user = t.user;  // later rounds use the handler's credentials
+  }
+  t.Status(100);
+  if (!TupCustomThread::StopRequested() && t.stage == Transfer::Stage::Proceed && t.stageDone) {
+    // A transfer error after the answer began (reset, time-out, short body) is never success.
+    const bool transportFailed = rc != CURLE_OK;
+    t.succeeded = t.statusCode == 200 && !transportFailed;
+    if (t.succeeded && t.lengthGiven && t.headers.ContentLength != 0) {
+      t.succeeded = t.bytesRead == static_cast<uint64_t>(t.headers.ContentLength);
+    }
+  } else if (t.stage == Transfer::Stage::NoStream) {
+    t.succeeded = true;
+  }
+  t.Status(70);
+  TupCustomThread::SetStopHook(nullptr);
+  curl_easy_cleanup(curl);
+  t.curl = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completion dispatch (user-interface thread, after the worker's body has ended)
+// ---------------------------------------------------------------------------------------------
+void TupCustomHTTP::Finish(const std::shared_ptr<Transfer>& tp) {
+  Transfer& t = *tp;
+  if (current_ == tp) {
+    busy_ = false;
+    current_.reset();
+  }
+  const bool toFile = t.output == Transfer::Output::File;
+  const std::string* stream = t.output == Transfer::Output::Memory ? &t.memory : nullptr;
+  Publish(t);
+  if (t.cont) {
+    if (t.succeeded) {
+      if (t.output == Transfer::Output::None) {
+        if (OnAnyFailure) OnAnyFailure();
+        return;
+      }
+      t.CloseFile();
+      if (OnTransferDone) OnTransferDone(t.headers.ContentType, static_cast<uint32_t>(t.bytesRead), stream);
+    } else {
+      t.CloseFile();
+      if (OnAnyFailure) OnAnyFailure();
+      if (t.statusCode == 200) {
+        if (OnTransferIncomplete) {
+          OnTransferIncomplete(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
+                               static_cast<uint32_t>(t.bytesRead), stream);
+        }
+      } else if (t.statusCode == -1) {
+        if (OnServerUnreachable) OnServerUnreachable();
+      } else if (OnHttpStatusError) {
+        OnHttpStatusError(t.statusCode, stream);
+      }
+      if (toFile) ::unlink(t.outputFileName.c_str());
+    }
+  }
+  t.CloseFile();
+  std::string().swap(t.memory);
+  if (!t.cont && OnTransferCancelled) OnTransferCancelled();
+}
+
+}  // namespace ts::updater

@@ -1,0 +1,189 @@
+// HTTP download component: one transfer at a time over HTTP or HTTPS (libcurl's easy
+// interface), or from a "file" URL, on a worker thread; the body goes to a file or to memory.
+// Events are delivered on the user-interface thread while the worker waits, except
+// OnStatusText and OnRedirected, which run on the worker thread.
+//
+// Threading: settings, Start, Abort and Busy belong to the user-interface thread; settings must
+// not change while Busy except from the event handlers. HTTPS certificates are always verified.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codepage.h"
+#include "updater/upThread.h"
+
+namespace ts::updater {
+
+// A date and time as days since 1899-12-30 with the time of day as the fraction; 0 = none.
+using TDateTime = double;
+
+// Parts of a URL as CrackUrl splits them.
+struct TupUrlParts {
+  AnsiString scheme, host, user, password, path, extra;
+  int port = 0;
+};
+
+// Splits `url` ("http://" is put in front when it has no "://") into its parts; unsafe bytes of
+// the path and extra part (blanks, control and 8-bit characters, quotes, angle brackets...)
+// are written as %XX. The port is the URL's or the scheme's default. Returns false, with every
+// part empty, when the URL cannot be split or a part is longer than its limit (scheme 32, host
+// 256, user name and password 128, path and extra part 2048 characters).
+bool CrackUrl(const AnsiString& url, TupUrlParts& parts);
+
+// Reads the three HTTP date forms (RFC 1123, RFC 850, asctime) with an optional numeric zone
+// offset after the time, converted to local time (UtcToLocal). 0 when the text is empty or
+// cannot be read.
+TDateTime ParseHttpDate(std::string_view text);
+// "+hhmm" or "-hhmm" (first 5 characters after trimming) as a time span; 0 for anything else.
+TDateTime GmtOffsetStrToDateTime(std::string_view text);
+// Adds the system's current offset from UTC (daylight saving included when in effect now).
+TDateTime UtcToLocal(TDateTime utc);
+// A calendar date and time as TDateTime; nothing when it does not exist.
+std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                        int second = 0);
+
+// part * 100 / whole rounded (ties to even) and kept in one byte; 0 when whole is 0.
+uint8_t PercentOf(uint32_t part, uint32_t whole);
+
+// Progress figures of one chunk.
+struct TupProgress {
+  uint8_t percentsDone = 0;
+  uint32_t elapsedTime = 0;       // whole seconds
+  int32_t estimatedTimeLeft = 0;  // seconds
+  float transferRate = 0;         // kilobytes per second
+};
+TupProgress ComputeProgress(uint32_t bytesRead, uint32_t contentLength, uint64_t elapsedMs);
+
+// The text of a transfer status notification code ("Unknown status" for unknown codes).
+const char* StatusText(int code);
+
+enum class TupHTTPAccessType { atPreconfig, atDirect, atUseProxy };
+
+struct TupHTTPProxy {
+  TupHTTPAccessType AccessType = TupHTTPAccessType::atPreconfig;
+  int ProxyPort = 8080;
+  AnsiString ProxyServer;
+  AnsiString ProxyBypass = "127.0.0.1;";
+};
+
+struct TupHTTPRange {
+  int64_t StartRange = 0, EndRange = 0;
+};
+
+// Milliseconds; 0 keeps the default. ConnectTimeout limits connecting; ReceiveTimeout and
+// SendTimeout limit how long the transfer may go without any data flowing once connected.
+struct TupHTTPTimeouts {
+  uint32_t ConnectTimeout = 0, ReceiveTimeout = 0, SendTimeout = 0;
+};
+
+// The headers of the final answer, handed to OnHeaders.
+struct TupHeaders {
+  AnsiString RawHeaders, ContentType, ContentLanguage, ContentEncoding, Location;
+  int64_t ContentLength = 0;
+  TDateTime Date = 0, LastModified = 0, Expires = 0;
+};
+
+// Holds the credentials and their stored form "LInfo": a count byte N, then N bytes (user
+// name length, user name, password), each combined by XOR with (N XOR kLInfoKey).
+class TupLoginComponent {
+ public:
+  static constexpr uint8_t kLInfoKey = 0xA7;
+  AnsiString HTTPUsername, HTTPPassword;
+  // Empty when both credentials are empty (nothing is stored then).
+  std::vector<uint8_t> SaveLInfo() const;
+  // Returns false, changing nothing, for a block that is short, inconsistent, or longer than
+  // its count allows.
+  bool LoadLInfo(std::span<const uint8_t> block);
+};
+
+struct Transfer;
+
+class TupCustomHTTP : public TupLoginComponent {
+ public:
+  TupCustomHTTP();
+  virtual ~TupCustomHTTP();
+  TupCustomHTTP(const TupCustomHTTP&) = delete;
+  TupCustomHTTP& operator=(const TupCustomHTTP&) = delete;
+
+  // --- settings ---
+  AnsiString URL;
+  AnsiString OutputFileName;
+  AnsiString Agent = "TessaroUpdater/1.0";
+  AnsiString AcceptTypes = "text/html, */*";
+  std::vector<AnsiString> ExtraHeaders;
+  TupHTTPProxy Proxy;
+  TupHTTPRange Range;
+  TupHTTPTimeouts Timeouts;
+  bool UseCache = true;
+  bool UseCookies = true;
+  bool WorkOffline = false;
+  AnsiString ProxyUsername, ProxyPassword;
+  int32_t TransferBufferSize() const { return bufferSize_; }
+  // Clamped to 255..2147483647.
+  void SetTransferBufferSize(int32_t size);
+  TThreadPriority ThreadPriority() const { return thread_.ThreadPriority(); }
+  void SetThreadPriority(TThreadPriority p) { thread_.SetThreadPriority(p); }
+
+  // --- state of the last transfer, as the events see it ---
+  int StatusCode = -1;
+  bool Succeeded = false;
+  bool Continue = true;
+  bool TryAgain = false;
+  TupHeaders Headers;
+  uint32_t BytesRead = 0;
+  TupProgress Progress;
+
+  // --- events (body streams are valid only during the event; nullptr when the body went to
+  // a file) ---
+  std::function<void(const TupHeaders&, bool& Continue)> OnHeaders;
+  std::function<void(const AnsiString& contentType, uint32_t contentLength, uint32_t bytesRead,
+                     const TupProgress& progress, const std::string* stream)>
+      OnTransferProgress;
+  std::function<void(const AnsiString& realm, bool& tryAgain)> OnAuthRequest;
+  std::function<void(AnsiString& user, AnsiString& password, bool& tryAgain)>
+      OnProxyAuthenticationRequest;
+  std::function<void(const AnsiString& contentType, uint32_t bytesRead, const std::string* stream)>
+      OnTransferDone;
+  std::function<void(const AnsiString& contentType, uint32_t contentLength, uint32_t bytesRead,
+                     const std::string* stream)>
+      OnTransferIncomplete;
+  std::function<void()> OnServerUnreachable;
+  std::function<void(int statusCode, const std::string* stream)> OnHttpStatusError;
+  std::function<void()> OnAnyFailure;
+  std::function<void()> OnTransferCancelled;
+  std::function<void()> OnAbortWhileBusy;
+  std::function<void(int code, const char* text)> OnStatusText;  // worker thread
+  std::function<void(const AnsiString& url)> OnRedirected;        // worker thread
+
+  // Starts a transfer of URL on a fresh worker; false (doing nothing) while Busy.
+  bool Start();
+  // Ends the current transfer at once: the worker is stopped, no completion event follows, its
+  // partial output file is deleted and OnAbortWhileBusy is raised. Safe when idle.
+  void Abort();
+  // True from Start until the transfer's body has ended; false while the completion events run.
+  bool Busy() const { return busy_; }
+
+ protected:
+  // Stops the worker without events; for destructors of derived components.
+  void StopWithoutEvents();
+
+ private:
+  static void Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t);
+  void Finish(const std::shared_ptr<Transfer>& t);
+  void Publish(const Transfer& t);
+
+  int32_t bufferSize_ = 4096;
+  bool busy_ = false;
+  bool destroying_ = false;
+  std::shared_ptr<Transfer> current_;
+  TupCustomThread thread_;
+};
+
+}  // namespace ts::updater
