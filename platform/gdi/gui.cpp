@@ -5,7 +5,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <mutex>
 
 namespace ts::gdi {
@@ -29,6 +34,11 @@ void EnsureGuiApplication() {
                           std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (!hasDisplay && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    // The folder Qt would fall back to (with a warning on every start) made explicit.
+    const std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
   }
   // Lives until the process ends; a static pointer keeps it reachable for leak checkers.
   static int argc = 1;
