@@ -207,4 +207,28 @@ inline void MakeWorkgroup(const std::string& path) {
   db::SetWorkgroupUser(path, "harlow", "Tq7r#Hm2Lw9vE", 1000);
 }
 
+// An installation with the user's files, records and templates, and a staged release that
+// replaces the program and the database, brings its own configuration and a new folder.
+inline void MakeInstallation(const std::string& p) {
+  WriteFile(p + "TessaroProj.exe", "old program");
+  WriteFile(p + "sysconfig.ini", "[user]\nprinter=mine\n");
+  MakeWorkgroup(p + "data/ticketkey.mdw");
+  MakeDatabase(p + "data/tessaro.mdb",
+               kBillSchema +
+                   "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien 张三',12.5);"
+                   "INSERT INTO Operators VALUES('admin','36184052',0);"
+                   "INSERT INTO BillPrintType VALUES(1,'cheque',1,1,'1','1');");
+  WriteFile(p + "Template/cheque.tpl", "user template");
+  WriteFile(p + "Template/sub/old.tpl", "old sub template");
+  MakeDatabase(p + "Template/UpdateTemplate.lw", "");
+  WriteFile(p + "UpdateTempFile/TessaroProj.exe", "new program");
+  WriteFile(p + "UpdateTempFile/sysconfig.ini", "[release]\n");
+  WriteFile(p + "UpdateTempFile/Template/cheque.tpl", "release template");
+  WriteFile(p + "UpdateTempFile/help/readme.txt", "new folder");
+  MakeDatabase(p + "UpdateTempFile/data/tessaro.mdb",
+               kBillSchema + "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                             "INSERT INTO Operators VALUES('admin','36184052',0);"
+                             "INSERT INTO BillPrintType VALUES(1,'cheque',0,0,'0','1');");
+}
+
 }  // namespace ts::updater::testing

@@ -30,7 +30,8 @@ class ConnectionPoint final : public IConnectionPoint {
   // `args` in declaration order (an [in, out] argument is a VT_BYREF VARIANT pointing to the
   // caller's storage, which sinks may change). Sinks connected or disconnected during the
   // call are handled safely (each sink called is held by a reference while it runs). Returns
-  // S_OK with no sinks, otherwise the first sink failure's HRESULT (the remaining sinks are
+  // The control keeps itself alive while it fires (Fire takes no reference on the owner, so
+  // it may run from the control's destructor). S_OK with no sinks, otherwise the first sink failure's HRESULT (the remaining sinks are
   // still called).
   HRESULT Fire(DISPID id, std::span<VARIANT> args = {});
   // Fire, looking the DISPID up by event name; DISP_E_UNKNOWNNAME for an unknown name.

@@ -59,6 +59,40 @@ class Dispatcher {
   std::string source_;
 };
 
+// IDispatch's four methods for an object whose dual or dispatch interface is `Interface`
+// (which derives from IDispatch): derive from DispatchImpl<IMyControl> instead of IMyControl
+// and the object only implements its members and IUnknown. Bindings are made with
+// Bind<&IMyControl::Member>().
+template <class Interface>
+class DispatchImpl : public Interface {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    return dispatcher_.GetIDsOfNames(names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argError) override {
+    return dispatcher_.Invoke(id, flags, params, result, exception, argError);
+  }
+
+ protected:
+  DispatchImpl(const InterfaceDesc& iface, std::span<const MemberBinding> bindings,
+               std::string_view source)
+      : dispatcher_(iface, bindings, static_cast<Interface*>(this), source) {}
+  ~DispatchImpl() = default;
+
+ private:
+  Dispatcher dispatcher_;
+};
+
 // ---------------------------------------------------------------------------------------
 // Bind<&T::Member>() makes a MemberHandler from a member function
 //   HRESULT T::Member(P1, P2, ..., [R* retval])
@@ -165,26 +199,30 @@ HRESULT Call(HRESULT (T::*)(P...), void* object, const MemberDesc& member,
   T* self = static_cast<T*>(object);
   constexpr size_t n = sizeof...(P);
   using Params = std::tuple<P...>;
-  if (member.result.vt == VT_EMPTY) {
-    if (args.size() != n) return E_UNEXPECTED;  // the binding does not match its description
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      return (self->*Method)(ArgFrom<std::tuple_element_t<I, Params>>(args[I])...);
-    }(std::make_index_sequence<n>{});
-  } else if constexpr (n == 0) {
-    return E_UNEXPECTED;
-  } else {
-    using Out = std::remove_pointer_t<std::tuple_element_t<n - 1, Params>>;
-    if (args.size() != n - 1) return E_UNEXPECTED;
-    Out value{};
-    HRESULT hr = [&]<size_t... I>(std::index_sequence<I...>) {
-      return (self->*Method)(ArgFrom<std::tuple_element_t<I, Params>>(args[I])..., &value);
-    }(std::make_index_sequence<n - 1>{});
-    if (Failed(hr)) {
-      DiscardResult(value, member.result);
-      return hr;
+  if constexpr (n > 0) {
+    using Last = std::tuple_element_t<n - 1, Params>;
+    // An [in] BSTR or interface pointer is a pointer too; only other pointers can be results.
+    if constexpr (std::is_pointer_v<Last> && !std::is_same_v<Last, BSTR> &&
+                  !std::is_same_v<Last, IUnknown*> && !std::is_same_v<Last, IDispatch*>) {
+      if (member.result.vt != VT_EMPTY) {
+        using Out = std::remove_pointer_t<Last>;
+        if (args.size() != n - 1) return E_UNEXPECTED;  // binding and description disagree
+        Out value{};
+        HRESULT hr = [&]<size_t... I>(std::index_sequence<I...>) {
+          return (self->*Method)(ArgFrom<std::tuple_element_t<I, Params>>(args[I])..., &value);
+        }(std::make_index_sequence<n - 1>{});
+        if (Failed(hr)) {
+          DiscardResult(value, member.result);
+          return hr;
+        }
+        return StoreResult(value, member.result, result);
+      }
     }
-    return StoreResult(value, member.result, result);
   }
+  if (member.result.vt != VT_EMPTY || args.size() != n) return E_UNEXPECTED;
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    return (self->*Method)(ArgFrom<std::tuple_element_t<I, Params>>(args[I])...);
+  }(std::make_index_sequence<n>{});
 }
 
 }  // namespace detail

@@ -53,7 +53,7 @@ struct IDispatch : IUnknown {
                                 DISPID* ids) = 0;
   // Calls member `id` as `flags` says (see DISPATCH_*), arguments in `params` (reverse
   // order, see DISPPARAMS). The result goes to `result` when it is not null (the caller
-  // owns it). Failures: DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT,
+  // owns it; Invoke overwrites it without clearing, so pass an empty VARIANT). Failures: DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT,
   // DISP_E_PARAMNOTOPTIONAL, DISP_E_PARAMNOTFOUND, DISP_E_NONAMEDARGS, DISP_E_TYPEMISMATCH
   // or DISP_E_OVERFLOW (with *argError the index into rgvarg), and DISP_E_EXCEPTION when the
   // member failed and `exception` was given (its scode then holds the member's HRESULT and

@@ -46,6 +46,10 @@ struct TypeLibRegistration {
 struct RegistryContents {
   std::vector<ClassRegistration> classes;
   std::vector<TypeLibRegistration> typelibs;
+  // Entries that could not be read (missing or ill-typed fields), kept as JSON text so that a
+  // rewrite of the file does not lose them.
+  std::vector<std::string> unreadableClasses;
+  std::vector<std::string> unreadableTypelibs;
 };
 
 // The registry file's path from the environment (see the top of this file). Empty when

@@ -62,6 +62,9 @@ class ServerModule {
   const TypeLibraryDesc* Library() const { return library_; }
 
  private:
+  // Adds (with the path of the library holding `anchor`) or removes this library's entries.
+  HRESULT EditRegistry(const void* anchor, bool add) const;
+
   const TypeLibraryDesc* library_;
   std::vector<ClassEntry> classes_;
   std::atomic<long> count_{0};
@@ -83,7 +86,7 @@ class ObjectBase {
     if (left == 0) delete this;
     return left;
   }
-  ServerModule& Module() const { return module_; }
+  ServerModule& OwnerModule() const { return module_; }
 
  private:
   std::atomic<ULONG> refs_{1};

@@ -1,0 +1,597 @@
+// The upgrade engine. See upUpgrader.h; the info file format is described in docs/info-file.md.
+#include "updater/upUpgrader.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fcntl.h>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "common/rounding.h"
+#include "platform/shell/pe_version.h"
+#include "platform/shell/shell.h"
+#include "updater/release_integrity.h"
+
+namespace ts::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMainExecutable = "TessaroProj.exe";
+constexpr const char* kStagingFolder = "UpdateTempFile/";
+// Shown when the finishing step's backup failed (UTF-8 here, code page 936 at use).
+constexpr const char* kBackupFailedText = "系统备份还原失败，将直接启动原有程序";
+constexpr const char* kBackupFailedCaption = "友情提示";
+// Status passed with the lost-file question for files refused by the engine itself (a path
+// that would leave the staging folder, or a digest that does not match).
+constexpr int kRefusedFileStatus = 0;
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// A whole text of decimal digits (optional sign) as an integer.
+std::optional<long long> ReadDecimal(std::string_view s) {
+  if (s.empty() || s.size() > 18) return std::nullopt;
+  size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return std::nullopt;
+  long long v = 0;
+  for (size_t k = i; k < s.size(); ++k) {
+    if (s[k] < '0' || s[k] > '9') return std::nullopt;
+    v = v * 10 + (s[k] - '0');
+  }
+  return s[0] == '-' ? -v : v;
+}
+
+TDateTime Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return *EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::string FileNameOf(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Sets a file's modification time from a local date-time taken to two-second resolution and
+// without a time-zone adjustment (the local wall-clock figures are stored as they stand).
+void SetFileTimeFromLocal(const std::string& path, TDateTime local) {
+  const double seconds = (local - 25569.0) * 86400.0;
+  // The packed form covers 1980..2107 only; other times leave the file unchanged.
+  if (local < 29221.0 || local >= 75972.0) return;
+  long long whole = static_cast<long long>(std::floor(seconds + 1e-6));
+  whole -= whole % 2;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(whole);
+  times[1].tv_nsec = 0;
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::string OwnExecutableName() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).filename().string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Info file format and version helpers
+// ---------------------------------------------------------------------------------------------
+
+AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool braced) {
+  const std::string marker = "#" + Lower(name) + "=" + (braced ? "{" : "");
+  const std::string lower = Lower(infoText);
+  const auto at = lower.find(marker);
+  if (at == std::string::npos) return {};
+  const std::string_view rest = infoText.substr(at + marker.size());
+  size_t end = 0;
+  if (braced) {
+    end = rest.find('}');
+  } else {
+    end = std::find_if(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }) -
+          rest.begin();
+  }
+  return std::string(rest.substr(0, end));
+}
+
+std::vector<ReleaseFile> CollectReleaseFiles(std::string_view infoText) {
+  std::vector<ReleaseFile> files;
+  auto take = [&](const std::string& suffix) {
+    AnsiString url = ReadInfoValue(infoText, "url" + suffix, false);
+    if (url.empty()) return false;
+    files.push_back({std::move(url), ReadInfoValue(infoText, "hash" + suffix, false)});
+    return true;
+  };
+  take("");
+  take("0");
+  for (size_t n = files.size() + 1; files.size() < kMaxReleaseFiles; ++n) {
+    if (!take(std::to_string(n))) break;
+  }
+  return files;
+}
+
+TupUpgradeMethod ReadUpgradeMethod(std::string_view infoText) {
+  const AnsiString method = ReadInfoValue(infoText, "method", false);
+  if (!method.empty() && method[0] == '1') return TupUpgradeMethod::umUseExternalSetup;
+  if (!method.empty() && method[0] == '2') return TupUpgradeMethod::umRedirectToURL;
+  return TupUpgradeMethod::umSelfUpgrade;
+}
+
+int CompareVersions(std::string_view a, std::string_view b) {
+  auto parts = [](std::string_view text) {
+    std::string s = std::string(text) + ".";
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto dot = s.find('.', from);
+      if (dot == std::string::npos) {
+        out.push_back("0");
+      } else {
+        out.push_back(s.substr(from, dot - from));
+        from = dot + 1;
+      }
+    }
+    return out;
+  };
+  const auto pa = parts(a), pb = parts(b);
+  for (int i = 0; i < 4; ++i) {
+    const long long x = ReadDecimal(pa[i]).value_or(-1);
+    const long long y = ReadDecimal(pb[i]).value_or(-1);
+    if (x == -1 || y == -1) {
+      const int c = a.compare(b);
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (x != y) return x > y ? 1 : -1;
+  }
+  return 0;
+}
+
+TDateTime ParseVersionDate(std::string_view text) {
+  const auto first = text.find('/');
+  const auto second = first == std::string_view::npos ? std::string_view::npos : text.find('/', first + 1);
+  if (second == std::string_view::npos) return Today();
+  const auto month = ReadDecimal(text.substr(0, first));
+  const auto day = ReadDecimal(text.substr(first + 1, second - first - 1));
+  const auto year = ReadDecimal(text.substr(second + 1));
+  if (!month || !day || !year || *year > 9999 || *month > 12 || *day > 31) return Today();
+  const auto date = EncodeDateTime(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+  return date ? *date : Today();
+}
+
+AnsiString FormatVersionDate(TDateTime date) {
+  const long days = static_cast<long>(std::floor(date)) - 25569;  // days since 1970-01-01
+  const std::time_t t = static_cast<std::time_t>(days) * 86400;
+  std::tm utc{};
+  ::gmtime_r(&t, &utc);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900);
+  return text;
+}
+
+namespace {
+std::vector<std::string> SplitUrlItems(std::string_view url) {
+  std::vector<std::string> items;
+  size_t from = 0;
+  for (;;) {
+    const auto slash = url.find('/', from);
+    items.emplace_back(url.substr(from, slash - from));
+    if (slash == std::string_view::npos) break;
+    from = slash + 1;
+  }
+  return items;
+}
+}  // namespace
+
+AnsiString UrlToRelativePath(std::string_view url) {
+  const auto items = SplitUrlItems(url);
+  AnsiString path;
+  for (size_t i = 4; i < items.size(); ++i) path += (i > 4 ? "\\" : "") + items[i];
+  return path;
+}
+
+std::optional<std::string> StagingRelativePath(std::string_view url) {
+  const auto items = SplitUrlItems(url);
+  if (items.size() <= 4) return std::nullopt;
+  std::string path;
+  for (size_t i = 4; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    if (item.empty() || item == "." || item == ".." || item.find('\\') != std::string::npos ||
+        item.find('\0') != std::string::npos) {
+      return std::nullopt;
+    }
+    path += (i > 4 ? "/" : "") + item;
+  }
+  return path;
+}
+
+AnsiString UrlFileName(std::string_view url) {
+  const auto slash = url.rfind('/');
+  return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine
+// ---------------------------------------------------------------------------------------------
+
+TupUpgrader::TupUpgrader() : ProgramFolder(shell::ProgramFolder()), missingUi_(CreateMissingUpgradeUi()) {
+  OnHeaders = [this](const TupHeaders& h, bool& cont) { HandleFileStart(h, cont); };
+  OnTransferProgress = [this](const AnsiString&, uint32_t length, uint32_t bytes, const TupProgress& p,
+                              const std::string*) { HandleProgress(length, bytes, p); };
+  OnTransferDone = [this](const AnsiString&, uint32_t, const std::string* s) { HandleFileDone(s); };
+  OnTransferCancelled = [this] { HandleFileSkipped(); };
+  OnTransferIncomplete = [this](const AnsiString&, uint32_t, uint32_t, const std::string*) { HandleConnLost(); };
+  OnServerUnreachable = [this] { HandleHostUnreachable(); };
+  OnHttpStatusError = [this](int status, const std::string*) { HandleHttpError(status); };
+  OnAuthRequest = [this](const AnsiString& realm, bool& tryAgain) { HandlePasswordRequest(realm, tryAgain); };
+
+  std::string temp = shell::TempFolder();
+  if (temp.empty()) temp = ProgramFolder;
+  std::error_code ec;
+  fs::remove(temp + "UpgradeHelper.exe", ec);
+
+  VersionDate = FormatVersionDate(Today());
+  ShellOpen = [](const std::string& target) { return shell::ShellOpen(target, "open"); };
+  timer_ = std::make_unique<QTimer>();
+  timer_->setSingleShot(false);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { OnTimerTick(); });
+}
+
+TupUpgrader::~TupUpgrader() { StopWithoutEvents(); }
+
+void TupUpgrader::SetUi(IUpgradeUi* ui) {
+  ui_ = ui;
+  Ui().SetLanguage(Wizard.Language);
+}
+
+IUpgradeUi& TupUpgrader::Ui() { return ui_ ? *ui_ : *missingUi_; }
+
+void TupUpgrader::SetWizardLanguage(TupUpgraderLanguage language) {
+  Wizard.Language = language;
+  Ui().SetLanguage(language);
+}
+
+void TupUpgrader::SetRestartParams(const AnsiString& params) {
+  restartParams_ = params.empty() ? " " : params;
+}
+
+void TupUpgrader::SetAutoCheck(bool on) {
+  autoCheck_ = on;
+  Rearm();
+}
+
+void TupUpgrader::Rearm() {
+  timer_->stop();
+  if (autoCheck_ && !timerCheckRunning_) timer_->start(10000);
+}
+
+void TupUpgrader::OnTimerTick() {
+  const auto remote = shell::RegistryReadDword("HKEY_LOCAL_MACHINE",
+                                               "System\\CurrentControlSet\\Services\\RemoteAccess",
+                                               "Remote Connection");
+  bool online = false;
+  if (remote) {
+    online = *remote == 1;
+  } else {
+    const std::string address = shell::LastAddressOfLocalHost();
+    online = !address.empty() && address != "127.0.0.1";
+  }
+  if (online && autoCheck_) {
+    timerCheckRunning_ = true;
+    Rearm();
+    CheckForUpdate();
+    silentCheck_ = true;
+  }
+}
+
+void TupUpgrader::Loaded(const AnsiString& firstArgument) {
+  if (OnAfterRestart && firstArgument == restartParams_) OnAfterRestart();
+}
+
+AnsiString TupUpgrader::GetInstalledVersion() const {
+  const auto q = shell::QueryPeFileVersionString(ProgramFolder + kMainExecutable, "080403A8", "FileVersion");
+  if (!q.hasResource) return "0.0.0.0";
+  return q.value.value_or("");
+}
+
+void TupUpgrader::CheckForUpdate() {
+  aborted_ = false;
+  silentCheck_ = false;
+  VersionNumber = GetInstalledVersion();
+  if (Busy()) return;
+  reading_ = Reading::Info;
+  readingInfo_ = true;
+  UseCache = false;
+  URL = InfoFileURL;
+  OutputFileName.clear();
+  Start();
+}
+
+void TupUpgrader::FetchSignature() {
+  reading_ = Reading::Signature;
+  URL = InfoFileURL + ".sig";
+  OutputFileName.clear();
+  Start();
+}
+
+bool TupUpgrader::IsNewerRelease() const {
+  if (VersionControl == TupUpgraderVersionControl::byNumber) {
+    return CompareVersions(ReadInfoValue(infoText_, "version", false), VersionNumber) > 0;
+  }
+  return ParseVersionDate(VersionDate) < ParseVersionDate(ReadInfoValue(infoText_, "date", false));
+}
+
+void TupUpgrader::ShowError(int index) { Ui().ShowError(Ui().LoadMessage(index)); }
+
+void TupUpgrader::ParseInfoFile() {
+  files_.clear();
+  digests_.clear();
+  for (auto& f : CollectReleaseFiles(infoText_)) {
+    files_.push_back(std::move(f.url));
+    digests_.push_back(std::move(f.sha256));
+  }
+  if (!IsNewerRelease() || files_.empty()) {
+    if (OnNoUpdateAvailable) OnNoUpdateAvailable();
+    if (!silentCheck_ && (ShowMessages & mNoUpdateAvailable)) ShowError(24);
+    return;
+  }
+  bool canUpgrade = true;
+  const AnsiString message = ReadInfoValue(infoText_, "message", true);
+  upgradeMethod_ = ReadUpgradeMethod(infoText_);
+  if (OnBeginUpgrade) OnBeginUpgrade(message, upgradeMethod_, files_, canUpgrade);
+  if (!canUpgrade || ((ShowMessages & mAskUpgrade) && !Ui().AskUpgrade(message))) {
+    if (OnLaterUpgrade) OnLaterUpgrade();
+    return;
+  }
+  if (upgradeMethod_ == TupUpgradeMethod::umRedirectToURL) {
+    OpenUrl(files_.front());
+    return;
+  }
+  DownloadNextFile(true);
+}
+
+IUpgradeWizard* TupUpgrader::OpenWizard() { return Ui().Wizard(); }
+
+bool TupUpgrader::AskLostFile(int status) {
+  bool cont = false;
+  if (OnLostFile) OnLostFile(URL, status, cont);
+  if (ShowMessages & mLostFile) {
+    const MessageArg name[] = {UrlFileName(URL)};
+    cont = Ui().AskWarningYesNo(Ui().FormatMessage(28, name),
+                                Ui().LoadMessage(21) + " #" + std::to_string(status));
+  }
+  return cont;
+}
+
+void TupUpgrader::DownloadNextFile(bool first) {
+  if (first) {
+    reading_ = Reading::None;
+    readingInfo_ = false;
+    UseCache = true;
+    fileIndex_ = 0;
+    if (Wizard.Enabled) Ui().ShowWizard(*this);
+  } else {
+    ++fileIndex_;
+  }
+  // A file refused here is handled as a lost file; going on moves to the next one.
+  for (; fileIndex_ < static_cast<int>(files_.size()); ++fileIndex_) {
+    currentFile_ = files_[static_cast<size_t>(fileIndex_)];
+    if (auto* wizard = OpenWizard()) {
+      wizard->SetFileUrl(currentFile_);
+      const MessageArg args[] = {fileIndex_ + 1, static_cast<int32_t>(files_.size())};
+      wizard->SetAllFilesText(Ui().FormatMessage(9, args));
+    }
+    URL = currentFile_;
+    const std::string staging = ProgramFolder + kStagingFolder;
+    std::error_code ec;
+    fs::create_directories(staging, ec);
+    const auto relative = StagingRelativePath(URL);
+    if (!relative) {
+      if (AskLostFile(kRefusedFileStatus)) continue;
+      AbortUpgrade();
+      return;
+    }
+    currentFile_ = staging + *relative;
+    fs::create_directories(fs::path(currentFile_).parent_path(), ec);
+    OutputFileName = currentFile_;
+    Start();
+    return;
+  }
+  Finishing();
+}
+
+void TupUpgrader::Finishing() {
+  if (OpenWizard()) {
+    if (!OpenWizard()->BackupAndInstall()) {
+      Ui().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
+      StartMainApplication();
+      return;
+    }
+    if (auto* wizard = OpenWizard()) wizard->ShowCompletion();
+    while (auto* wizard = OpenWizard()) {
+      wizard->Focus();
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    if (aborted_) {
+      StartMainApplication();
+      return;
+    }
+  }
+  if (OnEndUpgrade) OnEndUpgrade();
+}
+
+void TupUpgrader::StartMainApplication() {
+  if (ShellOpen) ShellOpen(ProgramFolder + kMainExecutable);
+}
+
+void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
+  if (readingInfo_) return;
+  remoteFileTime_ = headers.LastModified;
+  const int64_t size = headers.ContentLength;
+  if (auto* wizard = OpenWizard()) {
+    const MessageArg args[] = {static_cast<double>(size) / 1024.0};
+    wizard->SetFileSizeText(Ui().FormatMessage(6, args));
+  }
+  if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent && size != 0 &&
+      files_.size() > 1 &&
+      Upper(FileNameOf(currentFile_)) != Upper(OwnExecutableName()) &&
+      fs::exists(currentFile_)) {
+    std::error_code ec;
+    const auto local = fs::file_size(currentFile_, ec);
+    cont = (ec ? -1 : static_cast<int64_t>(local)) != size;
+  }
+  if (OnFileStart) OnFileStart(URL, size, remoteFileTime_, cont);
+}
+
+void TupUpgrader::HandleProgress(uint32_t contentLength, uint32_t bytesRead, const TupProgress& p) {
+  if (readingInfo_) return;
+  const int count = static_cast<int>(files_.size());
+  const int total = Round(static_cast<long double>(fileIndex_) * 100 / count) + p.percentsDone / count;
+  if (OnProgress) {
+    OnProgress(URL, contentLength, bytesRead, p.elapsedTime, p.estimatedTimeLeft, p.percentsDone,
+               static_cast<uint8_t>(total), p.transferRate);
+  }
+  if (auto* wizard = OpenWizard()) {
+    wizard->SetCurrentFileProgress(p.percentsDone);
+    wizard->SetAllFilesProgress(total);
+    const MessageArg rate[] = {static_cast<double>(p.transferRate)};
+    wizard->SetTransferRateText(Ui().FormatMessage(7, rate));
+    const int32_t s = p.estimatedTimeLeft;
+    const MessageArg time[] = {s / 3600, (s / 60) % 60, s % 60};
+    wizard->SetTimeLeftText(Ui().FormatMessage(8, time));
+  }
+}
+
+bool TupUpgrader::StagedCopyIsTrusted(const std::string& path) const {
+  const size_t index = static_cast<size_t>(fileIndex_);
+  if (index >= digests_.size()) return false;
+  const auto digest = Sha256FileHex(path);
+  return digest && SameDigest(*digest, digests_[index]);
+}
+
+void TupUpgrader::HandleFileDone(const std::string* stream) {
+  if (reading_ == Reading::Info) {
+    infoText_ = stream ? *stream : std::string();
+    FetchSignature();
+    return;
+  }
+  if (reading_ == Reading::Signature) {
+    reading_ = Reading::None;
+    if (!VerifySignature(infoText_, stream ? *stream : std::string(), ReleasePublicKey)) {
+      std::fprintf(stderr, "updater: the info file's signature does not verify; it is ignored\n");
+      infoText_.clear();
+      readingInfo_ = false;
+      if (OnNoInfoFile) OnNoInfoFile();
+      if (ShowMessages & mNoInfoFile) ShowError(25);
+      return;
+    }
+    ParseInfoFile();
+    return;
+  }
+  if (!StagedCopyIsTrusted(currentFile_)) {
+    std::error_code ec;
+    fs::remove(currentFile_, ec);
+    if (AskLostFile(kRefusedFileStatus)) {
+      DownloadNextFile(false);
+    } else {
+      AbortUpgrade();
+    }
+    return;
+  }
+  if (remoteFileTime_ != 0) SetFileTimeFromLocal(currentFile_, remoteFileTime_);
+  if (OnFileDone) OnFileDone(currentFile_);
+  DownloadNextFile(false);
+}
+
+void TupUpgrader::HandleFileSkipped() {
+  // A staged copy kept because it has the remote size is installed only when its digest holds.
+  if (!StagedCopyIsTrusted(currentFile_)) {
+    std::error_code ec;
+    fs::remove(currentFile_, ec);
+    if (!AskLostFile(kRefusedFileStatus)) {
+      AbortUpgrade();
+      return;
+    }
+  }
+  DownloadNextFile(false);
+}
+
+void TupUpgrader::HandleConnLost() {
+  reading_ = Reading::None;
+  if (OnConnLost) OnConnLost();
+  if (ShowMessages & mConnLost) ShowError(30);
+  CloseUpgradeWindows();
+}
+
+void TupUpgrader::HandleHostUnreachable() {
+  reading_ = Reading::None;
+  TupUrlParts parts;
+  CrackUrl(URL, parts);
+  if (OnHostUnreachable) OnHostUnreachable(URL, parts.host);
+  if (silentCheck_) {
+    timerCheckRunning_ = false;
+    Rearm();
+  } else if (ShowMessages & mHostUnreachable) {
+    const MessageArg host[] = {"http://" + parts.host};
+    Ui().ShowError(Ui().FormatMessage(26, host));
+  }
+  CloseUpgradeWindows();
+}
+
+void TupUpgrader::HandleHttpError(int status) {
+  if (readingInfo_) {
+    reading_ = Reading::None;
+    readingInfo_ = false;
+    if (OnNoInfoFile) OnNoInfoFile();
+    if (ShowMessages & mNoInfoFile) ShowError(25);
+    return;
+  }
+  if (AskLostFile(status)) {
+    DownloadNextFile(false);
+  } else {
+    AbortUpgrade();
+  }
+}
+
+void TupUpgrader::HandlePasswordRequest(const AnsiString& realm, bool& tryAgain) {
+  if (OnPasswordRequest) OnPasswordRequest(realm, tryAgain);
+  if (!tryAgain && (ShowMessages & mPasswordRequest)) {
+    tryAgain = Ui().AskPassword(*this);
+    if (!tryAgain) AbortUpgrade();
+  }
+}
+
+void TupUpgrader::AbortUpgrade() {
+  aborted_ = true;
+  CloseUpgradeWindows();
+  if (OnAborted) OnAborted();
+}
+
+void TupUpgrader::CloseUpgradeWindows() {
+  Abort();
+  Ui().CloseWindows();
+}
+
+void TupUpgrader::OpenUrl(const AnsiString& url) {
+  const AnsiString target = url.find("://") == std::string::npos ? "http://" + url : url;
+  // No registry: the ".html" open command cannot be looked up, so the shell opens the address.
+  if (ShellOpen) ShellOpen(target);
+}
+
+}  // namespace ts::updater

@@ -1,0 +1,205 @@
+// The upgrade engine: fetches the signed info file from the update server, compares the
+// release's version with the installed one, asks the user, downloads every release file into
+// the staging folder "UpdateTempFile/" (each checked against its digest), and hands over to the
+// wizard's finishing step. Every turn is raised as an event; the windows and the finishing step
+// are reached through the seams of upSeams.h.
+//
+// Threading: user-interface thread only (the HTTP base delivers its events there).
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codepage.h"
+#include "updater/upHTTP.h"
+#include "updater/upSeams.h"
+
+namespace ts::updater {
+
+enum class TupUpgraderVersionControl { byDate, byNumber };
+enum class TupMiscFilesUpgradeBehavior { mfuAlwaysDownload, mfuOnlyIfSizeDifferent };
+enum class TupUpgradeMethod { umSelfUpgrade, umUseExternalSetup, umRedirectToURL };
+
+// Members of the ShowMessages set, as their bit values.
+enum TupUpgraderShowMessage : uint8_t {
+  mAskUpgrade = 1, mConnLost = 2, mHostUnreachable = 4, mLostFile = 8, mNoInfoFile = 16,
+  mNoUpdateAvailable = 32, mPasswordRequest = 64
+};
+
+// Design-time description of the info file; not read at run time.
+struct TupUpgraderInfo {
+  std::vector<AnsiString> Files;
+  TupUpgradeMethod UpgradeMethod = TupUpgradeMethod::umSelfUpgrade;
+  AnsiString UpgradeMsg;
+};
+
+struct TupUpgraderWizard {
+  bool Enabled = true;
+  std::string Pic118x218;  // picture bytes for the wizard's side panel; empty: the built-in one
+  TupUpgraderLanguage Language = TupUpgraderLanguage::wlAuto;
+  bool StayOnTop = true;
+};
+
+// The most release files an info file may name; further keys are ignored.
+constexpr size_t kMaxReleaseFiles = 4096;
+
+// --- the info file format (pure; documented in docs/info-file.md) ---
+
+// The value of key `name` in `infoText`: found by the marker "#name=" (plus "{" when braced)
+// in any letter case, cut before the first "}" (braced) or the first character below 32.
+// Empty when the key is absent.
+AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool braced);
+
+// One release file: its URL and the digest that the info file gives for it (empty if none).
+struct ReleaseFile {
+  AnsiString url;
+  AnsiString sha256;
+};
+// The release files in their collection order: "url", then "url0", then "urlN" from N =
+// (count so far) + 1 upwards until a key is absent or empty. Each digest is read from the key
+// of the same suffix with "hash" in place of "url".
+std::vector<ReleaseFile> CollectReleaseFiles(std::string_view infoText);
+// The method key: "1" external setup, "2" redirect to the first URL, anything else self upgrade.
+TupUpgradeMethod ReadUpgradeMethod(std::string_view infoText);
+
+// -1, 0 or +1: four dotted decimal parts compared as numbers; when a part is not a number the
+// whole texts are compared byte by byte.
+int CompareVersions(std::string_view a, std::string_view b);
+// month/day/year; today's date when it is not a valid date.
+TDateTime ParseVersionDate(std::string_view text);
+// Two-digit month, "/", two-digit day, "/", four-digit year.
+AnsiString FormatVersionDate(TDateTime date);
+// The URL's items from number 4 on (after "http:", "", server, release root) joined by "\".
+AnsiString UrlToRelativePath(std::string_view url);
+// The same as a relative path with "/" for the staging folder, or nothing when it is empty or
+// could leave the folder (an item that is empty, "." or "..", or holds "\" or a NUL).
+std::optional<std::string> StagingRelativePath(std::string_view url);
+// The part after the last "/".
+AnsiString UrlFileName(std::string_view url);
+
+class TupUpgrader : public TupCustomHTTP {
+ public:
+  TupUpgrader();
+  ~TupUpgrader() override;
+
+  // --- published properties ---
+  AnsiString InfoFileURL = "http://";
+  TupUpgraderVersionControl VersionControl = TupUpgraderVersionControl::byDate;
+  AnsiString VersionNumber;
+  AnsiString VersionDate;
+  bool VersionDateAutoSet = true;
+  uint8_t ShowMessages = mAskUpgrade | mConnLost | mLostFile | mPasswordRequest;
+  TupMiscFilesUpgradeBehavior MiscFilesUpgrade = TupMiscFilesUpgradeBehavior::mfuAlwaysDownload;
+  TupUpgraderInfo InfoFile;
+  TupUpgraderWizard Wizard;
+  bool AutoCheck() const { return autoCheck_; }
+  void SetAutoCheck(bool on);
+  const AnsiString& RestartParams() const { return restartParams_; }
+  // An empty text is stored as a single blank.
+  void SetRestartParams(const AnsiString& params);
+  void SetWizardLanguage(TupUpgraderLanguage language);
+
+  // --- settings of this system ---
+  // The installation folder with a trailing '/' (default: the program folder).
+  std::string ProgramFolder;
+  // Ed25519 public key (64 hex digits) the info file's signature must verify with. Empty: no
+  // release is trusted (every info file counts as missing).
+  std::string ReleasePublicKey;
+  // Starts a program or document the way the shell's "open" verb does (an edge for tests).
+  std::function<bool(const std::string& target)> ShellOpen;
+  // The windows and the finishing step; not owned. Null: the stand-in that shows nothing.
+  void SetUi(IUpgradeUi* ui);
+  IUpgradeUi& Ui();
+
+  // --- events ---
+  std::function<void(const AnsiString& message, TupUpgradeMethod method,
+                     const std::vector<AnsiString>& files, bool& canUpgrade)> OnBeginUpgrade;
+  std::function<void()> OnEndUpgrade;
+  std::function<void()> OnLaterUpgrade;
+  std::function<void(const AnsiString& fileUrl, uint32_t fileSize, uint32_t bytesRead,
+                     uint32_t elapsedTime, int32_t estimatedTimeLeft, uint8_t percentsDone,
+                     uint8_t totalPercentsDone, float transferRate)> OnProgress;
+  std::function<void(const AnsiString& fileUrl, int64_t fileSize, TDateTime fileTime,
+                     bool& canUpgrade)> OnFileStart;
+  std::function<void(const AnsiString& fileName)> OnFileDone;
+  std::function<void()> OnDoOwnCloseAppMethod;  // never raised
+  std::function<void()> OnAfterRestart;
+  std::function<void()> OnAborted;
+  std::function<void()> OnConnLost;
+  std::function<void(const AnsiString& url, const AnsiString& hostname)> OnHostUnreachable;
+  std::function<void()> OnNoUpdateAvailable;
+  std::function<void()> OnNoInfoFile;
+  std::function<void(const AnsiString& fileUrl, int errorCode, bool& continueUpgrade)> OnLostFile;
+  std::function<void(const AnsiString& realm, bool& tryAgain)> OnPasswordRequest;
+
+  // --- operations ---
+  // Raises OnAfterRestart when it is bound and `firstArgument` equals RestartParams.
+  void Loaded(const AnsiString& firstArgument);
+  void CheckForUpdate();
+  void AbortUpgrade();
+  AnsiString GetInstalledVersion() const;
+  bool IsNewerRelease() const;
+  void DownloadNextFile(bool first);
+  void CloseUpgradeWindows();
+  void OpenUrl(const AnsiString& url);
+
+  // --- run-time state ---
+  const std::vector<AnsiString>& Files() const { return files_; }
+  int FileIndex() const { return fileIndex_; }
+  const AnsiString& CurrentFile() const { return currentFile_; }
+  TDateTime RemoteFileTime() const { return remoteFileTime_; }
+  bool ReadingInfo() const { return readingInfo_; }
+  TupUpgradeMethod UpgradeMethod() const { return upgradeMethod_; }
+  bool Aborted() const { return aborted_; }
+  bool SilentCheck() const { return silentCheck_; }
+  bool TimerCheckRunning() const { return timerCheckRunning_; }
+
+ private:
+  enum class Reading { None, Info, Signature };
+
+  void HandleFileStart(const TupHeaders& headers, bool& cont);
+  void HandleProgress(uint32_t contentLength, uint32_t bytesRead, const TupProgress& progress);
+  void HandleFileDone(const std::string* stream);
+  void HandleFileSkipped();
+  void HandleConnLost();
+  void HandleHostUnreachable();
+  void HandleHttpError(int status);
+  void HandlePasswordRequest(const AnsiString& realm, bool& tryAgain);
+  void ParseInfoFile();
+  void FetchSignature();
+  // The lost-file question for the current file; true when the user chose to go on.
+  bool AskLostFile(int status);
+  bool StagedCopyIsTrusted(const std::string& path) const;
+  void Finishing();
+  void StartMainApplication();
+  void ShowError(int index);
+  void OnTimerTick();
+  void Rearm();
+  IUpgradeWizard* OpenWizard();
+
+  std::vector<AnsiString> files_;
+  std::vector<AnsiString> digests_;
+  int fileIndex_ = 0;
+  AnsiString currentFile_;
+  TDateTime remoteFileTime_ = 0;
+  Reading reading_ = Reading::None;
+  bool readingInfo_ = false;
+  TupUpgradeMethod upgradeMethod_ = TupUpgradeMethod::umSelfUpgrade;
+  bool aborted_ = false;
+  bool silentCheck_ = false;
+  bool timerCheckRunning_ = false;
+  bool autoCheck_ = false;
+  AnsiString restartParams_ = "/afterupgrade";
+  std::string infoText_;
+  IUpgradeUi* ui_ = nullptr;
+  std::unique_ptr<IUpgradeUi> missingUi_;
+  std::unique_ptr<QTimer> timer_;
+};
+
+}  // namespace ts::updater

@@ -1,0 +1,95 @@
+#include "updater/upUpgrader.h"
+
+#include <gtest/gtest.h>
+
+namespace ts::updater {
+namespace {
+
+TEST(ReadInfoValue, FindsKeysInAnyCaseAndCutsValuesAsTheFormatSays) {
+  const std::string info =
+      "#VERSION=2.0\r\n"
+      "text #date=11/12/2013\tmore\n"
+      "#url1=http://h/r/a.exe \r\n"
+      "#Message={Line one\r\nLine two} after\n"
+      "#version=9.9\n";
+  EXPECT_EQ(ReadInfoValue(info, "version", false), "2.0");  // the first marker counts
+  EXPECT_EQ(ReadInfoValue(info, "date", false), "11/12/2013");
+  EXPECT_EQ(ReadInfoValue(info, "url1", false), "http://h/r/a.exe ");  // blanks are kept
+  EXPECT_EQ(ReadInfoValue(info, "message", true), "Line one\r\nLine two");
+  EXPECT_EQ(ReadInfoValue(info, "absent", false), "");
+  EXPECT_EQ(ReadInfoValue("#message={no end", "message", true), "no end");
+  EXPECT_EQ(ReadInfoValue("#version=1.0", "version", false), "1.0");
+}
+
+TEST(CollectReleaseFiles, NumberedKeysContinueAfterTheCountCollected) {
+  struct Row {
+    const char* name;
+    const char* info;
+    std::vector<std::string> urls;
+  };
+  const Row rows[] = {
+      {"url1 url2", "#url1=A\n#url2=B\n#url3=C\n", {"A", "B", "C"}},
+      {"url0 url2", "#url0=A\n#url2=B\n", {"A", "B"}},
+      {"url0 url1 stops", "#url0=A\n#url1=B\n", {"A"}},
+      {"url url0 url3", "#url=A\n#url0=B\n#url3=C\n", {"A", "B", "C"}},
+      {"empty value ends", "#url1=A\n#url2=\n#url3=C\n", {"A"}},
+      {"none", "#version=1\n", {}},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> urls;
+    for (const auto& f : CollectReleaseFiles(row.info)) urls.push_back(f.url);
+    EXPECT_EQ(urls, row.urls) << row.name;
+  }
+  const auto files = CollectReleaseFiles("#url=A\n#hash=abc\n#url0=B\n#hash3=def\n#url3=C\n#hash0=0f\n");
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].sha256, "abc");
+  EXPECT_EQ(files[1].sha256, "0f");
+  EXPECT_EQ(files[2].sha256, "def");
+}
+
+TEST(ReadUpgradeMethod, FirstCharacterDecides) {
+  EXPECT_EQ(ReadUpgradeMethod("#method=1"), TupUpgradeMethod::umUseExternalSetup);
+  EXPECT_EQ(ReadUpgradeMethod("#method=2x"), TupUpgradeMethod::umRedirectToURL);
+  EXPECT_EQ(ReadUpgradeMethod("#method=0"), TupUpgradeMethod::umSelfUpgrade);
+  EXPECT_EQ(ReadUpgradeMethod(""), TupUpgradeMethod::umSelfUpgrade);
+}
+
+TEST(CompareVersions, NumbersThenTextWhenAPartIsNoNumber) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int result;
+  };
+  const Row rows[] = {
+      {"2.10", "2.9", 1},        {"1.0", "1.0.0.0", 0},   {"2.1b", "2.1a", 1},
+      {"1.2.3.4", "1.2.3.5", -1}, {"1.2.3.4.9", "1.2.3.4", 0}, {"0.0.0.1", "0.0.0.0", 1},
+      {"", "0.0.0.0", -1},       {"1..2", "1.0.2", -1},    {"10", "9", 1},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CompareVersions(row.a, row.b), row.result) << row.a << " vs " << row.b;
+  }
+}
+
+TEST(VersionDates, ParseAndFormatMonthDayYear) {
+  const TDateTime d = ParseVersionDate("11/11/2012");
+  EXPECT_EQ(FormatVersionDate(d), "11/11/2012");
+  EXPECT_LT(ParseVersionDate("1/2/2012"), ParseVersionDate("1/3/2012"));
+  const TDateTime today = ParseVersionDate("not a date");
+  for (const char* bad : {"2/30/2012", "13/1/2012", "1/1", "a/b/c"}) {
+    EXPECT_EQ(ParseVersionDate(bad), today) << bad;
+  }
+}
+
+TEST(UrlPaths, RelativePathsAndTheirRefusal) {
+  EXPECT_EQ(UrlToRelativePath("http://server/root/data/tessaro.mdb"), "data\\tessaro.mdb");
+  EXPECT_EQ(UrlToRelativePath("http://server/root"), "");
+  EXPECT_EQ(*StagingRelativePath("http://server/root/data/tessaro.mdb"), "data/tessaro.mdb");
+  for (const char* bad : {"http://server/root", "http://server/root/", "http://server/root/../x",
+                          "http://server/root/a//b", "http://server/root/./x", "http://server/root/a\\..\\b"}) {
+    EXPECT_FALSE(StagingRelativePath(bad)) << bad;
+  }
+  EXPECT_EQ(UrlFileName("http://server/root/data/tessaro.mdb"), "tessaro.mdb");
+}
+
+}  // namespace
+}  // namespace ts::updater
