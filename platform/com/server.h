@@ -21,6 +21,26 @@
 // Marks the exports of a server library (default symbol visibility).
 #define TS_COM_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Defines the five exports of a server library over `module`, an expression that yields the
+// library's ServerModule& (write it once, at namespace scope, in one source file):
+//   TS_COM_SERVER_EXPORTS(mylib::ThisModule())
+#define TS_COM_SERVER_EXPORTS(module)                                                        \
+  TS_COM_EXPORT ::ts::com::HRESULT DllGetClassObject(const ::ts::com::GUID& clsid,           \
+                                                     const ::ts::com::GUID& iid, void** obj) { \
+    return (module).GetClassObject(clsid, iid, obj);                                         \
+  }                                                                                          \
+  TS_COM_EXPORT ::ts::com::HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }     \
+  TS_COM_EXPORT ::ts::com::HRESULT DllRegisterServer() {                                     \
+    return (module).RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer));       \
+  }                                                                                          \
+  TS_COM_EXPORT ::ts::com::HRESULT DllUnregisterServer() {                                   \
+    return (module).UnregisterServer();                                                      \
+  }                                                                                          \
+  TS_COM_EXPORT ::ts::com::HRESULT DllGetTypeLibrary(                                        \
+      const ::ts::com::TypeLibraryDesc** library) {                                          \
+    return (module).GetTypeLibrary(library);                                                 \
+  }
+
 namespace ts::com {
 
 // Creates one object of a class: `iid` is the interface to hand out in *object.

@@ -236,15 +236,4 @@ ServerModule& ThisModule() {
 }  // namespace
 }  // namespace sample
 
-TS_COM_EXPORT ts::com::HRESULT DllGetClassObject(const ts::com::GUID& clsid,
-                                                  const ts::com::GUID& iid, void** object) {
-  return sample::ThisModule().GetClassObject(clsid, iid, object);
-}
-TS_COM_EXPORT ts::com::HRESULT DllCanUnloadNow() { return sample::ThisModule().CanUnloadNow(); }
-TS_COM_EXPORT ts::com::HRESULT DllRegisterServer() {
-  return sample::ThisModule().RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer));
-}
-TS_COM_EXPORT ts::com::HRESULT DllUnregisterServer() { return sample::ThisModule().UnregisterServer(); }
-TS_COM_EXPORT ts::com::HRESULT DllGetTypeLibrary(const ts::com::TypeLibraryDesc** library) {
-  return sample::ThisModule().GetTypeLibrary(library);
-}
+TS_COM_SERVER_EXPORTS(sample::ThisModule())
