@@ -54,7 +54,8 @@ TEST_F(RulerTest, TicksAndLabelsFollowTheScale) {
   EXPECT_TRUE(ink);
   // Left ruler: the 1 mm and 5 mm ticks stop one pixel before the base line.
   EXPECT_EQ(Left(24, 4), QColor(Qt::black));
-  EXPECT_EQ(Left(28, 4), QColor(Qt::black));
+  EXPECT_EQ(Left(27, 4), QColor(Qt::black));
+  EXPECT_EQ(Left(28, 4), QColor(Qt::white));
   EXPECT_EQ(Left(22, 20), QColor(Qt::black));
   EXPECT_EQ(Left(21, 20), QColor(Qt::white));
   EXPECT_EQ(Left(29, 4), QColor(Qt::black)) << "base line";

@@ -102,26 +102,63 @@ Qt::CursorShape CursorFor(THitZone zone) {
   return Qt::ArrowCursor;
 }
 
-// A rectangle outline in the platform's convention: corners (x1, y1) and (x2, y2), outline
-// from (x1, y1) to (x2 - 1, y2 - 1); an empty rectangle draws nothing.
-void OutlineRect(QPainter& p, int x1, int y1, int x2, int y2) {
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  if (x2 - x1 < 1 || y2 - y1 < 1) return;
-  p.drawRect(QRect(x1, y1, x2 - 1 - x1, y2 - 1 - y1));
-}
+// Pixel-exact drawing of the view's marks into a part of the view bitmap: `origin` is the
+// image pixel of the part's top-left corner; pixels outside the part are skipped, so a mark
+// looks the same whichever part of the image is drawn.
+class MarkPainter {
+ public:
+  MarkPainter(QImage& part, QPoint origin) : part_(part), origin_(origin) {}
 
-// A vertical line from (x, y1) to (x, y2) without its end point.
-void VerticalLine(QPainter& p, int x, int y1, int y2) {
-  if (y2 > y1) p.drawLine(x, y1, x, y2 - 1);
-}
+  // Pixels (x1..x2-1, y) or (x, y1..y2-1); `on` decides per pixel (dotted lines).
+  template <class On>
+  void Horizontal(int x1, int x2, int y, QRgb color, On on) {
+    const int py = y - origin_.y();
+    if (py < 0 || py >= part_.height()) return;
+    const int from = std::max(x1, origin_.x()), to = std::min(x2, origin_.x() + part_.width());
+    auto* row = reinterpret_cast<QRgb*>(part_.scanLine(py));
+    for (int x = from; x < to; ++x) {
+      if (on(x)) row[x - origin_.x()] = color;
+    }
+  }
+  template <class On>
+  void Vertical(int x, int y1, int y2, QRgb color, On on) {
+    const int px = x - origin_.x();
+    if (px < 0 || px >= part_.width()) return;
+    const int from = std::max(y1, origin_.y()), to = std::min(y2, origin_.y() + part_.height());
+    for (int y = from; y < to; ++y) {
+      if (on(y)) reinterpret_cast<QRgb*>(part_.scanLine(y - origin_.y()))[px] = color;
+    }
+  }
 
-QPen DottedPen(const QColor& color) {
-  QPen pen(color, 0);
-  pen.setDashPattern({3, 3});
-  pen.setCapStyle(Qt::FlatCap);
-  return pen;
-}
+  // Outline from (x1, y1) to (x2 - 1, y2 - 1), the platform's rectangle convention; an
+  // empty rectangle draws nothing.
+  void Outline(int x1, int y1, int x2, int y2, QRgb color) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    auto all = [](int) { return true; };
+    Horizontal(x1, x2, y1, color, all);
+    Horizontal(x1, x2, y2 - 1, color, all);
+    Vertical(x1, y1, y2, color, all);
+    Vertical(x2 - 1, y1, y2, color, all);
+  }
+
+  // The same outline dotted: three pixels on, three off, counted along the outline clockwise
+  // from the top-left corner.
+  void DottedOutline(int x1, int y1, int x2, int y2, QRgb color) {
+    if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    const int w = x2 - 1 - x1, h = y2 - 1 - y1;
+    auto dot = [](long d) { return d % 6 < 3; };
+    Horizontal(x1, x2, y1, color, [&](int x) { return dot(x - x1); });
+    Vertical(x2 - 1, y1, y2, color, [&](int y) { return dot(long{w} + (y - y1)); });
+    Horizontal(x1, x2, y2 - 1, color, [&](int x) { return dot(long{w} + h + (x2 - 1 - x)); });
+    Vertical(x1, y1, y2, color, [&](int y) { return dot(2L * w + h + (y2 - 1 - y)); });
+  }
+
+ private:
+  QImage& part_;
+  QPoint origin_;
+};
 
 bool ValidIndex(const TTemplate& t, int32_t i) {
   return i >= 0 && i < static_cast<int32_t>(t.Areas.size());
@@ -179,6 +216,7 @@ TShowFrame::TShowFrame(QWidget* parent) : QScrollArea(parent) {
   setWidget(image1_);
   viewport()->setMouseTracking(true);
   viewport()->installEventFilter(this);
+  image1_->installEventFilter(this);
 }
 
 TShowFrame::~TShowFrame() = default;
@@ -247,30 +285,30 @@ QImage TShowFrame::RenderRegion(const QRect& rect) const {
 
 // After the engine's drawing: dotted frames, split dividers and selection handles.
 void TShowFrame::MarkAreas(QImage& region, QPoint origin) const {
-  QPainter p(&region);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.translate(-origin);
-  p.setBrush(Qt::NoBrush);
+  MarkPainter p(region, origin);
+  const QRgb gray = kGray.rgb();
   for (const auto& area : current_->Areas) {
     const TPixelRect r = AreaRect(*area);
-    p.setPen(DottedPen(area->IsPrint ? QColor(Qt::black) : kGray));
-    OutlineRect(p, r.Left, r.Top, r.Right, r.Bottom);
+    const QRgb pen = area->IsPrint ? qRgb(0, 0, 0) : gray;
+    p.DottedOutline(r.Left, r.Top, r.Right, r.Bottom, pen);
     if (area->AreaType == atSplitText && area->SplitCount >= 2) {
       const double step = static_cast<double>(r.Right - r.Left) / area->SplitCount;
+      const auto dot = [top = r.Top](int y) { return (y - top) % 6 < 3; };
       for (int32_t i = 1; i < area->SplitCount; ++i) {
-        VerticalLine(p, ts::Round(static_cast<long double>(i) * step + r.Left), r.Top, r.Bottom);
+        p.Vertical(ts::Round(static_cast<long double>(i) * step + r.Left), r.Top, r.Bottom, pen,
+                   dot);
       }
     }
     if (!area->Selected) continue;
-    p.setPen(QPen(CanModify ? QColor(Qt::red) : kGray, 0));
+    const QRgb handle = CanModify ? qRgb(255, 0, 0) : gray;
     const int32_t k = HandleSize(r.Bottom - r.Top);
     for (int cx : {r.Left, r.Right}) {
-      for (int cy : {r.Top, r.Bottom}) OutlineRect(p, cx - k + 1, cy - k + 1, cx + k, cy + k);
+      for (int cy : {r.Top, r.Bottom}) p.Outline(cx - k + 1, cy - k + 1, cx + k, cy + k, handle);
     }
     const int32_t mx = r.Left + ts::Round(static_cast<long double>(r.Right - r.Left) / 2);
-    for (int cy : {r.Top, r.Bottom}) OutlineRect(p, mx - k, cy - k + 1, mx + k - 1, cy + k);
+    for (int cy : {r.Top, r.Bottom}) p.Outline(mx - k, cy - k + 1, mx + k - 1, cy + k, handle);
     const int32_t my = r.Top + ts::Round(static_cast<long double>(r.Bottom - r.Top) / 2);
-    for (int cx : {r.Left, r.Right}) OutlineRect(p, cx - k + 1, my - k, cx + k, my + k - 1);
+    for (int cx : {r.Left, r.Right}) p.Outline(cx - k + 1, my - k, cx + k, my + k - 1, handle);
   }
 }
 
@@ -489,6 +527,8 @@ void TShowFrame::LoadTemplate(const ts::AnsiString& fileName, const ts::AnsiStri
 
 void TShowFrame::AfterLoad() {
   Loading = false;
+  // A cursor left over from the previous template would keep the next click from selecting.
+  SetCursorFromZone(hzNone);
   if (Drawable()) {
     Redraw();
   } else {
@@ -552,6 +592,11 @@ void TShowFrame::wheelEvent(QWheelEvent* event) {
 
 bool TShowFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == viewport() && event->type() == QEvent::MouseMove) FrameMouseMove();
+  // Wheel messages over the image are the frame's, whether the platform or a test sent them.
+  if (watched == image1_ && event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return event->isAccepted();
+  }
   return QScrollArea::eventFilter(watched, event);
 }
 

@@ -291,8 +291,9 @@ TEST_F(ShowFrameTest, SelectedAreasGetHandlesRedWhenEditableGrayOtherwise) {
   frame_.CanModify = true;
   EXPECT_EQ(frame_.RenderRegion(all).pixelColor(46, 46), QColor(Qt::red));
   EXPECT_EQ(frame_.RenderRegion(all).pixelColor(300, 300), QColor(Qt::white));
-  EXPECT_EQ(frame_.RenderRegion(all).pixelColor(100, 49), QColor(Qt::black))
-      << "the dotted frame's first dot";
+  // The dotted frame: three on, three off along the top edge from the corner at x = 49.
+  EXPECT_EQ(frame_.RenderRegion(all).pixelColor(103, 49), QColor(Qt::black));
+  EXPECT_EQ(frame_.RenderRegion(all).pixelColor(100, 49), QColor(Qt::white));
 }
 
 TEST_F(ShowFrameTest, APartOfTheViewBitmapEqualsTheSameCropOfTheWhole) {
@@ -304,21 +305,33 @@ TEST_F(ShowFrameTest, APartOfTheViewBitmapEqualsTheSameCropOfTheWhole) {
   frame_.Redraw();
   const QRect all(0, 0, Img()->width(), Img()->height());
   const QRect part(130, 90, 700, 260);
-  EXPECT_EQ(frame_.RenderRegion(part), frame_.RenderRegion(all).copy(part));
+  const QImage whole = frame_.RenderRegion(all).copy(part);
+  const QImage region = frame_.RenderRegion(part);
+  int differing = 0;
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x)
+      if (whole.pixel(x, y) != region.pixel(x, y) && differing++ < 5)
+        ADD_FAILURE() << "pixel " << x + part.x() << "," << y + part.y();
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ShowFrameTest, SetValueKeepsOnlyThePrimaryMarkAndGivesDuplicatesTheLastOne) {
-  Load({{"D", 10, 10, 20, 10}, {"D", 40, 10, 20, 10}, {"X", 70, 10, 20, 10}});
-  frame_.CurrentTemplate()->SelectedIndex = 2;
-  Area(2).Selected = true;
-  Area(0).Selected = true;
+  Load({{"D", 10, 10, 20, 10}, {"D", 40, 10, 20, 10}, {"X", 70, 10, 20, 10},
+        {"Y", 100, 10, 20, 10}});
   frame_.SetValue("D", "v");
   EXPECT_EQ(Area(0).Value, "");
   EXPECT_EQ(Area(1).Value, "v");
-  EXPECT_FALSE(Area(0).Selected);
-  EXPECT_FALSE(Area(1).Selected);
+
+  frame_.CurrentTemplate()->SelectedIndex = 2;
+  frame_.CurrentTemplate()->MultiSelected = true;
+  Area(2).Selected = true;
+  Area(3).Selected = true;
+  frame_.SetValue("Y", "w");
+  EXPECT_EQ(Area(3).Value, "w");
+  EXPECT_FALSE(Area(3).Selected);
   EXPECT_TRUE(Area(2).Selected);
   EXPECT_EQ(frame_.CurrentTemplate()->SelectedIndex, 2);
+  EXPECT_TRUE(frame_.CurrentTemplate()->MultiSelected) << "left as it was";
 
   frame_.SetValue("nobody", "w");
   EXPECT_FALSE(Area(2).Selected) << "an unknown identifier clears every mark";
