@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "template/model.h"
+#include "template/sample_template.h"
 
 namespace pagina {
 namespace {
@@ -111,6 +112,56 @@ TEST(Model, AreaPointersStayValidWhileTheListGrows) {
   for (int i = 0; i < 100; ++i) t.Areas.push_back(std::make_unique<TArea>());
   EXPECT_EQ(first, t.Areas.front().get());
   EXPECT_EQ(first->Lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace pagina
+
+namespace pagina {
+namespace {
+
+// The offset of the first start-of-frame marker's height field in a baseline JPEG.
+size_t FrameSizeOffset(const std::vector<uint8_t>& jpeg) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) return i + 5;
+  return 0;
+}
+
+TEST(Picture, DecodesOnceAndKeepsTheOriginalBytes) {
+  const std::vector<uint8_t> jpeg = SampleChequeJpeg(96, 32);
+  TPicture p;
+  EXPECT_THROW(p.Verify(), JpegError) << "an empty picture has no image";
+  p.SetJpeg(jpeg);
+  EXPECT_EQ(p.HeaderSize(), (std::pair<int32_t, int32_t>{96, 32}));
+  const TDecodedImage& image = p.Decoded();
+  EXPECT_EQ(image.Width, 96);
+  EXPECT_EQ(image.Height, 32);
+  ASSERT_EQ(image.Pixels.size(), 96u * 32u * 4u);
+  EXPECT_EQ(&p.Decoded(), &image) << "cached";
+  // The corner is the dark green border of the drawing.
+  EXPECT_LT(image.Pixels[0], 90);
+  EXPECT_GT(image.Pixels[1], image.Pixels[0]);
+  EXPECT_EQ(image.Pixels[3], 0xFF);
+  EXPECT_EQ(p.JpegBytes(), jpeg);
+  p.Clear();
+  EXPECT_TRUE(p.Empty());
+}
+
+TEST(Picture, RefusesHugeOrBrokenStreams) {
+  std::vector<uint8_t> huge = SampleChequeJpeg(96, 32);
+  const size_t at = FrameSizeOffset(huge);
+  ASSERT_NE(at, 0u);
+  huge[at] = huge[at + 2] = 0xFF;  // 65311 x 65376 pixels announced
+  huge[at + 1] = huge[at + 3] = 0x1F;
+  TPicture p;
+  p.SetJpeg(huge);
+  EXPECT_THROW(p.Verify(), JpegError);
+  for (size_t keep : {size_t{0}, size_t{2}, size_t{100}}) {
+    std::vector<uint8_t> cut = SampleChequeJpeg(96, 32);
+    cut.resize(keep);
+    p.SetJpeg(cut);
+    EXPECT_THROW(p.Verify(), JpegError) << keep;
+  }
 }
 
 }  // namespace
