@@ -1,0 +1,98 @@
+// comhost: registers COM server libraries, prints their type libraries as IDL, and drives
+// an object by ProgID from a script. See README.md ("comhost") for the command line.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/com/com.h"
+#include "tools/comhost/script.h"
+
+namespace {
+
+using namespace ts::com;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  comhost register LIB       call DllRegisterServer of LIB and print its HRESULT\n"
+    "  comhost unregister LIB     call DllUnregisterServer of LIB and print its HRESULT\n"
+    "  comhost run PROGID [SCRIPT] create PROGID (or {CLSID}) and run SCRIPT (default: stdin)\n"
+    "  comhost idl LIB            print the type library of LIB as IDL\n"
+    "\n"
+    "Script lines: `Member arg ...` calls a method (or gets a property when there are no\n"
+    "arguments); `Member= value` puts a property. Arguments are JSON values; a record is a\n"
+    "JSON object with its field names. Each line prints one JSON object:\n"
+    "{\"member\", \"hr\", \"result\", \"error\", \"events\"}. Blank lines and lines starting\n"
+    "with # are skipped. The registry file is $COM_REGISTRY_FILE or\n"
+    "${XDG_DATA_HOME:-~/.local/share}/com/registry.json.\n";
+
+std::string HresultText(HRESULT hr) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
+  std::string name = HresultName(hr);
+  return name == hex ? std::string(hex) : std::string(hex) + " (" + name + ")";
+}
+
+int Fail(const std::string& sentence) {
+  std::cerr << "comhost: " << sentence << "\n";
+  return 1;
+}
+
+int Register(const std::string& path, bool add) {
+  ServerLibrary lib;
+  std::string error;
+  if (!lib.Open(path, &error)) return Fail(error + ".");
+  HRESULT hr = add ? lib.RegisterServer() : lib.UnregisterServer();
+  std::cout << (add ? "DllRegisterServer: " : "DllUnregisterServer: ") << HresultText(hr) << "\n";
+  return Succeeded(hr) ? 0 : 1;
+}
+
+int Idl(const std::string& path) {
+  ServerLibrary lib;
+  std::string error;
+  if (!lib.Open(path, &error)) return Fail(error + ".");
+  const TypeLibraryDesc* desc = nullptr;
+  HRESULT hr = lib.GetTypeLibrary(&desc);
+  if (Failed(hr) || !desc)
+    return Fail(path + " has no type library (DllGetTypeLibrary: " + HresultText(hr) + ").");
+  std::cout << FormatIdl(*desc);
+  return 0;
+}
+
+int Run(const std::string& progId, const char* scriptPath) {
+  std::ifstream file;
+  if (scriptPath) {
+    file.open(scriptPath);
+    if (!file) return Fail(std::string("cannot open the script ") + scriptPath + ".");
+  }
+  {
+    ComPtr<IDispatch> object;
+    HRESULT hr = CreateInstanceByName(progId, IID_IDispatch, object.OutVoid());
+    if (Failed(hr)) {
+      std::optional<std::string> why = TakeErrorDescription();
+      return Fail("cannot create " + progId + ": " + HresultText(hr) + (why ? ": " + *why : "") +
+                  ".");
+    }
+    comhost::RunScript(object.Get(), scriptPath ? static_cast<std::istream&>(file) : std::cin,
+                       std::cout);
+  }
+  CoFreeUnusedLibraries();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if ((command == "register" || command == "unregister" || command == "idl") && argc == 3) {
+    if (command == "idl") return Idl(argv[2]);
+    return Register(argv[2], command == "register");
+  }
+  if (command == "run" && (argc == 3 || argc == 4)) return Run(argv[2], argc == 4 ? argv[3] : nullptr);
+  std::cerr << kUsage;
+  return 2;
+}
