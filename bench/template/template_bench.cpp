@@ -3,12 +3,13 @@
 //   des_ede3_vs_openssl: R            the same for three-key triple DES
 //   template_load_vs_jpeg_decode: R   time to load a template file with a 2 MB JPEG / time to
 //                                     only decode that JPEG with libjpeg-turbo
-// Each time is the best of several rounds, the two sides measured alternately.
+// Each time is the best of several rounds of the thread's CPU time (so that other programs
+// on a busy machine do not count), the two sides measured alternately.
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <turbojpeg.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -22,12 +23,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 double SecondsOf(const std::function<void()>& work, int repeat) {
-  const auto start = Clock::now();
+  const double start = ThreadSeconds();
   for (int i = 0; i < repeat; ++i) work();
-  return std::chrono::duration<double>(Clock::now() - start).count() / repeat;
+  return (ThreadSeconds() - start) / repeat;
 }
 
 // Best time per call of a and of b over `rounds` alternating rounds of `repeat` calls each.
