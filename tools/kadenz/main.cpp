@@ -1,0 +1,95 @@
+// kadenz: reads the match identifier or computes a payment password through the Kadenz
+// control, created by ProgID from the COM registry, exactly as a host application does.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/com/com.h"
+#include "tools/kadenz/kadenz_client.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: kadenz [--port N] match\n"
+    "       kadenz [--port N] calc ACCOUNT SERVICE DATE CHECKNO BALANCE\n"
+    "       kadenz register|unregister [LIBRARY]\n"
+    "Creates KADENZ.KadenzCtrl.1 from the COM registry ($COM_REGISTRY_FILE or the user's\n"
+    "registry), calls SetParam with N (when given), then ReadMatchID or ZFMM2_CalcZFMM, and\n"
+    "prints RetString. Exit 0 on result 0; otherwise the result code goes to stderr and the\n"
+    "exit status is 1. Port COMn is the path in $KADENZ_COMn, else /dev/ttyS(n-1).\n"
+    "register/unregister call the library's self-registration (default: libKadenz.so in\n"
+    "the lib folder beside this program's folder).\n";
+
+int Fail(const std::string& sentence) {
+    std::fprintf(stderr, "kadenz: %s\n", sentence.c_str());
+    return 2;
+}
+
+std::string DefaultLibrary() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (exe.parent_path().parent_path() / "lib" / "libKadenz.so").string();
+}
+
+int Register(bool add, const std::string& path) {
+    ts::com::ServerLibrary library;
+    std::string error;
+    if (!library.Open(path, &error)) return Fail("cannot load " + path + ": " + error);
+    const ts::com::HRESULT hr = add ? library.RegisterServer() : library.UnregisterServer();
+    std::printf("%s %s: %s\n", add ? "register" : "unregister", path.c_str(),
+                ts::com::HresultName(hr).c_str());
+    return ts::com::Succeeded(hr) ? 0 : 1;
+}
+
+int Run(const std::string* port, const std::string& command, const std::vector<std::string>& args) {
+    kadenz::KadenzClient control;
+    std::string error;
+    if (ts::com::Failed(control.Create(&error))) return Fail(error);
+    ts::com::LONG result = 0;
+    if (port) {
+        if (ts::com::Failed(control.Call("SetParam", {*port}, &result)))
+            return Fail("SetParam failed.");
+    }
+    const ts::com::HRESULT hr = command == "match" ? control.Call("ReadMatchID", {""}, &result)
+                                                   : control.Call("ZFMM2_CalcZFMM", args, &result);
+    if (ts::com::Failed(hr)) return Fail(command + " failed: " + ts::com::HresultName(hr) + ".");
+    std::string text;
+    control.GetRetString(&text);
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (result == 0) return 0;
+    std::fprintf(stderr, "%d\n", static_cast<int>(result));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "register" || args[0] == "unregister") {
+        if (args.size() > 2) return Fail("register takes at most one library path.");
+        return Register(args[0] == "register", args.size() == 2 ? args[1] : DefaultLibrary());
+    }
+    std::string port;
+    const bool has_port = args[0] == "--port";
+    if (has_port) {
+        if (args.size() < 2) return Fail("--port needs a port number.");
+        port = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) return Fail("missing command: match or calc (see --help).");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "match" && args.empty()) return Run(has_port ? &port : nullptr, command, args);
+    if (command == "calc" && args.size() == 5) return Run(has_port ? &port : nullptr, command, args);
+    return Fail("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE' (see --help).");
+}
