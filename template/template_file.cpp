@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "template/Unit_Des.h"
 #include "template/template_xml.h"
@@ -124,7 +123,17 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
   if (f.fd < 0)
     throw TemplateUnreadableError("The template file " + fileName + " cannot be opened: " +
                                   ErrnoText() + ".");
+  auto tooLarge = [&] {
+    return TemplateUnreadableError("The template file " + fileName + " is larger than " +
+                                   std::to_string(kMaxTemplateFileBytes >> 20) +
+                                   " MiB, which no template needs.");
+  };
   std::vector<uint8_t> bytes;
+  struct stat info {};
+  if (::fstat(f.fd, &info) == 0 && info.st_size > 0) {
+    if (static_cast<uint64_t>(info.st_size) > kMaxTemplateFileBytes) throw tooLarge();
+    bytes.reserve(static_cast<size_t>(info.st_size));
+  }
   uint8_t chunk[65536];
   for (;;) {
     const ssize_t got = ::read(f.fd, chunk, sizeof chunk);
@@ -134,6 +143,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
       throw TemplateUnreadableError("The template file " + fileName + " cannot be read: " +
                                     ErrnoText() + ".");
     }
+    if (bytes.size() + static_cast<size_t>(got) > kMaxTemplateFileBytes) throw tooLarge();
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;

@@ -62,8 +62,11 @@ using PrepareLayoutHook = std::function<void(TTemplate&)>;
 void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::string_view key,
                        const PrepareLayoutHook& prepareLayout = {});
 
+// The largest template file read (a template with its picture is a few megabytes).
+inline constexpr size_t kMaxTemplateFileBytes = size_t{256} << 20;
+
 // Reads the file whole and loads it as LoadTemplateBytes does. A file that cannot be opened
-// or read throws TemplateUnreadableError.
+// or read, or is larger than kMaxTemplateFileBytes, throws TemplateUnreadableError.
 void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_view key,
                       const PrepareLayoutHook& prepareLayout = {});
 

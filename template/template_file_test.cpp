@@ -168,6 +168,10 @@ TEST_F(TemplateFileTest, BadHeaderLengthsAreUnreadableAndTouchNothing) {
   }
   TTemplate t;
   EXPECT_THROW(LoadTemplateFile(t, Path("missing.tpl"), ""), TemplateUnreadableError);
+  EXPECT_THROW(LoadTemplateFile(t, dir_.string(), ""), TemplateUnreadableError) << "a folder";
+  WriteBytes(Path("huge.tpl"), Raw({123434, 0, 0}));
+  fs::resize_file(Path("huge.tpl"), kMaxTemplateFileBytes + 1);  // sparse: nothing is written
+  EXPECT_THROW(LoadTemplateFile(t, Path("huge.tpl"), ""), TemplateUnreadableError);
 }
 
 TEST_F(TemplateFileTest, DamagedContentKeepsWhatWasReadAndSkipsLaterSteps) {
