@@ -63,23 +63,6 @@ QPixmap ControlIcon() {
     return pixmap;
 }
 
-QImage ToolboxBitmap() {
-    QImage image(16, 15, QImage::Format_RGB32);
-    image.fill(Qt::lightGray);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRect(1, 1, 13, 12));
-    p.end();
-    // 16 colours, as the toolbox expects.
-    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)
-        .convertToFormat(QImage::Format_Indexed8,
-                         QList<QRgb>{0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080,
-                                     0xFF800080, 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000,
-                                     0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF,
-                                     0xFFFFFFFF});
-}
-
 QDialog* MakeAboutBox(QWidget* parent) {
     auto* dialog = new QDialog(parent);
     const QFont font = DialogFont();

@@ -29,8 +29,7 @@ QWidget* MakePropertyPage(QWidget* parent = nullptr);
 // Shows the property page in a modal dialog with an OK button.
 void ShowPropertyPage(QWidget* parent);
 
-// The control's icon (32 x 32) and toolbox picture (16 x 15, 16 colours).
+// The control's icon (32 x 32), shown in the About box.
 QPixmap ControlIcon();
-QImage ToolboxBitmap();
 
 }  // namespace kadenz

@@ -11,17 +11,20 @@
 
 namespace ts::updater::testing {
 
+// Makes the test program's application object (App: QCoreApplication, or QApplication for
+// tests that show widgets). Register it once per test program.
+template <class App = QCoreApplication>
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc_, argv_);
+    if (!QCoreApplication::instance()) app_ = new App(argc_, argv_);
   }
 
  private:
   int argc_ = 1;
   char name_[16] = "updater_test";
   char* argv_[2] = {name_, nullptr};
-  QCoreApplication* app_ = nullptr;
+  App* app_ = nullptr;
 };
 
 // Runs the event loop until `done` holds or `ms` milliseconds have passed; returns `done()`.

@@ -20,8 +20,6 @@ using testing::SpinFor;
 using testing::SpinUntil;
 using testing::TempFolder;
 
-[[maybe_unused]] auto* const kQt = ::testing::AddGlobalTestEnvironment(new testing::QtEnvironment);
-
 // Records the component's events as short texts, in order.
 struct Recorder {
   std::vector<std::string> events;

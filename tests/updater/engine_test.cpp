@@ -1,0 +1,310 @@
+// The upgrade engine end to end in-process: a release on a private nginx, an installation
+// folder with a real PE "TessaroProj.exe", and a scripted user at the engine's windows. One
+// scenario per outcome of the engine's flow and per row of its failure table.
+#include "updater/upUpgrader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "tests/updater/release_fixture.h"
+#include "updater/test_support.h"
+
+namespace ts::updater {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class EngineTest : public ::testing::Test {
+ protected:
+  Nginx nginx;
+  Installation inst;
+  ScriptedUi ui;
+  std::string key = NewPrivateKey();
+  TupUpgrader engine;
+  std::vector<std::string> events;
+  std::vector<std::string> opened;
+
+  EngineTest() {
+    engine.ProgramFolder = inst.folder();
+    engine.ReleasePublicKey = *PublicKeyOf(key);
+    engine.InfoFileURL = nginx.Url("/TessaroUpgrade.inf");
+    engine.VersionControl = TupUpgraderVersionControl::byNumber;
+    engine.SetUi(&ui);
+    engine.ShellOpen = [this](const std::string& target) {
+      opened.push_back(target);
+      return true;
+    };
+    engine.OnBeginUpgrade = [this](const AnsiString& msg, TupUpgradeMethod, const std::vector<AnsiString>& files,
+                                   bool&) { events.push_back("Begin:" + msg + ":" + std::to_string(files.size())); };
+    engine.OnEndUpgrade = [this] { events.push_back("End"); };
+    engine.OnLaterUpgrade = [this] { events.push_back("Later"); };
+    engine.OnFileStart = [this](const AnsiString& url, int64_t size, TDateTime, bool&) {
+      events.push_back("FileStart:" + UrlFileName(url) + ":" + std::to_string(size));
+    };
+    engine.OnFileDone = [this](const AnsiString& name) { events.push_back("FileDone:" + UrlFileName(name)); };
+    engine.OnAborted = [this] { events.push_back("Aborted"); };
+    engine.OnConnLost = [this] { events.push_back("ConnLost"); };
+    engine.OnHostUnreachable = [this](const AnsiString&, const AnsiString& host) {
+      events.push_back("Unreachable:" + host);
+    };
+    engine.OnNoUpdateAvailable = [this] { events.push_back("NoUpdate"); };
+    engine.OnNoInfoFile = [this] { events.push_back("NoInfoFile"); };
+    engine.OnLostFile = [this](const AnsiString& url, int code, bool&) {
+      events.push_back("LostFile:" + UrlFileName(url) + ":" + std::to_string(code));
+    };
+    engine.OnPasswordRequest = [this](const AnsiString& realm, bool&) { events.push_back("Password:" + realm); };
+  }
+
+  static bool Terminal(const std::string& e) {
+    for (const char* t : {"End", "Later", "Aborted", "ConnLost", "Unreachable", "NoUpdate", "NoInfoFile"}) {
+      if (e.starts_with(t)) return true;
+    }
+    return false;
+  }
+  // Runs one check until the engine reaches an end of its flow (or `extra` says it did).
+  void Check(const std::function<bool()>& extra = [] { return false; }) {
+    engine.CheckForUpdate();
+    ASSERT_TRUE(SpinUntil([&] {
+      return !engine.Busy() && (extra() || std::any_of(events.begin(), events.end(), Terminal));
+    }));
+    SpinFor(20);
+  }
+  std::string MainApp() const { return inst.folder() + "TessaroProj.exe"; }
+  Release TwoFiles() const {
+    Release r;
+    r.files = {{"TessaroProj.exe", "new program"}, {"Template/bill.lw", std::string(70000, 'T')}};
+    return r;
+  }
+};
+
+TEST_F(EngineTest, NewerReleaseIsDownloadedIntoStagingThenFinishedAndConfirmed) {
+  TwoFiles().Publish(nginx, key);
+  Check();
+  EXPECT_EQ(engine.VersionNumber, "1.0.0.0");  // read from the PE file's version resource
+  EXPECT_EQ(events, (std::vector<std::string>{"Begin:new bills:2", "FileStart:TessaroProj.exe:11",
+                                              "FileDone:TessaroProj.exe", "FileStart:bill.lw:70000",
+                                              "FileDone:bill.lw", "Aborted"}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"AskUpgrade:new bills", "ShowWizard", "BackupAndInstall"}));
+  EXPECT_EQ(ReadFile(inst.Staged("TessaroProj.exe")), "new program");
+  EXPECT_EQ(ReadFile(inst.Staged("Template/bill.lw")), std::string(70000, 'T'));
+  ASSERT_TRUE(ui.closedWizard);
+  EXPECT_TRUE(ui.closedWizard->completion);
+  EXPECT_EQ(ui.closedWizard->allFiles, (std::vector<std::string>{"msg9|1|2", "msg9|2|2"}));
+  EXPECT_EQ(ui.closedWizard->lastTotal, 100);
+  EXPECT_EQ(opened, (std::vector<std::string>{MainApp()}));  // started after the confirmation
+}
+
+TEST_F(EngineTest, SameOlderOrMissingVersionAnnouncesNoUpdate) {
+  for (const char* version : {"1.0.0.0", "1.0", "0.9.9.9", ""}) {
+    Release r = TwoFiles();
+    r.version = version;
+    r.Publish(nginx, key);
+    events.clear();
+    Check();
+    EXPECT_EQ(events, (std::vector<std::string>{"NoUpdate"})) << version;
+  }
+  EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(EngineTest, WithoutVersionResourceAnyPositiveReleaseIsNewer) {
+  WriteFile(MainApp(), "not a PE file");
+  Release r = TwoFiles();
+  r.version = "0.0.0.1";
+  r.Publish(nginx, key);
+  ui.acceptUpgrade = false;
+  Check();
+  EXPECT_EQ(engine.VersionNumber, "0.0.0.0");
+  EXPECT_EQ(events.back(), "Later");
+}
+
+TEST_F(EngineTest, DeclinedUpgradeRaisesLaterAndDownloadsNothing) {
+  TwoFiles().Publish(nginx, key);
+  ui.acceptUpgrade = false;
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"Begin:new bills:2", "Later"}));
+  EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));
+
+  // A handler that clears CanUpgrade declines without asking.
+  events.clear();
+  ui.calls.clear();
+  engine.OnBeginUpgrade = [](const AnsiString&, TupUpgradeMethod, const std::vector<AnsiString>&, bool& can) {
+    can = false;
+  };
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"Later"}));
+  EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(EngineTest, InfoFileThatIsMissingUnsignedOrTamperedCountsAsNoInfoFile) {
+  engine.ShowMessages |= mNoInfoFile;
+  Check();  // nothing published: 404
+  EXPECT_EQ(events, (std::vector<std::string>{"NoInfoFile"}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"Error:msg25"}));
+
+  Release unsigned_ = TwoFiles();
+  unsigned_.sign = false;
+  unsigned_.Publish(nginx, key);
+  events.clear();
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"NoInfoFile"}));
+
+  TwoFiles().Publish(nginx, key);
+  nginx.Put("/TessaroUpgrade.inf", TwoFiles().Info(nginx) + "#url3=http://attacker/x/evil.exe\r\n");
+  events.clear();
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"NoInfoFile"}));
+  EXPECT_FALSE(fs::exists(inst.folder() + "UpdateTempFile"));
+}
+
+TEST_F(EngineTest, UnreachableServerReportsTheHostName) {
+  engine.InfoFileURL = "http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf";
+  engine.ShowMessages |= mHostUnreachable;
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"Unreachable:127.0.0.1"}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"Error:msg26|http://127.0.0.1"}));
+}
+
+TEST_F(EngineTest, LostFileIsSkippedOnYesAndAbortsOnNo) {
+  Release r = TwoFiles();
+  r.extraUrls = {nginx.Url("/release/data/absent.mdb")};
+  r.Publish(nginx, key);
+  ui.skipLostFiles = true;
+  Check();
+  EXPECT_EQ(events[events.size() - 2], "LostFile:absent.mdb:404");
+  EXPECT_EQ(events.back(), "Aborted");  // the finish button after the completion page
+  EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "Lost:msg28|absent.mdb:msg21 #404"), ui.calls.end());
+  EXPECT_FALSE(fs::exists(inst.Staged("data/absent.mdb")));
+  EXPECT_EQ(opened.size(), 1u);
+
+  ui.skipLostFiles = false;
+  ui.wizard.reset();
+  ui.closedWizard.reset();
+  events.clear();
+  ui.calls.clear();
+  opened.clear();
+  Check();
+  EXPECT_EQ(events.back(), "Aborted");
+  EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "BackupAndInstall"), 0);
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(EngineTest, FileWhoseDigestDiffersOrWhosePathLeavesStagingIsLost) {
+  Release r = TwoFiles();
+  r.wrongDigests[0] = Sha256Hex("something else");
+  r.extraUrls = {nginx.Url("/release/../../escape.exe"), nginx.Url("/release")};
+  r.Publish(nginx, key);
+  ui.skipLostFiles = true;
+  Check();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("LostFile:"); }), 3);
+  EXPECT_NE(std::find(events.begin(), events.end(), "LostFile:TessaroProj.exe:0"), events.end());
+  EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));  // the untrusted copy is removed
+  EXPECT_TRUE(fs::exists(inst.Staged("Template/bill.lw")));
+  EXPECT_FALSE(fs::exists(inst.folder() + "../escape.exe"));
+  EXPECT_EQ(events.back(), "Aborted");
+}
+
+TEST_F(EngineTest, ConnectionLostOnAReleaseFileEndsTheUpgrade) {
+  FaultServer server([](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'x'));
+  });
+  Release r = TwoFiles();
+  r.files.pop_back();
+  r.extraUrls = {server.Url("/release/data/big.bin")};
+  r.Publish(nginx, key);
+  engine.ShowMessages |= mConnLost;
+  Check();
+  EXPECT_EQ(events.back(), "ConnLost");
+  EXPECT_EQ(ui.calls.back(), "Error:msg30");
+  EXPECT_FALSE(ui.wizard);  // the upgrade windows are closed
+  EXPECT_FALSE(fs::exists(inst.Staged("data/big.bin")));
+}
+
+TEST_F(EngineTest, PasswordDialogCredentialsFetchAProtectedFileAndCancelAborts) {
+  // A release whose root folder is /private/, which asks for basic authentication.
+  const std::string info = "#version=2.0\r\n#url1=" + nginx.Url("/private/r.bin") + "\r\n#hash1=" + Sha256Hex("protected") + "\r\n";
+  nginx.Put("/private/r.bin", "protected");
+  nginx.Put("/TessaroUpgrade.inf", info);
+  nginx.Put("/TessaroUpgrade.inf.sig", *SignMessage(info, key));
+  ui.password = "s3cret";
+  Check();
+  EXPECT_NE(std::find(events.begin(), events.end(), "Password:Tessaro Release"), events.end());
+  EXPECT_EQ(ReadFile(inst.Staged("r.bin")), "protected");
+
+  ui.password.clear();
+  engine.HTTPUsername.clear();
+  engine.HTTPPassword.clear();
+  ui.wizard.reset();
+  events.clear();
+  Check();
+  EXPECT_EQ(events.back(), "Aborted");
+  EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "BackupAndInstall"), 1);  // only the first run
+}
+
+TEST_F(EngineTest, RedirectMethodOpensTheFirstUrlAndStaysIdle) {
+  Release r = TwoFiles();
+  r.method = "2";
+  r.Publish(nginx, key);
+  Check([&] { return !opened.empty(); });
+  EXPECT_EQ(opened, (std::vector<std::string>{nginx.Url("/release/TessaroProj.exe")}));
+  EXPECT_EQ(events, (std::vector<std::string>{"Begin:new bills:2"}));
+  EXPECT_FALSE(ui.wizard);
+}
+
+TEST_F(EngineTest, FailedBackupShowsTheNoteAndStartsTheOldProgram) {
+  TwoFiles().Publish(nginx, key);
+  ui.backupSucceeds = false;
+  Check([&] { return !opened.empty(); });
+  EXPECT_EQ(ui.calls.back(), "Note:系统备份还原失败，将直接启动原有程序:友情提示");
+  EXPECT_EQ(opened, (std::vector<std::string>{MainApp()}));
+  EXPECT_TRUE(ui.wizard);  // the wizard stays open
+  EXPECT_EQ(std::count(events.begin(), events.end(), "End"), 0);
+}
+
+TEST_F(EngineTest, WithoutWizardTheDownloadEndsWithEndUpgrade) {
+  TwoFiles().Publish(nginx, key);
+  engine.Wizard.Enabled = false;
+  engine.ShowMessages = 0;
+  Check();
+  EXPECT_EQ(events.back(), "End");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ReadFile(inst.Staged("TessaroProj.exe")), "new program");
+}
+
+TEST_F(EngineTest, StagedFileTakesTheRemoteTimeAtTwoSecondResolution) {
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  TwoFiles().Publish(nginx, key);
+  const std::string served = nginx.Root() + "/release/TessaroProj.exe";
+  utimbuf times{1577934245, 1577934245};  // 2020-01-02 03:04:05 UTC
+  ::utime(served.c_str(), &times);
+  engine.Wizard.Enabled = false;
+  Check();
+  struct stat st {};
+  ASSERT_EQ(::stat(inst.Staged("TessaroProj.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1577934244);
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(EngineTest, StagedCopyOfTheRemoteSizeIsKeptOnlyWhenItsDigestHolds) {
+  Release r = TwoFiles();
+  r.Publish(nginx, key);
+  WriteFile(inst.Staged("Template/bill.lw"), std::string(70000, 'T'));  // a good earlier copy
+  WriteFile(inst.Staged("TessaroProj.exe"), "OLD program");              // same size, other bytes
+  engine.MiscFilesUpgrade = TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent;
+  engine.OnFileStart = [this](const AnsiString& url, int64_t, TDateTime, bool& can) {
+    events.push_back(std::string("FileStart:") + UrlFileName(url) + (can ? ":get" : ":skip"));
+  };
+  ui.skipLostFiles = true;
+  Check();
+  EXPECT_NE(std::find(events.begin(), events.end(), "FileStart:bill.lw:skip"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "LostFile:TessaroProj.exe:0"), events.end());
+  EXPECT_TRUE(fs::exists(inst.Staged("Template/bill.lw")));
+  EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));
+}
+
+}  // namespace
+}  // namespace ts::updater

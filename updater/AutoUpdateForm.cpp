@@ -1,0 +1,126 @@
+// The updater program's start-up and main window. See AutoUpdateForm.h.
+#include "updater/AutoUpdateForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/shell/shell.h"
+
+namespace ts::updater {
+
+UpdaterSettings UpdaterSettings::FromEnvironment(const std::string& builtInUrl,
+                                                 const std::string& builtInKey) {
+  UpdaterSettings s;
+  const char* url = std::getenv("UPDATER_INFO_URL");
+  s.infoFileUrl = url && *url ? url : builtInUrl;
+  const char* key = std::getenv("UPDATER_PUBLIC_KEY");
+  s.releasePublicKey = key && *key ? key : builtInKey;
+  s.programFolder = shell::ProgramFolder();
+  return s;
+}
+
+TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactory& makeUi)
+    : upgrader_(std::make_unique<TupUpgrader>()) {
+  setObjectName("AutoUpdateForm");
+  setWindowTitle(QString::fromUtf8("自动升级更新"));
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(212, 45);
+  QFont font("Tahoma");
+  font.setPixelSize(10);
+  setFont(font);
+  label1_ = new QLabel(QString::fromUtf8("网络更新正在执行........."), this);
+  label1_->setObjectName("Label1");
+  QFont labelFont("Tahoma");
+  labelFont.setPixelSize(14);
+  label1_->setFont(labelFont);
+  label1_->move(14, 11);
+  label1_->adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->geometry().center() - rect().center());
+  }
+
+  TupUpgrader& u = *upgrader_;
+  u.ProgramFolder = settings.programFolder;
+  u.ReleasePublicKey = settings.releasePublicKey;
+  u.InfoFileURL = settings.infoFileUrl;
+  u.VersionControl = TupUpgraderVersionControl::byNumber;
+  u.VersionNumber = "0.0.0.0";
+  u.VersionDate = "11/11/2012";
+  u.VersionDateAutoSet = true;
+  u.ShowMessages = mAskUpgrade | mLostFile | mNoInfoFile;
+  u.InfoFile.UpgradeMsg = "first release";
+  ui_ = makeUi ? makeUi(u) : CreateMissingUpgradeUi();
+  u.SetUi(ui_.get());
+  BindEvents();
+}
+
+TAutoUpdateForm::~TAutoUpdateForm() {
+  // The engine goes first: it may still refer to its windows while it stops.
+  upgrader_.reset();
+  ui_.reset();
+}
+
+void TAutoUpdateForm::BindEvents() {
+  TupUpgrader& u = *upgrader_;
+  u.OnNoUpdateAvailable = [this] { StartMarbrook(); };
+  u.OnLaterUpgrade = [this] { StartMarbrook(); };
+  u.OnHostUnreachable = [this](const AnsiString&, const AnsiString&) { StartMarbrook(); };
+  u.OnNoInfoFile = [this] { StartMarbrook(); };
+  u.OnConnLost = [this] { StartMarbrook(); };
+  u.OnAborted = [this] { close(); };
+  u.OnLostFile = [](const AnsiString&, int, bool&) {};  // the engine's own question decides
+}
+
+void TAutoUpdateForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TAutoUpdateForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // The main window ends the program, whatever other windows are open.
+  QCoreApplication::quit();
+}
+
+void TAutoUpdateForm::FormShow() { upgrader_->CheckForUpdate(); }
+
+void TAutoUpdateForm::StartMarbrook() {
+  // A failure to start the bill application is not reported; the program closes all the same.
+  upgrader_->ShellOpen(upgrader_->ProgramFolder + kMainApplication);
+  close();
+}
+
+int RunUpdater(const UpdaterSettings& settings, const UiFactory& makeUi, const MessageBoxFn& box) {
+  SetApplicationTitle(Utf8ToAnsi(kTitleDuringCheck));
+  QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTitleDuringCheck));
+  // Held until the process ends; never released explicitly.
+  static shell::NamedMutex* mutex = new shell::NamedMutex(kMutexName);
+  if (mutex->state() == shell::NamedMutex::State::Failed) {
+    std::fprintf(stderr, "updater: %s (%s)\n", kMutexFailedText, mutex->Error().c_str());
+    box(kMutexFailedText, kNoticeCaption);
+    return 1;
+  }
+  if (mutex->state() == shell::NamedMutex::State::AlreadyExists) {
+    std::fprintf(stderr, "updater: %s\n", kAlreadyRunningText);
+    delete mutex;
+    mutex = nullptr;
+    box(kAlreadyRunningText, kNoticeCaption);
+    return 1;
+  }
+  SetApplicationTitle(Utf8ToAnsi(kTitle));
+  QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
+  TAutoUpdateForm form(settings, makeUi);
+  form.show();
+  return QApplication::exec();
+}
+
+}  // namespace ts::updater
