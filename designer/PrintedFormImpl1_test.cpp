@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "designer/designer_test_util.h"
 
@@ -102,6 +105,58 @@ TEST(RecordRules, AreaListJoinsIdAndDescriptionWithoutEscaping) {
   t->Areas.clear();
   EXPECT_EQ(AreaListText(t.get()), "");
   EXPECT_EQ(AreaListText(nullptr), "");
+}
+
+// ControlLock: re-entrant for the thread that holds it, exclusive against other threads.
+class ControlLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    auto t = testing::MakeTemplate(100, 50, {{"A", 10, 10, 20, 10}});
+    const std::string path = testing::WriteTemplateFile(dir_, *t);
+    ctl_ = new TPrintedFormX();
+    ASSERT_EQ(ctl_->LoadTemplate(ts::com::Bstr::FromUtf8(path).Get(), nullptr), ts::com::S_OK);
+  }
+  void TearDown() override { ctl_->Release(); }
+
+  QTemporaryDir dir_;
+  TPrintedFormX* ctl_ = nullptr;
+};
+
+TEST_F(ControlLockTest, MembersRunWhileTheirOwnThreadHoldsTheLock) {
+  std::lock_guard held(ControlLock());
+  ts::com::Bstr id = ts::com::Bstr::FromUtf8("A");
+  EXPECT_EQ(ctl_->SetValue(id.Get(), id.Get()), ts::com::S_OK);
+  EXPECT_EQ(ctl_->paint(), ts::com::S_OK);
+  EXPECT_EQ(ctl_->put_FontSize(3), ts::com::S_OK);
+}
+
+TEST_F(ControlLockTest, ALockedMemberWaitsForAnotherThreadToLetGo) {
+  std::atomic<bool> held{false}, releasing{false};
+  std::thread other([&] {
+    std::lock_guard lock(ControlLock());
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    releasing = true;
+  });
+  while (!held) std::this_thread::yield();
+  ts::com::Bstr id = ts::com::Bstr::FromUtf8("A");
+  EXPECT_EQ(ctl_->SetValue(id.Get(), id.Get()), ts::com::S_OK);
+  EXPECT_TRUE(releasing) << "SetValue ran while another thread held ControlLock";
+  other.join();
+  // Members without the lock do not wait.
+  std::atomic<bool> held2{false}, done{false};
+  std::thread again([&] {
+    std::lock_guard lock(ControlLock());
+    held2 = true;
+    while (!done) std::this_thread::yield();
+  });
+  while (!held2) std::this_thread::yield();
+  double width = 0;
+  EXPECT_EQ(ctl_->get_TicketlWidth(&width), ts::com::S_OK);
+  EXPECT_EQ(width, 100);
+  done = true;
+  again.join();
 }
 
 }  // namespace
