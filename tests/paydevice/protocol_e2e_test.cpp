@@ -124,6 +124,31 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
     }
 }
 
+TEST_F(DeviceTest, SimulatorChecksRequestsAsTheDeviceDoes) {
+    Simulator sim(dir_, {});
+    ASSERT_TRUE(sim.Ready());
+    GetLinkState().PortName = "COM5";
+    std::vector<uint8_t> bad_sum = BuildRequestFrame(0, kCmdQueryMatchId, {});
+    bad_sum[bad_sum.size() - 2] = '0';
+    std::vector<uint8_t> not_hex = BuildRequestFrame(0, kCmdQueryMatchId, {});
+    not_hex[3] = 'Z';
+    const std::vector<uint8_t> one_byte = {0x42};
+    struct Case { const char* name; std::vector<uint8_t> frame; uint8_t status; } cases[] = {
+        {"checksum wrong", bad_sum, 0x11},
+        {"not hexadecimal", not_hex, 0x90},
+        {"unknown command", BuildRequestFrame(0, 0x35, {}), 0xFF},
+        {"match request with data", BuildRequestFrame(0, kCmdQueryMatchId, one_byte), 0xFE},
+        {"password request of 1 byte", BuildRequestFrame(7, kCmdComputePassword, one_byte), 0xFE},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> received, data;
+        ASSERT_EQ(ExchangeFrame(c.frame, received), kLinkOk) << c.name;
+        ASSERT_TRUE(ParseReplyFrame(received, data)) << c.name;
+        ASSERT_EQ(data.size(), 1u) << c.name;
+        EXPECT_EQ(data[0], c.status) << c.name;
+    }
+}
+
 TEST_F(DeviceTest, ChequeFieldsReachTheDeviceAsPacked) {
     Simulator sim(dir_, {});
     ASSERT_TRUE(sim.Ready());
