@@ -1,0 +1,138 @@
+// upgrade-publish: writes the info file of a release (version, message, method, one URL and one
+// SHA-256 digest per file) and its detached Ed25519 signature, for the update server.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "updater/release_integrity.h"
+
+namespace fs = std::filesystem;
+using namespace ts::updater;
+
+namespace {
+
+const char* kUsage =
+    "usage:\n"
+    "  upgrade-publish keygen --key FILE\n"
+    "      writes a new private key (hex) to FILE (mode 0600) and prints its public key\n"
+    "  upgrade-publish pubkey --key FILE\n"
+    "      prints the public key of the private key in FILE\n"
+    "  upgrade-publish --release DIR --version VERSION --base-url URL --key FILE\n"
+    "                  [--message TEXT] [--method N] [--out DIR]\n"
+    "      writes TessaroUpgrade.inf and TessaroUpgrade.inf.sig into --out (default: .):\n"
+    "      every file below DIR becomes one release file at URL/<its path>, with its SHA-256;\n"
+    "      the message (UTF-8) is written in code page 936\n";
+
+int Fail(const std::string& sentence) {
+  std::cerr << "upgrade-publish: " << sentence << "\n";
+  return 1;
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+// A relative path is published only when a reader can take it back unchanged.
+bool Publishable(const std::string& path) {
+  return std::none_of(path.begin(), path.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == '\\' || c == '}';
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::cout << kUsage;
+    return args.empty() ? 1 : 0;
+  }
+  std::string command;
+  if (args[0] == "keygen" || args[0] == "pubkey") {
+    command = args[0];
+    args.erase(args.begin());
+  }
+  std::map<std::string, std::string> opt;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!args[i].starts_with("--") || i + 1 >= args.size()) return Fail("unexpected argument " + args[i] + " (see --help)");
+    opt[args[i].substr(2)] = args[i + 1];
+    ++i;
+  }
+  if (!opt.count("key")) return Fail("--key FILE is required");
+  const std::string keyFile = opt["key"];
+
+  if (command == "keygen") {
+    const std::string key = NewPrivateKey();
+    const mode_t old = ::umask(077);
+    std::ofstream(keyFile) << key << "\n";
+    ::umask(old);
+    if (!fs::exists(keyFile)) return Fail("cannot write " + keyFile);
+    std::cout << *PublicKeyOf(key) << "\n";
+    return 0;
+  }
+  std::string key;
+  if (!ReadText(keyFile, key)) return Fail("cannot read the key file " + keyFile);
+  const auto publicKey = PublicKeyOf(key.substr(0, key.find_first_of("\r\n")));
+  if (!publicKey) return Fail("the key file does not hold a private key of 64 hexadecimal digits");
+  if (command == "pubkey") {
+    std::cout << *publicKey << "\n";
+    return 0;
+  }
+
+  for (const char* required : {"release", "version", "base-url"}) {
+    if (!opt.count(required)) return Fail(std::string("--") + required + " is required");
+  }
+  const fs::path release = opt["release"];
+  if (!fs::is_directory(release)) return Fail("the release folder " + release.string() + " does not exist");
+  std::string base = opt["base-url"];
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (std::count(base.begin(), base.end(), '/') != 3 || base.find("://") == std::string::npos) {
+    return Fail("--base-url must be scheme://server/root (one root folder)");
+  }
+
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(release)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), release).generic_string();
+    if (!Publishable(relative)) return Fail("the file name " + relative + " cannot be published");
+    files.push_back(relative);
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) return Fail("the release folder holds no files");
+
+  std::string info = "#version=" + opt["version"] + "\r\n";
+  if (opt.count("message")) {
+    const std::string message = ts::Utf8ToAnsi(opt["message"]);
+    if (message.find('}') != std::string::npos) return Fail("the message may not contain '}'");
+    info += "#message={" + message + "}\r\n";
+  }
+  if (opt.count("method")) info += "#method=" + opt["method"] + "\r\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto digest = Sha256FileHex((release / files[i]).string());
+    if (!digest) return Fail("cannot read " + files[i]);
+    info += "#url" + std::to_string(i + 1) + "=" + base + "/" + files[i] + "\r\n";
+    info += "#hash" + std::to_string(i + 1) + "=" + *digest + "\r\n";
+  }
+  const auto signature = SignMessage(info, key.substr(0, key.find_first_of("\r\n")));
+  if (!signature) return Fail("signing failed");
+  const fs::path out = opt.count("out") ? fs::path(opt["out"]) : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  std::ofstream(out / "TessaroUpgrade.inf", std::ios::binary) << info;
+  std::ofstream(out / "TessaroUpgrade.inf.sig", std::ios::binary) << *signature << "\n";
+  if (!fs::exists(out / "TessaroUpgrade.inf.sig")) return Fail("cannot write into " + out.string());
+  std::cout << "published " << files.size() << " files of version " << opt["version"] << " to "
+            << (out / "TessaroUpgrade.inf").string() << "\n";
+  return 0;
+}
