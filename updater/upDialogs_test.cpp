@@ -93,7 +93,7 @@ class Dialogs : public ::testing::Test {
     SetMessageLanguage(L::wlChineseSimplified);
     SetApplicationTitle(Utf8ToAnsi("Lumo票据软件升级程序"));
     engine_.AbortUpgrade = [this] { ++aborts_; };
-    engine_.Url = [] { return AnsiString("http://host/root/data/保密.dat"); };
+    engine_.Url = [] { return Utf8ToAnsi("http://host/root/data/保密.dat"); };
     engine_.HttpUsername = [] { return Utf8ToAnsi("张三"); };
     engine_.SetCredentials = [this](const AnsiString& u, const AnsiString& p) {
       user_ = AnsiToUtf8(u);
