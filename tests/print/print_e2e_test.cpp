@@ -309,6 +309,35 @@ TEST_F(PrintE2E, CalibrationPageShowsBothRulersAndTheirCaptions) {
   }
 }
 
+TEST_F(PrintE2E, TextFittedAtThePrinterResolutionNeverOverflowsOnPaper) {
+  // Boxes narrow enough that the width decides the font: the printed words must end inside
+  // the box (a twentieth of a millimetre for the PDF's rounding), in every face.
+  const char* faces[] = {"宋体", "Arial", "Times New Roman", "黑体", "Courier New"};
+  for (int dpi : {300, 600}) {
+    TTemplate t;
+    t.Width = 200;
+    t.Height = 120;
+    double top = 5;
+    for (const char* face : faces) {
+      TArea& a = Add(t, face, atText, 20, top, 31.7, 9, "WWW-贸易-Ltd-1234");
+      a.FontName = ts::Utf8ToAnsi(face);
+      top += 20;
+    }
+    const QString pdf = PrintToPdf(t, false, alLeft, 0, 0, dpi);
+    for (const auto& a : t.Areas) {
+      ASSERT_EQ(a->Lines.size(), 1u);
+      EXPECT_EQ(a->Lines[0], a->Value) << a->ID;  // it fit, at some size
+    }
+    int seen = 0;
+    for (const Word& w : Words(pdf)) {
+      ++seen;
+      EXPECT_LE(w.box.x1, 20 + 31.7 + 0.05) << dpi << " " << w.text.toStdString();
+      EXPECT_GE(w.box.x0, 20 - 0.05);
+    }
+    EXPECT_GE(seen, 5);
+  }
+}
+
 // --- through CUPS ---
 
 QString CupsOutputDir() {
