@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <cerrno>
 #include <cstdlib>
 
 namespace ts::com {
@@ -31,9 +32,9 @@ bool EnsureApplication() {
     return qobject_cast<QApplication*>(app) != nullptr;
   PinLibrary();
   if (!HasDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The host's own program name, so that Qt names the application after it.
   static int argc = 1;
-  static char name[] = "comhost";
-  static char* argv[] = {name, nullptr};
+  static char* argv[] = {program_invocation_short_name, nullptr};
   static QApplication* app = new QApplication(argc, argv);  // lives for the process
   return app != nullptr;
 }
