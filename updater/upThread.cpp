@@ -192,6 +192,11 @@ std::exception_ptr RunOnUi(const std::shared_ptr<WorkerCore>& core, std::functio
   return call->error;
 }
 
+bool CatchingExceptions(WorkerCore& core) {
+  std::lock_guard lock(core.m);
+  return core.catchExceptions;
+}
+
 bool Stopped(WorkerCore& core) {
   std::lock_guard lock(core.m);
   return core.StoppedLocked();
@@ -199,28 +204,36 @@ bool Stopped(WorkerCore& core) {
 
 void ThreadMain(std::shared_ptr<WorkerCore> core) {
   tCurrentCore = core;
+  // The handlers as they were at the start: the owner may set new ones for its next worker
+  // while this one still runs.
+  std::function<void()> work, exception, finish;
+  bool catchExceptions = true;
   {
     std::lock_guard lock(core->m);
     core->tid = static_cast<pid_t>(::syscall(SYS_gettid));
     ApplyOsPriority(core->tid, core->osPriority);
+    work = core->work;
+    exception = core->exception;
+    finish = core->finish;
+    catchExceptions = core->catchExceptions;
   }
   core->running = true;
-  if (core->work && !Stopped(*core)) {
-    if (core->catchExceptions) {
+  if (work && !Stopped(*core)) {
+    if (catchExceptions) {
       try {
-        core->work();
+        work();
       } catch (...) {
-        if (core->exception && !Stopped(*core)) RunOnUi(core, core->exception);
+        if (exception && !Stopped(*core)) RunOnUi(core, exception);
       }
     } else {
-      core->work();
+      work();
     }
   }
   core->running = false;
-  if (core->finish && !Stopped(*core)) {
-    const auto error = RunOnUi(core, core->finish);
-    if (error && !core->catchExceptions) std::rethrow_exception(error);
-    if (error && core->exception && !Stopped(*core)) RunOnUi(core, core->exception);
+  if (finish && !Stopped(*core)) {
+    const auto error = RunOnUi(core, finish);
+    if (error && !catchExceptions) std::rethrow_exception(error);
+    if (error && exception && !Stopped(*core)) RunOnUi(core, exception);
   }
   {
     std::lock_guard lock(core->m);
@@ -395,13 +408,13 @@ void TupCustomThread::CallOnUiThread(const std::function<void()>& fn) {
     return;
   }
   const auto error = RunOnUi(tCurrentCore, fn);
-  if (error && !tCurrentCore->catchExceptions) std::rethrow_exception(error);
+  if (error && !CatchingExceptions(*tCurrentCore)) std::rethrow_exception(error);
 }
 
 void TupCustomThread::CallFromWorker(const std::function<void()>& fn) {
   if (!tCurrentCore) return;
   const auto error = RunOnUi(tCurrentCore, fn);
-  if (error && !tCurrentCore->catchExceptions) std::rethrow_exception(error);
+  if (error && !CatchingExceptions(*tCurrentCore)) std::rethrow_exception(error);
 }
 
 bool TupCustomThread::StopRequested() {

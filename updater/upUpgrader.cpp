@@ -521,7 +521,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
 
 void TupUpgrader::HandleFileSkipped() {
   // A staged copy kept because it has the remote size is installed only when its digest holds.
-  if (!StagedCopyIsTrusted(currentFile_)) {
+  if (fs::exists(currentFile_) && !StagedCopyIsTrusted(currentFile_)) {
     std::error_code ec;
     fs::remove(currentFile_, ec);
     if (!AskLostFile(kRefusedFileStatus)) {

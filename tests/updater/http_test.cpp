@@ -212,10 +212,19 @@ TEST_F(HttpTest, RedirectIsFollowedAndReported) {
   TupCustomHTTP http;
   Recorder rec(http);
   std::vector<std::string> redirects;
+  std::mutex statusLock;  // status notifications come on the worker thread
+  std::vector<std::string> statuses;
   http.OnRedirected = [&](const AnsiString& url) { redirects.push_back(url); };
+  http.OnStatusText = [&](int code, const char* text) {
+    std::lock_guard lock(statusLock);
+    statuses.push_back(std::to_string(code) + " " + text);
+  };
   http.URL = nginx.Url("/redirect");
   ASSERT_TRUE(RunTransfer(http));
   EXPECT_EQ(rec.Endings(), (Events{"done(5)"}));
+  EXPECT_EQ(statuses.front(), "10 Resolving name");
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "110 Redirect"), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "100 Request complete"), statuses.end());
   ASSERT_EQ(redirects.size(), 1u);
   EXPECT_NE(redirects[0].find("/release/a.txt"), std::string::npos);
 }
