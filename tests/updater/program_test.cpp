@@ -10,6 +10,10 @@
 #include "tests/updater/release_fixture.h"
 #include "updater/test_support.h"
 
+// Fontconfig keeps its caches for the life of the process (Qt's font database loads it).
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace ts::updater {
 namespace {
 
