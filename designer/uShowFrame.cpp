@@ -205,7 +205,20 @@ void TViewImage::mouseReleaseEvent(QMouseEvent* event) {
 
 // ----------------------------------------------------------------------------- frame
 
+namespace {
+// Zoomed-in area texts are hundreds of pixels high. Above its glyph-cache limit (64 pixels by
+// default) the raster engine fills every glyph as a path on each drawing, which makes a drag
+// step at high zoom several times slower; glyphs up to this size are rasterized once and
+// reused instead. A host's own setting is kept; the value is read by the first large text.
+void RaiseGlyphCacheLimit() {
+  if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")) {
+    qputenv("QT_MAX_CACHED_GLYPH_SIZE", "1024");
+  }
+}
+}  // namespace
+
 TShowFrame::TShowFrame(QWidget* parent) : QScrollArea(parent) {
+  RaiseGlyphCacheLimit();
   setObjectName("ShowFrame1");
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);

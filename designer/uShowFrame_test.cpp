@@ -5,8 +5,13 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <algorithm>
+#include <cstdlib>
 
 #include "designer/designer_test_util.h"
+#include "designer/engine_bridge.h"
+#include "render/draw.h"
+#include "template/sample_template.h"
 
 namespace pagina {
 namespace {
@@ -315,6 +320,32 @@ TEST_F(ShowFrameTest, APartOfTheViewBitmapEqualsTheSameCropOfTheWhole) {
   EXPECT_EQ(differing, 0);
 }
 
+TEST_F(ShowFrameTest, APartOfTheBackgroundMatchesTheWholeStretch) {
+  auto t = MakeTemplate(200, 100, {{"A1", 10, 10, 40, 40}});
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) rgb.insert(rgb.end(), {uint8_t(x * 2), uint8_t(y * 5), 128});
+  t->Picture.SetJpeg(EncodeJpeg(rgb, 100, 50, 95));
+  t->IsDrawBack = true;
+  frame_.LoadTemplate(testing::WriteTemplateFile(dir_, *t), "");
+  frame_.Zoom = 700;
+  frame_.Redraw();
+  const QRect all(0, 0, Img()->width(), Img()->height());
+  const QImage whole = frame_.RenderRegion(all);
+  int worst = 0;
+  for (const QRect part : {QRect(1233, 611, 517, 333), QRect(0, 0, 300, 200),
+                           QRect(all.width() - 90, all.height() - 70, 90, 70)}) {
+    const QImage region = frame_.RenderRegion(part);
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x) {
+        const QColor a = whole.pixelColor(x + part.x(), y + part.y()), b = region.pixelColor(x, y);
+        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())});
+      }
+  }
+  EXPECT_LE(worst, 1) << "a part is stretched with the whole picture's scale and offset";
+}
+
 TEST_F(ShowFrameTest, SetValueKeepsOnlyThePrimaryMarkAndGivesDuplicatesTheLastOne) {
   Load({{"D", 10, 10, 20, 10}, {"D", 40, 10, 20, 10}, {"X", 70, 10, 20, 10},
         {"Y", 100, 10, 20, 10}});
@@ -376,6 +407,43 @@ TEST_F(ShowFrameTest, WithoutATemplateEverythingButLoadDoesNothing) {
   Press(empty.Image1(), 1, 1);
   Release(empty.Image1(), 1, 1);
   EXPECT_EQ(empty.CurrentTemplate(), nullptr);
+}
+
+}  // namespace
+}  // namespace pagina
+
+namespace pagina {
+namespace {
+
+// The view draws parts of its bitmap itself; the pixels must be those of the engine's own
+// drawing of the whole bitmap.
+TEST(EngineBridge, DrawingTheWholeAsAPartMatchesTheEngineDrawing) {
+  auto t = testing::MakeTemplate(200, 100, {{"A1", 10, 10, 60, 12}, {"S", 80, 30, 80, 15,
+                                                                   atSplitText, 8}});
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) rgb.insert(rgb.end(), {uint8_t(x * 3), uint8_t(y * 6), 90});
+  t->Picture.SetJpeg(EncodeJpeg(rgb, 80, 40, 95));
+  bridge::PrepareLayoutBitmap(t.get(), "");
+  t->Areas[0]->Value = "Payee 收款人";
+  t->Areas[1]->Value = "12345";
+  for (auto& a : t->Areas) bridge::LayoutArea(*t, *a);
+
+  const QSize size(700, 350);
+  ts::gdi::Bitmap engine(size.width(), size.height());
+  DrawTemplate(engine, *t, true, false, true, true);
+  QImage ours(size, QImage::Format_RGB32);
+  ours.fill(Qt::white);
+  bridge::DrawTemplateRegion(ours, QPoint(0, 0), size, *t, true);
+  const QImage theirs = engine.Image().convertToFormat(QImage::Format_RGB32);
+  int worst = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QColor a = theirs.pixelColor(x, y), b = ours.pixelColor(x, y);
+      worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                        std::abs(a.blue() - b.blue())});
+    }
+  EXPECT_LE(worst, 1);
 }
 
 }  // namespace
