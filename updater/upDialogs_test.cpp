@@ -15,6 +15,9 @@
 #include "updater/upFinishTestSupport.h"
 #include "updater/upMessages.h"
 
+// Font configuration keeps its caches for the life of the process; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace ts::updater {
 namespace {
 

@@ -6,23 +6,13 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/db/ascii.h"
 #include "updater/upFileSystem.h"
 
 namespace ts::updater {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+std::string Trimmed(const std::string& text) { return std::string(db::AsciiTrim(text)); }
 
 db::Value IntegerOrNull(const db::Field& field, const char* column) {
   auto value = field.AsInteger(column);
@@ -43,12 +33,12 @@ MigrationSettings LoadMigrationSettings(const std::string& iniPath) {
     line = Trimmed(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      section = Lower(Trimmed(line.substr(1, line.size() - 2)));
+      section = db::AsciiLower(Trimmed(line.substr(1, line.size() - 2)));
       continue;
     }
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = Lower(Trimmed(line.substr(0, eq)));
+    std::string key = db::AsciiLower(Trimmed(line.substr(0, eq)));
     std::string value = Trimmed(line.substr(eq + 1));
     if (section == "database" && key == "user") settings.databaseUser = value;
     if (section == "database" && key == "password") settings.databasePassword = value;

@@ -9,28 +9,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/db/ascii.h"
 #include "platform/db/jet.h"
 #include "platform/db/workgroup.h"
 
 namespace ts::db {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // Reads one value starting at `pos` (after the '='), quoted or plain; leaves `pos` after the
 // ';' that ends it (or at the end).
@@ -61,14 +45,14 @@ std::string ReadValue(std::string_view text, size_t& pos, const std::string& key
   }
   size_t end = text.find(';', pos);
   if (end == std::string_view::npos) end = text.size();
-  std::string value(Trim(text.substr(pos, end - pos)));
+  std::string value(AsciiTrim(text.substr(pos, end - pos)));
   pos = std::min(end + 1, text.size());
   return value;
 }
 
 std::string QuoteIfNeeded(const std::string& value) {
   bool plain = value.find_first_of(";\"'") == std::string::npos &&
-               Trim(value).size() == value.size();
+               AsciiTrim(value).size() == value.size();
   if (plain) return value;
   std::string out = "\"";
   for (char c : value) {
@@ -93,7 +77,7 @@ sqlite3_stmt* Prepare(sqlite3* db, std::string_view sql) {
   }
   if (stmt == nullptr) throw DbError("statement rejected: empty statement");
   std::string_view rest(tail, sql.data() + sql.size() - tail);
-  if (!Trim(rest).empty()) {
+  if (!AsciiTrim(rest).empty()) {
     sqlite3_finalize(stmt);
     throw DbError("statement rejected: more than one statement");
   }
@@ -186,7 +170,7 @@ ConnectionSettings ParseConnectionString(std::string_view text) {
     size_t eq = text.find('=', pos);
     size_t semi = text.find(';', pos);
     if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-      if (!Trim(text.substr(pos, semi == std::string_view::npos ? text.npos : semi - pos))
+      if (!AsciiTrim(text.substr(pos, semi == std::string_view::npos ? text.npos : semi - pos))
                .empty()) {
         throw DbError("connection string: a part without '='");
       }
@@ -194,7 +178,7 @@ ConnectionSettings ParseConnectionString(std::string_view text) {
       pos = semi + 1;
       continue;
     }
-    std::string key = Lower(Trim(text.substr(pos, eq - pos)));
+    std::string key = AsciiLower(AsciiTrim(text.substr(pos, eq - pos)));
     pos = eq + 1;
     std::string value = ReadValue(text, pos, key);
     if (key == "provider") settings.provider = value;
@@ -218,11 +202,11 @@ Connection::~Connection() { Close(); }
 void Connection::Open() {
   Close();
   ConnectionSettings s = ParseConnectionString(ConnectionString);
-  if (Lower(s.provider) != Lower(kJetProvider)) {
+  if (AsciiLower(s.provider) != AsciiLower(kJetProvider)) {
     throw DbError("provider '" + s.provider + "' is not supported");
   }
   if (s.systemDatabase.empty()) {
-    if (!s.password.empty() || !(s.userId.empty() || Lower(s.userId) == "admin")) {
+    if (!s.password.empty() || !(s.userId.empty() || AsciiLower(s.userId) == "admin")) {
       throw DbError("not a valid account name or password");
     }
   } else {
@@ -286,7 +270,7 @@ std::optional<int64_t> Field::AsInteger(std::string_view column) const {
     }
     throw bad();
   }
-  std::string_view text = Trim(std::get<std::string>(value_));
+  std::string_view text = AsciiTrim(std::get<std::string>(value_));
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int64_t out = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -344,9 +328,9 @@ void Recordset::MoveNext() {
 
 Field Recordset::FieldByName(std::string_view name) const {
   if (!stmt_ || eof_) throw DbError("no current row");
-  std::string wanted = Lower(name);
+  std::string wanted = AsciiLower(name);
   for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i) {
-    if (Lower(sqlite3_column_name(stmt_, i)) == wanted) return Field(ColumnValue(stmt_, i));
+    if (AsciiLower(sqlite3_column_name(stmt_, i)) == wanted) return Field(ColumnValue(stmt_, i));
   }
   throw DbError("no column " + std::string(name));
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/db/ascii.h"
 #include "platform/db/db.h"
 
 namespace ts::db {
@@ -17,13 +18,6 @@ namespace {
 
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::array<unsigned char, kHashBytes> Derive(std::string_view password, const unsigned char* salt,
                                              size_t saltSize, int iterations) {
@@ -80,7 +74,7 @@ void SetWorkgroupUser(const std::string& path, std::string_view user, std::strin
     throw DbError(std::string("not a workgroup file: ") + sqlite3_errmsg(file.db_));
   }
   sqlite3_stmt* stmt = file.Prepare("INSERT OR REPLACE INTO users VALUES(?,?,?,?)");
-  std::string name = Lower(user);
+  std::string name = AsciiLower(user);
   sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(stmt, 2, salt.data(), static_cast<int>(salt.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(stmt, 3, iterations);
@@ -93,7 +87,7 @@ void SetWorkgroupUser(const std::string& path, std::string_view user, std::strin
 bool CheckWorkgroupUser(const std::string& path, std::string_view user, std::string_view password) {
   File file(path, SQLITE_OPEN_READONLY);
   sqlite3_stmt* stmt = file.Prepare("SELECT salt, iterations, hash FROM users WHERE name=?");
-  std::string name = Lower(user);
+  std::string name = AsciiLower(user);
   sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(stmt);
   std::string salt, stored;
