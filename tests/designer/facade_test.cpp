@@ -491,6 +491,11 @@ TEST_F(FacadeTest, PropertiesRoundTripThroughDispatch) {
                 .hr,
             S_OK);
   EXPECT_EQ(Area("A1").value, "中文 value");
+  EXPECT_EQ(CallByName(disp_.Get(), "SetPrinter", DISPATCH_METHOD,
+                       {MakeVariantUtf8("no printer has this name")})
+                .hr,
+            S_OK)
+      << "an unknown name keeps the current printer";
   EXPECT_EQ(CallByName(disp_.Get(), "NoSuchMember", DISPATCH_METHOD).hr, DISP_E_UNKNOWNNAME);
   EXPECT_EQ(CallByName(disp_.Get(), "SetValue", DISPATCH_METHOD, {MakeVariantUtf8("A1")}).hr,
             DISP_E_BADPARAMCOUNT);
