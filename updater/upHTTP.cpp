@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -412,6 +413,16 @@ struct Transfer {
   std::atomic<bool> cancelled{false};
   std::chrono::steady_clock::time_point lastData;
   std::string writeError;
+  // File output is gathered into pieces of this size before it is written.
+  static constexpr size_t kFileBuffer = 256 << 10;
+  std::string fileBuffer;
+  // Chunks received in one piece from the network, whose progress events are raised together
+  // in one call on the user-interface thread (each chunk still gets its own event).
+  struct Chunk {
+    uint64_t bytesRead;
+    TupProgress progress;
+  };
+  std::vector<Chunk> pendingChunks;
 
   void Status(int code) const {
     if (onStatusText) onStatusText(code, StatusText(code));
@@ -420,6 +431,30 @@ struct Transfer {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
                                      .count());
+  }
+  bool FlushFile() {
+    if (fileBuffer.empty() || fd < 0) return true;
+    const bool ok = WriteAllTo(fd, fileBuffer.data(), fileBuffer.size());
+    if (!ok) writeError = std::strerror(errno);
+    fileBuffer.clear();
+    return ok;
+  }
+  void AddChunk() {
+    pendingChunks.push_back({bytesRead, ComputeProgress(static_cast<uint32_t>(bytesRead),
+                                                        static_cast<uint32_t>(headers.ContentLength),
+                                                        ElapsedMs())});
+  }
+  static bool WriteAllTo(int fd, const char* data, size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
   }
   void CloseFile() {
     if (fd >= 0) ::close(fd);
@@ -461,18 +496,7 @@ AnsiString RealmOf(const std::string& value) {
   return value.substr(from, value.size() - 1 - from);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+bool WriteAll(int fd, const char* data, size_t size) { return Transfer::WriteAllTo(fd, data, size); }
 
 }  // namespace
 
@@ -599,19 +623,19 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   for (size_t done = 0; done < n;) {
     const size_t piece = std::min(n - done, static_cast<size_t>(t.bufferSize));
     if (t.output == Transfer::Output::File) {
-      if (!WriteAll(t.fd, data + done, piece)) {
-        t.writeError = std::strerror(errno);
-        return CURL_WRITEFUNC_ERROR;
-      }
+      t.fileBuffer.append(data + done, piece);
+      if (t.fileBuffer.size() >= Transfer::kFileBuffer && !t.FlushFile()) return CURL_WRITEFUNC_ERROR;
     } else {
       t.memory.append(data + done, piece);
     }
     t.bytesRead += piece;
     done += piece;
-    if (t.wantProgress) {
-      cb->progress();
-      if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
-    }
+    if (t.wantProgress) t.AddChunk();
+  }
+  if (!t.pendingChunks.empty()) {
+    cb->progress();
+    t.pendingChunks.clear();
+    if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
   }
   return n;
 }
@@ -716,7 +740,11 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
       t.memory.append(buffer.data(), static_cast<size_t>(n));
     }
     t.bytesRead += static_cast<uint64_t>(n);
-    if (t.wantProgress) progress();
+    if (t.wantProgress) {
+      t.AddChunk();
+      progress();
+      t.pendingChunks.clear();
+    }
   }
   ::close(in);
 }
@@ -733,15 +761,19 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
 
   auto ui = [&](const std::function<void()>& fn) { TupCustomThread::CallFromWorker(fn); };
 
+  // Raises the progress event of every pending chunk, in order, in one call.
   auto progress = [self, &t, &ui] {
-    t.progress = ComputeProgress(static_cast<uint32_t>(t.bytesRead),
-                                 static_cast<uint32_t>(t.headers.ContentLength), t.ElapsedMs());
     ui([self, &t] {
-      self->Publish(t);
-      if (self->OnTransferProgress) {
-        self->OnTransferProgress(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
-                                 static_cast<uint32_t>(t.bytesRead), t.progress,
-                                 t.output == Transfer::Output::Memory ? &t.memory : nullptr);
+      for (const auto& chunk : t.pendingChunks) {
+        if (t.cancelled) break;  // stopped by a handler
+        t.progress = chunk.progress;
+        self->Publish(t);
+        self->BytesRead = static_cast<uint32_t>(chunk.bytesRead);
+        if (self->OnTransferProgress) {
+          self->OnTransferProgress(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
+                                   static_cast<uint32_t>(chunk.bytesRead), chunk.progress,
+                                   t.output == Transfer::Output::Memory ? &t.memory : nullptr);
+        }
       }
     });
   };
@@ -871,7 +903,10 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, t.agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<int32_t>(t.bufferSize, 1024, CURL_MAX_READ_SIZE)));
+  // The receive buffer is at least 512 KB; the body is still handed on in chunks of the
+  // transfer buffer's size.
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                   static_cast<long>(std::clamp<int32_t>(std::max(t.bufferSize, 512 << 10), 1024, CURL_MAX_READ_SIZE)));
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &cb);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
@@ -954,9 +989,11 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
     if (round == 0) parts.user = t.user;  // later rounds use the handler's credentials
   }
   t.Status(100);
+  const bool flushed = t.output != Transfer::Output::File || t.FlushFile();
   if (!TupCustomThread::StopRequested() && t.stage == Transfer::Stage::Proceed && t.stageDone) {
-    // A transfer error after the answer began (reset, time-out, short body) is never success.
-    const bool transportFailed = rc != CURLE_OK;
+    // A transfer error after the answer began (reset, time-out, short body, a write that
+    // failed) is never success.
+    const bool transportFailed = rc != CURLE_OK || !flushed;
     t.succeeded = t.statusCode == 200 && !transportFailed;
     if (t.succeeded && t.lengthGiven && t.headers.ContentLength != 0) {
       t.succeeded = t.bytesRead == static_cast<uint64_t>(t.headers.ContentLength);
