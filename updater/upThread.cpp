@@ -16,6 +16,25 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// Qt's event queue hands the call from the worker to the user-interface thread inside Qt's own
+// (uninstrumented) code; ThreadSanitizer builds are told about that hand-off explicitly.
+#if defined(__SANITIZE_THREAD__)
+#define TS_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TS_TSAN 1
+#endif
+#endif
+#ifdef TS_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#define TS_HANDOFF_RELEASE(p) __tsan_release(p)
+#define TS_HANDOFF_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define TS_HANDOFF_RELEASE(p) ((void)(p))
+#define TS_HANDOFF_ACQUIRE(p) ((void)(p))
+#endif
+
 namespace ts::updater {
 
 namespace {
@@ -140,11 +159,14 @@ void AcquireWindow() {
 void ReleaseWindow() {
   std::lock_guard lock(gWindowLock);
   if (--gWindowUsers == 0 && gWindow) {
-    QCoreApplication::postEvent(gWindow, new QEvent(kReleaseEvent));
+    auto* event = new QEvent(kReleaseEvent);
+    TS_HANDOFF_RELEASE(event);
+    QCoreApplication::postEvent(gWindow, event);
   }
 }
 
 bool ThreadWindow::event(QEvent* e) {
+  TS_HANDOFF_ACQUIRE(e);
   if (e->type() == kCallEvent) {
     static_cast<CallEvent*>(e)->Serve();
     return true;
@@ -178,7 +200,9 @@ std::exception_ptr RunOnUi(const std::shared_ptr<WorkerCore>& core, std::functio
   {
     std::lock_guard lock(gWindowLock);
     if (gWindow) {
-      QCoreApplication::postEvent(gWindow, new CallEvent(core, call));
+      auto* event = new CallEvent(core, call);
+      TS_HANDOFF_RELEASE(event);
+      QCoreApplication::postEvent(gWindow, event);
     } else {
       std::lock_guard coreLock(core->m);
       call->state = Call::State::Cancelled;
