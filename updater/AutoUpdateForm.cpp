@@ -58,6 +58,8 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   ui_ = makeUi ? makeUi(u) : CreateMissingUpgradeUi();
   u.SetUi(ui_.get());
   BindEvents();
+  const QStringList args = QCoreApplication::arguments();
+  u.Loaded(args.size() > 1 ? Utf8ToAnsi(args[1].toStdString()) : AnsiString());
 }
 
 TAutoUpdateForm::~TAutoUpdateForm() {

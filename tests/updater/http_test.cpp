@@ -312,6 +312,28 @@ TEST(HttpFaults, ResetWithoutLengthIsNeverReportedAsDone) {
   EXPECT_FALSE(std::filesystem::exists(out.path() + "f"));
 }
 
+TEST(HttpFaults, ReceiveTimeoutEndsAStalledBodyAndOfflineFetchesNothing) {
+  FaultServer server([&](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+    for (int i = 0; i < 500 && !server.Stopping(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  TempFolder out;
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.URL = server.Url("/stall");
+  http.OutputFileName = out.path() + "stall";
+  http.Timeouts.ReceiveTimeout = 300;
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "incomplete(100,10)"}));
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "stall"));
+
+  rec.events.clear();
+  http.WorkOffline = true;
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "unreachable"}));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 TEST(HttpFaults, ProxyAuthenticationIsAskedAndSentAgain) {
   FaultServer proxy([](int fd, const std::string& request) {
     if (request.find("Proxy-Authorization: Basic") == std::string::npos) {
