@@ -1,67 +1,157 @@
 // Printers on Qt PrintSupport: CUPS printers and the virtual PDF printer.
 #include "platform/print/printer.h"
 
+#include <cups/cups.h>
+
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "common/rounding.h"
 #include "platform/gdi/gui.h"
+#include "platform/print/pdf_jpeg.h"
 
 namespace ts::print {
 namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// One page of a job on a QPrinter: a painter begun on it and a canvas over the painter.
+// The PDF output of one job: a QPrinter writing one file, configured like the device.
+std::unique_ptr<QPrinter> PdfWriterLike(const QPageLayout& layout, int resolution, bool fullPage,
+                                        const QString& file, const std::string& title) {
+  auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  p->setOutputFormat(QPrinter::PdfFormat);
+  p->setOutputFileName(file);
+  p->setResolution(resolution);
+  p->setFullPage(fullPage);
+  p->setPageLayout(layout);
+  p->setDocName(Q(title));
+  return p;
+}
+
+// One page of a job: a painter on a PDF file. For a CUPS printer the finished file is handed
+// to the queue (and removed); for a file printer it is the result.
 class QtPrintJob : public PrintJob {
  public:
-  // `outputFile`: the file a file printer writes, removed again when the job is aborted.
-  QtPrintJob(QPrinter& printer, std::string printerName, QString outputFile)
-      : printer_(printer), name_(std::move(printerName)), outputFile_(std::move(outputFile)) {
-    if (!painter_.begin(&printer_)) {
+  QtPrintJob(std::unique_ptr<QPrinter> writer, QString file, std::string printerName,
+             std::string queue, const QPageLayout& layout, std::string title)
+      : writer_(std::move(writer)),
+        file_(std::move(file)),
+        name_(std::move(printerName)),
+        queue_(std::move(queue)),
+        layout_(layout),
+        title_(std::move(title)) {
+    if (!painter_.begin(writer_.get())) {
+      QFile::remove(file_);
       throw PrintError("The print job could not be started on printer \"" + name_ + "\".");
     }
-    const QRect page = printer_.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect page = writer_->pageRect(QPrinter::DevicePixel).toRect();
     canvas_ = std::make_unique<gdi::PainterCanvas>(painter_, page.width(), page.height(),
-                                                   printer_.logicalDpiX(),
-                                                   printer_.logicalDpiY());
+                                                   writer_->logicalDpiX(),
+                                                   writer_->logicalDpiY());
   }
   ~QtPrintJob() override { Abort(); }
 
   gdi::Canvas& Canvas() override { return *canvas_; }
 
   void DrawImage(const gdi::Rect& dest, const QImage& image,
-                 std::span<const uint8_t>) override {
+                 std::span<const uint8_t> jpeg) override {
     canvas_->StretchDraw(dest, image);
+    if (!jpeg.empty() && !image.isNull()) {
+      jpegs_.push_back({image.width(), image.height(), {jpeg.begin(), jpeg.end()}});
+    }
   }
 
   void End() override {
     if (!painter_.isActive()) throw PrintError("The print job is no longer open.");
-    const bool ended = painter_.end();
-    if (!ended || printer_.printerState() == QPrinter::Error) {
-      if (!outputFile_.isEmpty()) QFile::remove(outputFile_);
-      throw PrintError("Printer \"" + name_ + "\" did not accept the print job.");
+    if (!painter_.end() || writer_->printerState() == QPrinter::Error) {
+      Fail("Printer \"" + name_ + "\" did not accept the print job.");
     }
+    PassJpegsThrough();
+    if (!queue_.empty()) Submit();
+    open_ = false;
   }
 
   void Abort() override {
-    if (!painter_.isActive()) return;
-    printer_.abort();
-    painter_.end();
-    if (!outputFile_.isEmpty()) QFile::remove(outputFile_);
+    if (!open_) return;
+    open_ = false;
+    if (painter_.isActive()) {
+      writer_->abort();
+      painter_.end();
+    }
+    QFile::remove(file_);
   }
 
  private:
-  QPrinter& printer_;
+  struct Jpeg {
+    int width;
+    int height;
+    std::vector<uint8_t> bytes;
+  };
+
+  [[noreturn]] void Fail(const std::string& message) {
+    open_ = false;
+    QFile::remove(file_);
+    throw PrintError(message);
+  }
+
+  // Pictures drawn from JPEG streams go into the file as those streams (when the file and
+  // the stream allow it), not as Qt's re-encoding of their pixels.
+  void PassJpegsThrough() {
+    if (jpegs_.empty()) return;
+    QFile f(file_);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray pdf = f.readAll();
+    f.close();
+    bool changed = false;
+    for (const Jpeg& j : jpegs_) changed |= EmbedOriginalJpeg(pdf, j.width, j.height, j.bytes);
+    if (!changed) return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size()) {
+      Fail("The print job could not be written.");
+    }
+  }
+
+  // Hands the file to the CUPS queue; a queue that refuses it is an error for the caller.
+  void Submit() {
+    std::vector<std::pair<std::string, std::string>> options = {
+        {"media", layout_.pageSize().key().toStdString()}, {"sides", "one-sided"}};
+    if (layout_.orientation() == QPageLayout::Landscape) options.push_back({"landscape", "true"});
+    std::vector<cups_option_t> cupsOptions;
+    for (auto& [name, value] : options) cupsOptions.push_back({name.data(), value.data()});
+    const int job = cupsPrintFile(queue_.c_str(), QFile::encodeName(file_).constData(),
+                                  title_.c_str(), static_cast<int>(cupsOptions.size()),
+                                  cupsOptions.data());
+    QFile::remove(file_);
+    if (job == 0) {
+      throw PrintError("Printer \"" + name_ + "\" did not accept the print job: " +
+                       cupsLastErrorString() + ".");
+    }
+  }
+
+  std::unique_ptr<QPrinter> writer_;
+  QString file_;
   std::string name_;
-  QString outputFile_;
+  std::string queue_;
+  QPageLayout layout_;
+  std::string title_;
   QPainter painter_;
   std::unique_ptr<gdi::PainterCanvas> canvas_;
+  std::vector<Jpeg> jpegs_;
+  bool open_ = true;
 };
 
-// A printer driven through a QPrinter (a CUPS queue, or PDF output to a file).
+// A temporary file name for a job's PDF on its way to a queue.
+QString SpoolFileName() {
+  QTemporaryFile f(QDir::tempPath() + "/pagina-job-XXXXXX.pdf");
+  f.setAutoRemove(false);
+  if (!f.open()) throw PrintError("No temporary file for the print job can be made.");
+  return f.fileName();
+}
+
+// A printer described by a QPrinter: a CUPS queue, or PDF output to a file.
 class QtPrinter : public Printer {
  public:
   // A CUPS printer.
@@ -73,14 +163,13 @@ class QtPrinter : public Printer {
   QtPrinter(std::string outputPath, int32_t dpi)
       : name_("PDF file"),
         outputPath_(std::move(outputPath)),
+        virtual_(true),
         printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(dpi);
-    printer_->setPageSize(QPageSize(QPageSize::A4));
     printer_->setFullPage(true);
-    printer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-    virtual_ = true;
-    if (!outputPath_.empty()) printer_->setOutputFileName(Q(outputPath_));
+    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                        QMarginsF(0, 0, 0, 0)));
   }
 
   std::string Name() const override { return name_; }
@@ -113,12 +202,13 @@ class QtPrinter : public Printer {
     return PageSize{ts::Round(paper.width()), ts::Round(paper.height())};
   }
   std::unique_ptr<PrintJob> Begin(const std::string& title) override {
-    if (virtual_ && outputPath_.empty()) {
-      throw PrintError("No printer is installed.");
-    }
-    printer_->setDocName(Q(title));
-    return std::make_unique<QtPrintJob>(*printer_, name_,
-                                        virtual_ ? Q(outputPath_) : QString());
+    if (virtual_ && outputPath_.empty()) throw PrintError("No printer is installed.");
+    const QString file = virtual_ ? Q(outputPath_) : SpoolFileName();
+    auto writer = PdfWriterLike(printer_->pageLayout(), printer_->resolution(),
+                                printer_->fullPage(), file, title);
+    return std::make_unique<QtPrintJob>(std::move(writer), file, name_,
+                                        virtual_ ? std::string() : name_,
+                                        printer_->pageLayout(), title);
   }
 
  private:

@@ -36,7 +36,7 @@ struct Word {
   Box box;
 };
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
   if (p == nullptr) return out;
@@ -51,7 +51,7 @@ std::string Quote(const QString& path) { return "'" + path.toStdString() + "'"; 
 
 // The words of the first page with their boxes, read by pdftotext -bbox.
 std::vector<Word> Words(const QString& pdf) {
-  const QString xml = QString::fromStdString(Run("pdftotext -bbox " + Quote(pdf) + " -"));
+  const QString xml = QString::fromStdString(Shell("pdftotext -bbox " + Quote(pdf) + " -"));
   static const QRegularExpression re(
       R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   std::vector<Word> words;
@@ -68,7 +68,7 @@ std::vector<Word> Words(const QString& pdf) {
 QImage Raster(const QString& pdf, int dpi) {
   QTemporaryDir dir;
   const QString base = dir.filePath("page");
-  Run("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -png " + Quote(pdf) + " " +
+  Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -png " + Quote(pdf) + " " +
       Quote(base));
   return QImage(base + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
@@ -453,6 +453,38 @@ TEST_F(PrintE2E, CupsLandscapeTurnsTheCentredFormOntoThePortraitSheet) {
   const auto all = InkIn(page, 100, {0, 0, 210, 297});
   ASSERT_TRUE(all.has_value());
   EXPECT_TRUE(Inside(*all, {70, 297 - 97 - 190, 130, 297 - 97 - 20}));
+}
+
+TEST_F(PrintE2E, BackgroundReachesTheSpoolAsItsOwnJpegStream) {
+  TTemplate t = Form();
+  t.IsPrintBack = true;
+  std::vector<uint8_t> rgb(320 * 144 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((i * 7) % 251);
+  t.Picture.SetJpeg(EncodeJpeg(rgb, 320, 144, 85));
+  const QString pdf = PrintToPdf(t);
+  QTemporaryDir out;
+  Shell("pdfimages -j " + Quote(pdf) + " " + Quote(out.filePath("img")));
+  QFile extracted(out.filePath("img-000.jpg"));
+  ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+  const QByteArray bytes = extracted.readAll();
+  const auto& jpeg = t.Picture.JpegBytes();
+  EXPECT_EQ(bytes, QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())));
+  // The file around it is intact: its text still reads and its picture still renders.
+  const auto text = TextByArea(t, Words(pdf), 0, 0);
+  EXPECT_EQ(text.at("payee"), QStringLiteral("ACME-贸易-Ltd"));
+  EXPECT_TRUE(InkIn(Raster(pdf, 50), 50, {1, 80, 199, 89}).has_value());
+}
+
+TEST_F(PrintE2E, QueueThatRefusesTheJobIsReportedToTheCaller) {
+  ASSERT_TRUE(QueueExists("PDF-Rejecting"));
+  TTemplate t = Form();
+  LayOut(t, "PDF-Rejecting");
+  try {
+    PrintTemplate(&t, "PDF-Rejecting", false, alLeft, 0, 0);
+    FAIL() << "a refused job was reported as printed";
+  } catch (const ts::print::PrintError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("did not accept the print job")) << e.what();
+  }
 }
 
 }  // namespace
