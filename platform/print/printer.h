@@ -1,7 +1,10 @@
 // Printers as the template engine sees them: a system printer list, one current printer (as
 // a desktop program has one), device values (orientation, resolution, physical offsets,
 // physical page size) and print jobs of one page. The system printers are those of Qt
-// PrintSupport over CUPS; a virtual printer writes PDF files (A4, zero physical offsets).
+// PrintSupport over CUPS: a job is drawn into a PDF laid out like the device's page and
+// handed to the queue with libcups, so a queue that refuses it is reported; a virtual
+// printer writes PDF files (A4, zero physical offsets). Pictures drawn from JPEG streams go
+// into the PDF as those streams.
 //
 // PrinterSystem is the operating-system edge: tests inject faults by giving the process-wide
 // selection another system (Printers().Reset).
