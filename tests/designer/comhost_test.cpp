@@ -2,6 +2,7 @@
 // control makes one; records go in and out as JSON objects.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,6 +21,16 @@ TEST(ComhostDrivesPrintedFormX, ScriptLinesGiveOneJsonObjectEach) {
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   env.remove("QT_QPA_PLATFORM");  // the control chooses offscreen itself
+  // Fontconfig keeps parts of its configuration for the life of a process; under
+  // LeakSanitizer comhost is told to ignore those (and only those) allocations.
+  const QString suppressions = dir.filePath("lsan.supp");
+  QFile supp(suppressions);
+  ASSERT_TRUE(supp.open(QIODevice::WriteOnly));
+  supp.write("leak:libfontconfig.so\n");
+  supp.close();
+  const QString lsan = env.value("LSAN_OPTIONS");
+  env.insert("LSAN_OPTIONS", (lsan.isEmpty() ? "" : lsan + ":") +
+                                 "print_suppressions=0:suppressions=" + suppressions);
 
   auto run = [&](const QStringList& args, const QByteArray& input) {
     QProcess p;
