@@ -38,17 +38,8 @@ std::string_view TrimLeft(std::string_view s) {
   return s;
 }
 
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string Upper(std::string_view s) { return AsciiUpper(s); }
+std::string Lower(std::string_view s) { return AsciiLower(s); }
 
 // A whole text of decimal digits (with an optional sign) as an integer.
 std::optional<int> ReadInt(std::string_view s) {
@@ -137,6 +128,22 @@ std::string_view TakeToken(std::string_view& rest, char sep) {
 }
 
 }  // namespace
+
+std::string AsciiLower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+std::string AsciiUpper(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return r;
+}
 
 std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour, int minute,
                                         int second) {

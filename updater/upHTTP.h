@@ -49,6 +49,10 @@ TDateTime UtcToLocal(TDateTime utc);
 std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
                                         int second = 0);
 
+// ASCII letter case of a byte string (other bytes, code page 936 ones included, unchanged).
+std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
+
 // part * 100 / whole rounded (ties to even) and kept in one byte; 0 when whole is 0.
 uint8_t PercentOf(uint32_t part, uint32_t whole);
 

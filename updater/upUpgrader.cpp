@@ -31,17 +31,8 @@ constexpr const char* kBackupFailedCaption = "友情提示";
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string Lower(std::string_view s) { return AsciiLower(s); }
+std::string Upper(std::string_view s) { return AsciiUpper(s); }
 
 // A whole text of decimal digits (optional sign) as an integer.
 std::optional<long long> ReadDecimal(std::string_view s) {

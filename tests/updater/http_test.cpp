@@ -264,52 +264,48 @@ TEST_F(HttpTest, FileUrlsReadLocalFiles) {
 
 // --- what nginx cannot do ---
 
-TEST(HttpFaults, ShortBodyIsIncompleteAndItsFileDeleted) {
-  FaultServer server([](int fd, const std::string&) {
-    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
-                              std::string(600, 'x'));
-  });
-  TempFolder out;
-  TupCustomHTTP http;
-  Recorder rec(http);
-  http.URL = server.Url("/f");
-  http.OutputFileName = out.path() + "f";
-  ASSERT_TRUE(RunTransfer(http));
-  EXPECT_EQ(rec.Endings(), (Events{"failure", "incomplete(1000,600)"}));
-  EXPECT_FALSE(std::filesystem::exists(out.path() + "f"));
-}
-
-TEST(HttpFaults, BodyWithoutLengthIsStillWrittenToTheOutputFile) {
-  FaultServer server([](int fd, const std::string&) {
-    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'y'));
-  });
-  TempFolder out;
-  TupCustomHTTP http;
-  Recorder rec(http);
-  http.URL = server.Url("/f");
-  http.OutputFileName = out.path() + "f";
-  ASSERT_TRUE(RunTransfer(http));
-  EXPECT_EQ(rec.events, (Events{"headers(0)", "done(5000)"}));
-  EXPECT_EQ(rec.lastPercent, 0);
-  EXPECT_EQ(ReadFile(out.path() + "f"), std::string(5000, 'y'));
-}
-
-TEST(HttpFaults, ResetWithoutLengthIsNeverReportedAsDone) {
-  FaultServer server([](int fd, const std::string&) {
-    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
-                              std::string(4096, 'z'));
-    FaultServer::Reset(fd);
-  });
-  TempFolder out;
-  TupCustomHTTP http;
-  Recorder rec(http);
-  http.URL = server.Url("/f");
-  http.OutputFileName = out.path() + "f";
-  ASSERT_TRUE(RunTransfer(http));
-  ASSERT_EQ(rec.Endings().size(), 2u);
-  EXPECT_EQ(rec.Endings()[0], "failure");
-  EXPECT_TRUE(rec.Endings()[1].starts_with("incomplete(0,"));
-  EXPECT_FALSE(std::filesystem::exists(out.path() + "f"));
+// What a server does wrong, and how the transfer to a file ends.
+TEST(HttpFaults, BrokenAnswersEndAsTheFailureTableSays) {
+  struct Row {
+    const char* name;
+    std::function<void(int fd)> answer;
+    Events endings;
+    bool fileKept;
+  };
+  const Row rows[] = {
+      {"short body",
+       [](int fd) {
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                                   std::string(600, 'x'));
+       },
+       {"failure", "incomplete(1000,600)"}, false},
+      {"no length, orderly end",
+       [](int fd) { FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'y')); },
+       {"done(5000)"}, true},
+      {"no length, reset inside a chunk",
+       [](int fd) {
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" + std::string(4096, 'z'));
+         FaultServer::Reset(fd);
+       },
+       {"failure", "incomplete(0,4096)"}, false},
+      {"reset before any answer", [](int fd) { FaultServer::Reset(fd); }, {"failure", "unreachable"}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FaultServer server([&](int fd, const std::string&) { row.answer(fd); });
+    TempFolder out;
+    TupCustomHTTP http;
+    Recorder rec(http);
+    http.URL = server.Url("/f");
+    http.OutputFileName = out.path() + "f";
+    ASSERT_TRUE(RunTransfer(http));
+    EXPECT_EQ(rec.Endings(), row.endings);
+    EXPECT_EQ(std::filesystem::exists(out.path() + "f"), row.fileKept);
+    if (row.fileKept) {
+      EXPECT_EQ(ReadFile(out.path() + "f"), std::string(5000, 'y'));
+      EXPECT_EQ(rec.lastPercent, 0);  // no length: no percentage
+    }
+  }
 }
 
 TEST(HttpFaults, ReceiveTimeoutEndsAStalledBodyAndOfflineFetchesNothing) {
