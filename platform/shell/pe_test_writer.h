@@ -9,7 +9,7 @@
 
 namespace ts::shell::testing {
 
-struct PeVersionSpec {
+struct PeImageOptions {
   bool withResource = true;               // false: a PE image without any resource
   std::string table = "080403A8";         // the string table's name
   std::u16string fileVersion = u"1.2.3.4";
@@ -48,7 +48,7 @@ inline std::vector<uint8_t> VersionNode(const std::u16string& key, const std::ve
   return b;
 }
 
-inline std::vector<uint8_t> VersionResource(const PeVersionSpec& spec) {
+inline std::vector<uint8_t> VersionResource(const PeImageOptions& options) {
   std::vector<std::vector<uint8_t>> strings;
   auto text = [](const std::u16string& s) {
     std::vector<uint8_t> v;
@@ -57,11 +57,11 @@ inline std::vector<uint8_t> VersionResource(const PeVersionSpec& spec) {
     return v;
   };
   strings.push_back(VersionNode(u"CompanyName", text(u"Tessaro"), 8, 1, {}));
-  if (spec.withFileVersion) {
-    strings.push_back(VersionNode(u"FileVersion", text(spec.fileVersion),
-                                  uint16_t(spec.fileVersion.size() + 1), 1, {}));
+  if (options.withFileVersion) {
+    strings.push_back(VersionNode(u"FileVersion", text(options.fileVersion),
+                                  uint16_t(options.fileVersion.size() + 1), 1, {}));
   }
-  std::u16string table(spec.table.begin(), spec.table.end());
+  std::u16string table(options.table.begin(), options.table.end());
   auto stringTable = VersionNode(table, {}, 0, 1, strings);
   auto stringFileInfo = VersionNode(u"StringFileInfo", {}, 0, 1, {stringTable});
   std::vector<uint8_t> fixed(52, 0);
@@ -69,11 +69,11 @@ inline std::vector<uint8_t> VersionResource(const PeVersionSpec& spec) {
   return VersionNode(u"VS_VERSION_INFO", fixed, 52, 0, {stringFileInfo});
 }
 
-inline std::vector<uint8_t> MinimalPe(const PeVersionSpec& spec = {}) {
+inline std::vector<uint8_t> MinimalPe(const PeImageOptions& options = {}) {
   constexpr uint32_t kSectionRva = 0x1000, kRawOffset = 0x200;
   std::vector<uint8_t> section;
-  if (spec.withResource) {
-    const auto version = VersionResource(spec);
+  if (options.withResource) {
+    const auto version = VersionResource(options);
     section.resize(88);
     PutU16(section, 14, 1);                       // root: one id entry
     PutU32(section, 16, 16);                      // RT_VERSION
@@ -104,7 +104,7 @@ inline std::vector<uint8_t> MinimalPe(const PeVersionSpec& spec = {}) {
   const size_t opt = coff + 20;
   PutU16(pe, opt, 0x10B);
   PutU32(pe, opt + 92, 16);
-  if (spec.withResource) {
+  if (options.withResource) {
     PutU32(pe, opt + 96 + 16, kSectionRva);
     PutU32(pe, opt + 96 + 20, uint32_t(section.size()));
   }

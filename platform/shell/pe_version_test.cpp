@@ -8,7 +8,7 @@ namespace ts::shell {
 namespace {
 
 using testing::MinimalPe;
-using testing::PeVersionSpec;
+using testing::PeImageOptions;
 
 PeVersionQuery Query(const std::vector<uint8_t>& image) {
   return QueryPeVersionString(image, "080403A8", "FileVersion");
