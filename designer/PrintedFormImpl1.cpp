@@ -144,13 +144,24 @@ void PrepareRulerCanvas(ts::gdi::Canvas& c) {
 }
 }  // namespace
 
+namespace {
+// Length in pixels of a ruler picture: 505 mm at the image's scale. A form of a few
+// hundredths of a millimetre would ask for billions of pixels; no more than four times the
+// larger of the image and the viewport is ever drawn, since nothing beyond either is seen.
+int32_t RulerLength(int32_t imageLength, double formLength, int32_t viewportLength) {
+  if (imageLength <= 0) return 0;
+  const int64_t limit = 4 * int64_t{std::max(imageLength, viewportLength)};
+  const int32_t full =
+      ts::Round(static_cast<long double>(imageLength) * TPrintedForm::kRulerSpanMm / formLength);
+  return static_cast<int32_t>(std::min<int64_t>(full, limit));
+}
+}  // namespace
+
 // Top ruler: a tick per millimetre, longer at 5 mm, longest with the centimetre number.
 void TPrintedForm::DrawTopRuler(int32_t imageWidth, double formWidth) {
   const int32_t r = kRulerThickness;
   ts::gdi::Bitmap& bmp = *TopRulerBitmap;
-  const int32_t bw =
-      imageWidth > 0 ? ts::Round(static_cast<long double>(imageWidth) * kRulerSpanMm / formWidth)
-                     : 0;
+  const int32_t bw = RulerLength(imageWidth, formWidth, ShowFrame1->viewport()->width());
   bmp.SetSize(bw, r);
   if (bw <= 0) return;
   ts::gdi::Canvas& c = bmp.GetCanvas();
@@ -172,9 +183,7 @@ void TPrintedForm::DrawTopRuler(int32_t imageWidth, double formWidth) {
 void TPrintedForm::DrawLeftRuler(int32_t imageHeight, double formHeight) {
   const int32_t r = kRulerThickness;
   ts::gdi::Bitmap& bmp = *LeftRulerBitmap;
-  const int32_t bh = imageHeight > 0 ? ts::Round(static_cast<long double>(imageHeight) *
-                                                 kRulerSpanMm / formHeight)
-                                     : 0;
+  const int32_t bh = RulerLength(imageHeight, formHeight, ShowFrame1->viewport()->height());
   bmp.SetSize(r, bh);
   if (bh <= 0) return;
   ts::gdi::Canvas& c = bmp.GetCanvas();

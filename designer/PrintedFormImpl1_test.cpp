@@ -75,6 +75,13 @@ TEST_F(RulerTest, PicturesAreRedrawnOnlyWhenTheImageSizeChanges) {
   EXPECT_EQ(form_.TopRulerBitmap->Width(), 3030);
 }
 
+TEST_F(RulerTest, ATinyFormDoesNotAskForAGiantRulerPicture) {
+  Load(0.02, 0.01);  // 49400 pixels per millimetre at the fit
+  ASSERT_GT(form_.ShowFrame1->Image1()->width(), 0);
+  EXPECT_LE(form_.TopRulerBitmap->Width(), 4 * 800);
+  EXPECT_LE(form_.LeftRulerBitmap->Height(), 4 * 600);
+}
+
 TEST_F(RulerTest, RulersScrollWithTheImage) {
   Load(200, 150);
   form_.ShowFrame1->ZoomStep(1);
