@@ -142,13 +142,15 @@ void ArchiveReader::ReadData(const std::function<void(const char*, size_t)>& sin
   }
 }
 
-void ExtractArchiveFrom(FileSystem& fs, InFile& archive, const std::string& folder) {
+void ExtractArchiveFrom(FileSystem& fs, InFile& archive, const std::string& folder,
+                        const EntryFilter& wanted) {
   ArchiveReader reader(archive);
   std::string name;
   int64_t size = 0;
   while (reader.Next(name, size)) {
     auto relative = SafeRelativePath(name);
     if (!relative) throw ArchiveError("archive entry name refused: " + AnsiToUtf8(name));
+    if (wanted && !wanted(*relative)) continue;  // Next() skips its data
     try {
       MakeDirsBelow(fs, folder, ParentOf(*relative));
     } catch (const FileError& e) {
@@ -164,9 +166,10 @@ void ExtractArchiveFrom(FileSystem& fs, InFile& archive, const std::string& fold
   }
 }
 
-void ExtractArchive(FileSystem& fs, const std::string& archive, const std::string& folder) {
+void ExtractArchive(FileSystem& fs, const std::string& archive, const std::string& folder,
+                    const EntryFilter& wanted) {
   auto in = fs.OpenRead(archive);
-  ExtractArchiveFrom(fs, *in, folder);
+  ExtractArchiveFrom(fs, *in, folder, wanted);
 }
 
 }  // namespace ts::updater

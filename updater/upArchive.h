@@ -68,13 +68,19 @@ class ArchiveReader {
   int64_t dataLeft_ = 0;
 };
 
-// Writes every entry of `archive` below `folder` (with a trailing '/'), creating missing
-// folders and replacing files. Names that SafeRelativePath refuses, and any path that would
-// pass through a link, end the extraction with ArchiveError before anything is written for
-// that entry; nothing is ever written outside `folder`.
-void ExtractArchive(FileSystem& fs, const std::string& archive, const std::string& folder);
+// Chooses the entries to write by their relative path; unset: every entry.
+using EntryFilter = std::function<bool(const std::string& relativePath)>;
+
+// Writes every entry of `archive` (that `wanted` accepts) below `folder` (with a trailing
+// '/'), creating missing folders and replacing files. Names that SafeRelativePath refuses
+// (in any entry, wanted or not), and any path that would pass through a link, end the
+// extraction with ArchiveError before anything is written for that entry; nothing is ever
+// written outside `folder`.
+void ExtractArchive(FileSystem& fs, const std::string& archive, const std::string& folder,
+                    const EntryFilter& wanted = {});
 
 // The same from an already opened archive (used by the fuzz target).
-void ExtractArchiveFrom(FileSystem& fs, InFile& archive, const std::string& folder);
+void ExtractArchiveFrom(FileSystem& fs, InFile& archive, const std::string& folder,
+                        const EntryFilter& wanted = {});
 
 }  // namespace ts::updater

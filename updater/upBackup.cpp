@@ -133,10 +133,17 @@ class Transaction {
     begun_ = true;
   }
 
-  void Mark(char kind, const std::string& path = {}) {
+  void Mark(char kind, const std::string& path = {}) { MarkAll({{kind, path}}); }
+
+  // Appends several journal lines with one flush.
+  void MarkAll(const std::vector<JournalEntry>& entries) {
+    if (entries.empty()) return;
+    std::string lines;
+    for (const auto& e : entries) {
+      lines += std::string(1, e.kind) + (e.path.empty() ? "" : " " + e.path) + "\n";
+    }
     auto out = fs_.Append(program_ + kJournalFile);
-    std::string line = std::string(1, kind) + (path.empty() ? "" : " " + path) + "\n";
-    out->Write(line.data(), line.size());
+    out->Write(lines.data(), lines.size());
     out->Sync();
     out->Close();
   }
@@ -144,33 +151,96 @@ class Transaction {
   // Keeps the previous version of `rel` (or notes that it had none) before its first change.
   void Preserve(const std::string& rel) {
     if (journaled_.count(rel)) return;
-    const std::string target = program_ + rel;
-    if (fs_.Exists(target) && !fs_.IsFile(target)) {
-      throw FileError("'" + target + "' is not a file");
-    }
-    bool existed = fs_.Exists(target);
+    bool existed = Existed(rel);
     Mark(existed ? 'R' : 'N', rel);
     journaled_.insert(rel);
-    if (!existed) return;
-    MakeDirsBelow(fs_, program_, WithoutSlash(kRollbackFolder + ParentOf(rel)));
-    const std::string kept = program_ + kRollbackFolder + rel;
-    fs_.Remove(kept);
-    if (!fs_.Link(target, kept)) CopyFileSynced(fs_, target, kept);
-    fs_.SyncDir(ParentOf(kept));
+    if (existed) Keep(rel);
+    if (existed) fs_.SyncDir(ParentOf(program_ + kRollbackFolder + rel));
   }
 
-  // Puts a copy of `source` at `rel`, creating missing folders; removes the source after.
+  // Installs many staged files at once: one journal flush for all of them, the previous
+  // versions kept and flushed before any is replaced, then every file moved (or copied) and
+  // each folder flushed once.
+  void ReplaceMany(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<JournalEntry> notes;
+    std::set<std::string> keptFolders, touchedFolders;
+    std::vector<std::string> kept;
+    for (const auto& [rel, source] : files) {
+      MakeDirsBelow(fs_, program_, ParentOf(rel), [&](const std::string& d) { Mark('D', d); });
+      if (journaled_.count(rel)) continue;
+      bool existed = Existed(rel);
+      notes.push_back({existed ? 'R' : 'N', rel});
+      journaled_.insert(rel);
+      if (existed) kept.push_back(rel);
+    }
+    MarkAll(notes);
+    for (const auto& rel : kept) {
+      Keep(rel);
+      keptFolders.insert(ParentOf(program_ + kRollbackFolder + rel));
+    }
+    for (const auto& folder : keptFolders) fs_.SyncDir(folder);
+    for (const auto& [rel, source] : files) {
+      const std::string target = program_ + rel;
+      fs_.SyncFile(source);
+      if (!MoveQuietly(source, target)) {
+        CopyFileSynced(fs_, source, target);
+        fs_.Remove(source);
+      }
+      touchedFolders.insert(ParentOf(target));
+      touchedFolders.insert(ParentOf(source));
+    }
+    for (const auto& folder : touchedFolders) fs_.SyncDir(folder);
+  }
+
+  // Puts the content of `source` at `rel`, creating missing folders. A source that is to be
+  // removed afterwards is moved (flushed, then renamed) when it lies on the same disk.
   void Replace(const std::string& rel, const std::string& source, bool removeSource) {
     MakeDirsBelow(fs_, program_, ParentOf(rel), [&](const std::string& dir) { Mark('D', dir); });
     Preserve(rel);
-    CopyFileSynced(fs_, source, program_ + rel);
-    fs_.SyncDir(ParentOf(program_ + rel));
+    const std::string target = program_ + rel;
+    if (removeSource && Move(source, target)) return;
+    CopyFileSynced(fs_, source, target);
+    fs_.SyncDir(ParentOf(target));
     if (removeSource) fs_.Remove(source);
   }
 
   void Commit() {
     Mark('C');
     CleanUp(fs_, program_, true);
+  }
+
+  bool Move(const std::string& source, const std::string& target) {
+    fs_.SyncFile(source);
+    if (!MoveQuietly(source, target)) return false;
+    fs_.SyncDir(ParentOf(target));
+    fs_.SyncDir(ParentOf(source));
+    return true;
+  }
+
+  // Renames without flushing; false when the rename failed (another disk, for one).
+  bool MoveQuietly(const std::string& source, const std::string& target) {
+    try {
+      fs_.Rename(source, target);
+      return true;
+    } catch (const FileError&) {
+      return false;
+    }
+  }
+
+  bool Existed(const std::string& rel) {
+    const std::string target = program_ + rel;
+    if (fs_.Exists(target) && !fs_.IsFile(target)) {
+      throw FileError("'" + target + "' is not a file");
+    }
+    return fs_.Exists(target);
+  }
+
+  // A second link to (or a copy of) the file's current version in the rollback folder.
+  void Keep(const std::string& rel) {
+    MakeDirsBelow(fs_, program_, WithoutSlash(kRollbackFolder + ParentOf(rel)));
+    const std::string kept = program_ + kRollbackFolder + rel;
+    fs_.Remove(kept);
+    if (!fs_.Link(program_ + rel, kept)) CopyFileSynced(fs_, program_ + rel, kept);
   }
 
   void RollBack() {
@@ -262,10 +332,16 @@ void InstallStagedFiles(FileSystem& fs, const std::string& program, const std::s
     MakeDirsBelow(fs, program, WithoutSlash(kStagingFolder));
     std::vector<std::string> staged;
     ListFilesRecursive(fs, WithoutSlash(staging), staged);
-    for (const auto& path : staged) t.Replace(StagedRelative(staging, path), path, true);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& path : staged) files.emplace_back(StagedRelative(staging, path), path);
+    t.ReplaceMany(files);
 
     t.Mark('X');
-    ExtractArchive(fs, archive, staging);
+    // Only the configuration and the old database are used from the backup; the templates
+    // stay in the archive.
+    ExtractArchive(fs, archive, staging, [](const std::string& rel) {
+      return rel == kConfigFile || rel == kWorkgroupFile || rel == kDatabaseFile;
+    });
     t.Replace(kConfigFile, staging + kConfigFile, false);
 
     const std::string work = program + kWorkFolder + "tessaro.mdb";
@@ -273,7 +349,7 @@ void InstallStagedFiles(FileSystem& fs, const std::string& program, const std::s
     CopyFileSynced(fs, program + kDatabaseFile, work);
     t.Preserve(kTransferDatabase);
     migrate({work, program + kWorkgroupFile, staging + kDatabaseFile, staging + kWorkgroupFile,
-             program + kTransferTemplate, program + kTransferDatabase});
+             program + kTransferTemplate, program + kTransferDatabase, true});
     t.Replace(kDatabaseFile, work, true);
     t.Commit();
   } catch (const std::exception& e) {

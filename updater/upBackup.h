@@ -54,6 +54,9 @@ struct MigrationPaths {
   std::string oldWorkgroup;
   std::string transferTemplate;   // the empty database the transfer copy is made from
   std::string transferDatabase;   // the transfer copy
+  // The new database is a private copy that replaces the real one only after the migration
+  // succeeded (and is flushed then), so it need not be flushed statement by statement.
+  bool newDatabaseIsWorkCopy = false;
 };
 
 using MigrateFunction = std::function<void(const MigrationPaths&)>;
@@ -72,8 +75,9 @@ class InstallError : public std::runtime_error {
 };
 
 // Installs the staged release into `programFolder` as one transaction: every staged file is
-// copied over its target (missing folders are created), the backup `archive` (a path) is
-// unpacked into the staging folder, the user's "sysconfig.ini" is put back, `migrate` carries
+// moved or copied over its target (missing folders are created), the user's configuration and
+// old database are unpacked from the backup `archive` (a path) into the staging folder, the
+// user's "sysconfig.ini" is put back, `migrate` carries
 // the user's records into the new database, and the staging folder is emptied (its folders
 // stay). Any failure restores every replaced file, removes every added file and folder, and
 // throws InstallError; staged files not yet installed stay staged. An interrupted earlier

@@ -164,6 +164,15 @@ void PosixFileSystem::SyncDir(const std::string& folder) {
   if (rc != 0 && error != EINVAL) Fail("cannot flush folder", folder, error);
 }
 
+void PosixFileSystem::SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) Fail("cannot open", path);
+  int rc = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (rc != 0) Fail("cannot flush", path, error);
+}
+
 std::string ParentOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);

@@ -75,6 +75,8 @@ class FileSystem {
   virtual bool Link(const std::string& from, const std::string& to) = 0;
   // Flushes a folder's entries (after a rename, link or create) to the disk.
   virtual void SyncDir(const std::string& folder) = 0;
+  // Flushes an existing file's data to the disk. Throws FileError.
+  virtual void SyncFile(const std::string& path) = 0;
 };
 
 // The real file system (POSIX calls).
@@ -93,6 +95,7 @@ class PosixFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   bool Link(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& folder) override;
+  void SyncFile(const std::string& path) override;
 };
 
 // The folder part of a path ("a/b/c" -> "a/b"; "c" -> "").

@@ -151,6 +151,7 @@ class FaultyFileSystem : public PosixFileSystem {
     return PosixFileSystem::Link(a, b);
   }
   void SyncDir(const std::string& p) override { Tick(p); PosixFileSystem::SyncDir(p); }
+  void SyncFile(const std::string& p) override { Tick(p); PosixFileSystem::SyncFile(p); }
 
   void Tick(const std::string& path) {
     if (!failPath_.empty() && path.find(failPath_) == std::string::npos) return;

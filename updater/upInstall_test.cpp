@@ -87,6 +87,13 @@ TEST(ExtractArchive, SkipsTheHeaderAndWritesEveryEntry) {
   EXPECT_EQ(ReadFile(p + "out/sysconfig.ini"), "cfg");
   EXPECT_EQ(ReadFile(p + "out/data/sub/f.bin"), std::string("\0\1\2", 3));
   EXPECT_EQ(ReadFile(p + "out/模板/票.tpl"), "T");
+
+  // A filter chooses entries by their relative path; the others are skipped whole.
+  fs::create_directories(p + "only");
+  ExtractArchive(fs, p + "a.bak", p + "only/",
+                 [](const std::string& rel) { return rel == "data/sub/f.bin"; });
+  EXPECT_EQ(Snapshot(p + "only").size(), 3u);  // data/, data/sub/, the file
+  EXPECT_EQ(ReadFile(p + "only/data/sub/f.bin"), std::string("\0\1\2", 3));
 }
 
 TEST(ExtractArchive, RefusesHostileAndDamagedArchivesWithoutWritingOutside) {
@@ -168,7 +175,7 @@ TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {
   } cases[] = {
       {"target occupied by a folder",
        [](const std::string& p) { fs::create_directories(p + "help/readme.txt"); }, "", {}},
-      {"copy of the program fails", {}, "TessaroProj.exe.part", {}},
+      {"moving the program fails", {}, "UpdateTempFile/TessaroProj.exe", {}},
       {"reading a staged file fails", {}, "UpdateTempFile/Template/cheque.tpl", {}},
       {"corrupt archive",
        [](const std::string&) {}, "", {}},
@@ -215,19 +222,24 @@ TEST(InstallStagedFiles, DiskFullLeavesTheInstallationAsItWas) {
   ScratchFolder dir;
   const std::string p = dir.str();
   MakeInstallation(p);
-  WriteFile(p + "UpdateTempFile/big.dat", std::string(1 << 20, 'b'));
   Files before = Installation(p);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{256 * 1024, 256 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    // Files may not grow past 16 KiB once the backup is written: unpacking the user's
+    // database from it (45 KiB) fails as on a full disk.
     PosixFileSystem fs;
+    fs.MakeDir(p + "MarbrookUpdate");
+    const std::string archive = p + "MarbrookUpdate/" + kArchiveName;
+    WriteBackupArchive(fs, p, archive);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16 * 1024, 16 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      BackupAndInstall(fs, p, RealMigration());
+      InstallStagedFiles(fs, p, archive, RealMigration());
     } catch (const InstallError& e) {
-      ::_exit(e.restored() ? 0 : 2);
+      ::_exit(e.restored() && std::string(e.what()).find("File too large") != std::string::npos
+                  ? 0 : 2);
     }
     ::_exit(3);
   }
@@ -235,7 +247,7 @@ TEST(InstallStagedFiles, DiskFullLeavesTheInstallationAsItWas) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Installation(p), before);
+  EXPECT_TRUE(Installation(p) == before);
 }
 
 TEST(InstallStagedFiles, AKillAtAnyPointIsRecoveredByTheNextRun) {

@@ -73,6 +73,11 @@ void DatabaseMigration::MigrateDatabase() {
   }
   ADOConnection1.ConnectionString = ConnectionStringFor(paths_.newDatabase, paths_.newWorkgroup);
   ADOConnection1.Open();
+  if (paths_.newDatabaseIsWorkCopy) {
+    Execute(ADOConnection1, "PRAGMA journal_mode=MEMORY");
+    Execute(ADOConnection1, "PRAGMA synchronous=OFF");
+  }
+  ADOConnection2.ScratchAttachments = true;  // the transfer database is thrown away
   ADOConnection2.ConnectionString = ConnectionStringFor(paths_.oldDatabase, paths_.oldWorkgroup);
   ADOConnection2.Open();
   oldTables_ = ADOConnection2.GetTableNames();

@@ -146,11 +146,17 @@ bool IsRegularFile(const std::string& path) {
 
 // Carries out a cross-file statement: the other file must exist (it is never created here),
 // is attached for the statement only and detached whatever happens.
-int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<const Value> params) {
+int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<const Value> params,
+                      bool scratch) {
   if (!IsRegularFile(mapped.path)) throw DbError("could not find file '" + mapped.path + "'");
   Value path = mapped.path;
   ExecutePlain(db, "ATTACH DATABASE ? AS " + std::string(kAttachedSchema), {&path, 1});
   try {
+    if (scratch) {
+      const std::string schema(kAttachedSchema);
+      ExecutePlain(db, "PRAGMA " + schema + ".journal_mode=OFF", {});
+      ExecutePlain(db, "PRAGMA " + schema + ".synchronous=OFF", {});
+    }
     int64_t changed = ExecutePlain(db, mapped.sql, params);
     ExecutePlain(db, "DETACH DATABASE " + std::string(kAttachedSchema), {});
     return changed;
@@ -254,7 +260,9 @@ std::vector<std::string> Connection::GetTableNames() {
 
 int64_t Connection::Execute(std::string_view sql, std::span<const Value> params) {
   if (!db_) throw DbError("connection is closed");
-  if (auto mapped = MapJetStatement(sql)) return ExecuteMapped(db_, *mapped, params);
+  if (auto mapped = MapJetStatement(sql)) {
+    return ExecuteMapped(db_, *mapped, params, ScratchAttachments);
+  }
   return ExecutePlain(db_, sql, params);
 }
 

@@ -57,6 +57,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   std::string ConnectionString;
+  // When true, the file that a cross-file statement writes into (SELECT * into T in "P") is
+  // treated as a scratch file: written without a rollback journal of its own and without
+  // flushing it to the disk. For transfer files that are thrown away after use.
+  bool ScratchAttachments = false;
 
   // Parses ConnectionString, checks the provider, checks the account against the workgroup
   // file (a wrong user or password fails) and opens the existing database file for reading
