@@ -205,6 +205,75 @@ TEST(ErrorInfo, ExceptionsBecomeCodesWithTheirMessage) {
   EXPECT_EQ(GuardMember(IID_IDispatch, "x", [] { return S_FALSE; }), S_FALSE);
 }
 
+// A dispatch-only object whose IDispatch does not sit at the start of the object: the bound
+// members must still be called on the object itself.
+struct Ballast {
+  virtual ~Ballast() = default;
+  long long words[3] = {7, 7, 7};
+};
+constexpr ParamDesc kAmountParam[] = {{"Amount", kLong}};
+constexpr MemberDesc kTallyMembers[] = {
+    {1, "Add", MemberKind::Method, kAmountParam, kLong},
+    {2, "Total", MemberKind::PropertyGet, {}, kLong},
+};
+constexpr InterfaceDesc kTallyInterface{"_DTally", MakeGuid("{0B6E1D52-3C1A-4F7E-9A41-6D2C8E5F7A10}"),
+                                        "", kDispatchOnly, kTallyMembers};
+
+class Tally final : public Ballast, public DispatchImpl<IDispatch> {
+ public:
+  Tally() : DispatchImpl(kTallyInterface, kBindings, "Test.Tally", this) {}
+  HRESULT QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+
+  HRESULT Add(LONG amount, LONG* total) {
+    *total = total_ += amount;
+    return S_OK;
+  }
+  HRESULT get_Total(LONG* value) {
+    *value = total_;
+    return S_OK;
+  }
+
+ private:
+  static constexpr MemberBinding kBindings[] = {
+      {1, MemberKind::Method, Bind<&Tally::Add>()},
+      {2, MemberKind::PropertyGet, Bind<&Tally::get_Total>()},
+  };
+  LONG total_ = 40;
+};
+
+TEST(Dispatch, MembersBoundOnTheObjectRunOnItWhereverItsIDispatchSits) {
+  Tally tally;
+  IDispatch* dispatch = &tally;
+  ASSERT_NE(static_cast<void*>(dispatch), static_cast<void*>(&tally));  // the premise
+
+  OLECHAR name[] = u"TOTAL";
+  LPOLESTR names[] = {name};
+  DISPID id = 0;
+  ASSERT_EQ(dispatch->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, 2);
+
+  VARIANT arg = MakeVariantI4(2);
+  DISPPARAMS params{&arg, nullptr, 1, 0};
+  Variant result;
+  ASSERT_EQ(dispatch->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &params, result.Get(),
+                             nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(result.Get()->lVal, 42);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  ASSERT_EQ(dispatch->Invoke(2, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.Get(),
+                             nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(result.Get()->lVal, 42);
+  UINT count = 9;
+  EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+}
+
 TEST(Hresult, NamesKnownCodesAndPrintsOthersInHex) {
   EXPECT_EQ(HresultName(DISP_E_BADPARAMCOUNT), "DISP_E_BADPARAMCOUNT");
   EXPECT_EQ(HresultName(MakeHresult(0x80041234)), "0x80041234");

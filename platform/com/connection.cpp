@@ -112,4 +112,13 @@ HRESULT FindConnectionPointIn(std::span<ConnectionPoint* const> points, REFIID i
   return CONNECT_E_NOCONNECTION;
 }
 
+HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points) *points = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ConnectionPointContainerImpl::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+  return FindConnectionPointIn(points_, iid, point);
+}
+
 }  // namespace ts::com

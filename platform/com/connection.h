@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -65,5 +66,23 @@ class ConnectionPoint final : public IConnectionPoint {
 // IConnectionPointContainer forwards FindConnectionPoint here.
 HRESULT FindConnectionPointIn(std::span<ConnectionPoint* const> points, REFIID iid,
                               IConnectionPoint** point);
+
+// IConnectionPointContainer over the object's own connection points: FindConnectionPoint
+// searches them as FindConnectionPointIn does; EnumConnectionPoints is not offered
+// (E_NOTIMPL, with *points null). The points are given by address at construction (members
+// declared later may still be unbuilt then) and must live as long as the object.
+class ConnectionPointContainerImpl : public IConnectionPointContainer {
+ public:
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
+  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+
+ protected:
+  explicit ConnectionPointContainerImpl(std::initializer_list<ConnectionPoint*> points)
+      : points_(points) {}
+  ~ConnectionPointContainerImpl() = default;
+
+ private:
+  std::vector<ConnectionPoint*> points_;
+};
 
 }  // namespace ts::com

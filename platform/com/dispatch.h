@@ -63,6 +63,10 @@ class Dispatcher {
 // (which derives from IDispatch): derive from DispatchImpl<IMyControl> instead of IMyControl
 // and the object only implements its members and IUnknown. Bindings are made with
 // Bind<&IMyControl::Member>().
+//
+// A dispatch-only interface has no vtable of its own: derive from DispatchImpl<IDispatch>,
+// bind the members of the class itself (Bind<&MyControl::Member>()) and pass `this` as the
+// object those members are called on.
 template <class Interface>
 class DispatchImpl : public Interface {
  public:
@@ -87,6 +91,15 @@ class DispatchImpl : public Interface {
   DispatchImpl(const InterfaceDesc& iface, std::span<const MemberBinding> bindings,
                std::string_view source)
       : dispatcher_(iface, bindings, static_cast<Interface*>(this), source) {}
+  // For bindings made on `Object`, the class that derives from this one: `self` is that
+  // object (its `this`), the pointer every bound member is called on.
+  template <class Object>
+  DispatchImpl(const InterfaceDesc& iface, std::span<const MemberBinding> bindings,
+               std::string_view source, Object* self)
+      : dispatcher_(iface, bindings, static_cast<void*>(self), source) {
+    static_assert(std::is_base_of_v<DispatchImpl, Object>,
+                  "the bound object must be the one that derives from DispatchImpl");
+  }
   ~DispatchImpl() = default;
 
  private:

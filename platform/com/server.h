@@ -113,6 +113,24 @@ class ObjectBase {
   ServerModule& module_;
 };
 
+// IProvideTypeDescription for an object of the class `desc` describes (constant data that
+// outlives the object).
+class TypeDescriptionImpl : public IProvideTypeDescription {
+ public:
+  HRESULT GetClassDescription(const CoClassDesc** description) override {
+    if (!description) return E_POINTER;
+    *description = &desc_;
+    return S_OK;
+  }
+
+ protected:
+  explicit TypeDescriptionImpl(const CoClassDesc& desc) : desc_(desc) {}
+  ~TypeDescriptionImpl() = default;
+
+ private:
+  const CoClassDesc& desc_;
+};
+
 // One row of an object's interface table: the IID and the object cast to that interface.
 struct InterfaceEntry {
   const IID* iid;

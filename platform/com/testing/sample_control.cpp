@@ -81,13 +81,15 @@ const TypeLibraryDesc kLibrary{"SampleLib", LIBID_SampleLib, 1, 0, 0x409, "Sampl
 ServerModule& ThisModule();
 
 class SampleCounter final : public DispatchImpl<ISampleCounter>,
-                            public IConnectionPointContainer,
+                            public ConnectionPointContainerImpl,
                             public ISupportErrorInfo,
-                            public IProvideTypeDescription,
+                            public TypeDescriptionImpl,
                             public ObjectBase {
  public:
   SampleCounter()
       : DispatchImpl(kCounterInterface, kBindings, kProgId),
+        ConnectionPointContainerImpl({&events_}),
+        TypeDescriptionImpl(kCounterClass),
         ObjectBase(ThisModule()),
         events_(kEventInterface, *static_cast<ISampleCounter*>(this)) {
     events_.SetAdviseHandler([this](DWORD, unsigned earlier) {
@@ -180,26 +182,9 @@ class SampleCounter final : public DispatchImpl<ISampleCounter>,
     return S_OK;
   }
 
-  // IConnectionPointContainer
-  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
-    if (points) *points = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-    ConnectionPoint* const points[] = {&events_};
-    return FindConnectionPointIn(points, iid, point);
-  }
-
   // ISupportErrorInfo
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
     return iid == IID_ISampleCounter ? S_OK : S_FALSE;
-  }
-
-  // IProvideTypeDescription
-  HRESULT GetClassDescription(const CoClassDesc** description) override {
-    if (!description) return E_POINTER;
-    *description = &kCounterClass;
-    return S_OK;
   }
 
  private:
