@@ -83,6 +83,21 @@ ts::AnsiString ComposeRetString(int result, const std::string& value, const char
     return failed_head + message;
 }
 
+// ---- Widgets ---------------------------------------------------------------------------------
+
+// IWidgetWindow::GetWidget for a widget made by `make` at the first request and kept in
+// `slot` (which the object deletes when it goes). E_FAIL when this process cannot show
+// widgets.
+template <class Make>
+HRESULT ProvideWidget(QPointer<QWidget>& slot, Make make, QWidget** widget) {
+    if (!widget) return E_POINTER;
+    *widget = nullptr;
+    if (!EnsureApplication()) return E_FAIL;
+    if (!slot) slot = make();
+    *widget = slot.data();
+    return S_OK;
+}
+
 // ---- The property page ----------------------------------------------------------------------
 
 class CKadenzPropPage final : public IWidgetWindow, public ObjectBase {
@@ -98,12 +113,7 @@ public:
     ULONG Release() override { return ReleaseObject(); }
 
     HRESULT GetWidget(QWidget** widget) override {
-        if (!widget) return E_POINTER;
-        *widget = nullptr;
-        if (!EnsureApplication()) return E_FAIL;
-        if (!page_) page_ = MakePropertyPage();
-        *widget = page_.data();
-        return S_OK;
+        return ProvideWidget(page_, [] { return MakePropertyPage(); }, widget);
     }
 
 private:
@@ -112,15 +122,19 @@ private:
 
 // ---- The control ----------------------------------------------------------------------------
 
-class CKadenzCtrl final : public IDispatch,
-                          public IConnectionPointContainer,
-                          public IProvideTypeDescription,
+// `_DKadenz` is dispatch-only, so its members are bound on the class itself. The event
+// interface has no events, but hosts may connect to it.
+class CKadenzCtrl final : public DispatchImpl<IDispatch>,
+                          public ConnectionPointContainerImpl,
+                          public TypeDescriptionImpl,
                           public IWidgetWindow,
                           public ObjectBase {
 public:
     CKadenzCtrl()
-        : ObjectBase(KadenzModule()),
-          dispatcher_(kDispatchInterface, kBindings, this, kControlProgId),
+        : DispatchImpl(kDispatchInterface, kBindings, kControlProgId, this),
+          ConnectionPointContainerImpl({&events_}),
+          TypeDescriptionImpl(kControlClass),
+          ObjectBase(KadenzModule()),
           events_(kEventInterface, *static_cast<IDispatch*>(this)) {}
     ~CKadenzCtrl() override { delete widget_.data(); }
 
@@ -138,49 +152,9 @@ public:
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
 
-    // IDispatch
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        return dispatcher_.GetIDsOfNames(names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argError) override {
-        return dispatcher_.Invoke(id, flags, params, result, exception, argError);
-    }
-
-    // IConnectionPointContainer: the event interface has no events, but hosts may connect.
-    HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override {
-        if (points) *points = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        ConnectionPoint* const points[] = {&events_};
-        return FindConnectionPointIn(points, iid, point);
-    }
-
-    // IProvideTypeDescription
-    HRESULT GetClassDescription(const CoClassDesc** description) override {
-        if (!description) return E_POINTER;
-        *description = &kControlClass;
-        return S_OK;
-    }
-
     // IWidgetWindow: the placeholder drawing, made when a host first asks for it.
     HRESULT GetWidget(QWidget** widget) override {
-        if (!widget) return E_POINTER;
-        *widget = nullptr;
-        if (!EnsureApplication()) return E_FAIL;
-        if (!widget_) widget_ = new KadenzPlaceholder;
-        *widget = widget_.data();
-        return S_OK;
+        return ProvideWidget(widget_, [] { return new KadenzPlaceholder; }, widget);
     }
 
     // _DKadenz
@@ -237,7 +211,6 @@ private:
         {dispidAboutBox, MemberKind::Method, Bind<&CKadenzCtrl::AboutBox>()},
     };
 
-    Dispatcher dispatcher_;
     ConnectionPoint events_;
     ts::AnsiString ret_string_;  // code page 936, empty until the first device call
     bool modified_ = false;
@@ -258,17 +231,4 @@ ServerModule& KadenzModule() {
 }  // namespace
 }  // namespace kadenz
 
-TS_COM_EXPORT ts::com::HRESULT DllGetClassObject(const ts::com::GUID& clsid,
-                                                  const ts::com::GUID& iid, void** object) {
-    return kadenz::KadenzModule().GetClassObject(clsid, iid, object);
-}
-TS_COM_EXPORT ts::com::HRESULT DllCanUnloadNow() { return kadenz::KadenzModule().CanUnloadNow(); }
-TS_COM_EXPORT ts::com::HRESULT DllRegisterServer() {
-    return kadenz::KadenzModule().RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer));
-}
-TS_COM_EXPORT ts::com::HRESULT DllUnregisterServer() {
-    return kadenz::KadenzModule().UnregisterServer();
-}
-TS_COM_EXPORT ts::com::HRESULT DllGetTypeLibrary(const ts::com::TypeLibraryDesc** library) {
-    return kadenz::KadenzModule().GetTypeLibrary(library);
-}
+TS_COM_SERVER_EXPORTS(kadenz::KadenzModule())

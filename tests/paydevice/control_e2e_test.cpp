@@ -134,6 +134,30 @@ TEST(Registration, UnreadableRegistryFailsWithTheTypeLibraryCodeAndUnregisterCle
     setenv("COM_REGISTRY_FILE", saved.c_str(), 1);
 }
 
+TEST(Exports, LibraryStaysWhileAControlOrPageLivesAndHandsOutItsTypeLibrary) {
+    ServerLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
+    const TypeLibraryDesc* library = nullptr;
+    ASSERT_EQ(lib.GetTypeLibrary(&library), S_OK);
+    ASSERT_NE(library, nullptr);
+    EXPECT_STREQ(library->name, "KADENZLib");
+    EXPECT_EQ(library->libid, LIBID_KADENZLib);
+    ASSERT_EQ(library->coclasses.size(), 1u) << "the property page is registered only";
+    EXPECT_EQ(library->coclasses[0]->clsid, CLSID_Kadenz);
+
+    EXPECT_EQ(lib.CanUnloadNow(), S_OK);
+    ComPtr<IDispatch> control;
+    ASSERT_EQ(CreateInstanceByName(kControlProgId, IID_IDispatch, control.OutVoid()), S_OK);
+    EXPECT_EQ(lib.CanUnloadNow(), S_FALSE);
+    ComPtr<IUnknown> page;
+    ASSERT_EQ(CreateInstanceByName(kPropPageProgId, IID_IUnknown, page.OutVoid()), S_OK);
+    control.Reset();
+    EXPECT_EQ(lib.CanUnloadNow(), S_FALSE) << "the page still lives";
+    page.Reset();
+    EXPECT_EQ(lib.CanUnloadNow(), S_OK);
+}
+
 TEST_F(ControlTest, MembersHaveTheirDispatchIds) {
     struct Case { const char* name; DISPID id; } cases[] = {
         {"RetString", 1}, {"ZFMM2_CalcZFMM", 2}, {"SetParam", 3}, {"ReadMatchID", 4},
