@@ -181,6 +181,7 @@ class Transaction {
     for (const auto& folder : keptFolders) fs_.SyncDir(folder);
     for (const auto& [rel, source] : files) {
       const std::string target = program_ + rel;
+      TakePermissions(target, source);
       fs_.SyncFile(source);
       if (!MoveQuietly(source, target)) {
         CopyFileSynced(fs_, source, target);
@@ -198,6 +199,7 @@ class Transaction {
     MakeDirsBelow(fs_, program_, ParentOf(rel), [&](const std::string& dir) { Mark('D', dir); });
     Preserve(rel);
     const std::string target = program_ + rel;
+    if (removeSource) TakePermissions(target, source);
     if (removeSource && Move(source, target)) return;
     CopyFileSynced(fs_, source, target);
     fs_.SyncDir(ParentOf(target));
@@ -224,6 +226,15 @@ class Transaction {
       return true;
     } catch (const FileError&) {
       return false;
+    }
+  }
+
+  // A file that replaces another keeps the replaced file's permissions (a program stays
+  // executable however the release file arrived).
+  void TakePermissions(const std::string& target, const std::string& source) {
+    int permissions = fs_.PermissionsOf(target);
+    if (permissions != -1 && permissions != fs_.PermissionsOf(source)) {
+      fs_.SetPermissions(source, permissions);
     }
   }
 

@@ -173,6 +173,15 @@ void PosixFileSystem::SyncFile(const std::string& path) {
   if (rc != 0) Fail("cannot flush", path, error);
 }
 
+int PosixFileSystem::PermissionsOf(const std::string& path) {
+  int mode = LstatMode(path);
+  return mode == -1 ? -1 : (mode & 07777);
+}
+
+void PosixFileSystem::SetPermissions(const std::string& path, int permissions) {
+  if (::chmod(path.c_str(), static_cast<mode_t>(permissions)) != 0) Fail("cannot set permissions", path);
+}
+
 std::string ParentOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);

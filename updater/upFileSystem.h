@@ -77,6 +77,10 @@ class FileSystem {
   virtual void SyncDir(const std::string& folder) = 0;
   // Flushes an existing file's data to the disk. Throws FileError.
   virtual void SyncFile(const std::string& path) = 0;
+  // The permission bits of a file (links not followed), or -1 when it cannot be read.
+  virtual int PermissionsOf(const std::string& path) = 0;
+  // Sets a file's permission bits. Throws FileError.
+  virtual void SetPermissions(const std::string& path, int permissions) = 0;
 };
 
 // The real file system (POSIX calls).
@@ -96,6 +100,8 @@ class PosixFileSystem : public FileSystem {
   bool Link(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& folder) override;
   void SyncFile(const std::string& path) override;
+  int PermissionsOf(const std::string& path) override;
+  void SetPermissions(const std::string& path, int permissions) override;
 };
 
 // The folder part of a path ("a/b/c" -> "a/b"; "c" -> "").

@@ -152,6 +152,10 @@ class FaultyFileSystem : public PosixFileSystem {
   }
   void SyncDir(const std::string& p) override { Tick(p); PosixFileSystem::SyncDir(p); }
   void SyncFile(const std::string& p) override { Tick(p); PosixFileSystem::SyncFile(p); }
+  void SetPermissions(const std::string& p, int m) override {
+    Tick(p);
+    PosixFileSystem::SetPermissions(p, m);
+  }
 
   void Tick(const std::string& path) {
     if (!failPath_.empty() && path.find(failPath_) == std::string::npos) return;

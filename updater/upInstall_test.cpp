@@ -144,10 +144,14 @@ TEST(InstallStagedFiles, InstallsTheReleaseKeepsTheUsersFilesAndEmptiesTheStagin
   ScratchFolder dir;
   const std::string p = dir.str();
   MakeInstallation(p);
+  fs::permissions(p + "TessaroProj.exe", fs::perms::owner_all | fs::perms::group_read);
   PosixFileSystem fs;
   BackupAndInstall(fs, p, RealMigration());
 
   EXPECT_EQ(ReadFile(p + "TessaroProj.exe"), "new program");
+  // The program stays executable though the downloaded file was not.
+  EXPECT_EQ(fs::status(p + "TessaroProj.exe").permissions(),
+            fs::perms::owner_all | fs::perms::group_read);
   EXPECT_EQ(ReadFile(p + "sysconfig.ini"), "[user]\nprinter=mine\n");
   EXPECT_EQ(ReadFile(p + "help/readme.txt"), "new folder");  // a missing folder is created
   EXPECT_EQ(ReadFile(p + "Template/cheque.tpl"), "release template");

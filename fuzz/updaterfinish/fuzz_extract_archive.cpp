@@ -78,6 +78,8 @@ class MemoryFs : public FileSystem {
   bool Link(const std::string&, const std::string&) override { std::abort(); }
   void SyncDir(const std::string&) override {}
   void SyncFile(const std::string&) override {}
+  int PermissionsOf(const std::string&) override { return -1; }
+  void SetPermissions(const std::string&, int) override {}
 
  private:
   std::set<std::string> dirs_;
