@@ -5,6 +5,7 @@
 
 #include "common/rounding.h"
 #include "render/draw.h"
+#include "render/print_pages.h"
 #include "render/printer_setup.h"
 
 namespace pagina {
@@ -84,6 +85,29 @@ void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shif
   }
 }
 
+// The outline of every area for a proof: printing areas in black, the others in gray dashes.
+void DrawAreaFrames(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shift s) {
+  c.SetBrushStyle(ts::gdi::BrushStyle::Clear);
+  for (const auto& a : tmpl.Areas) {
+    c.SetPenColor(a->IsPrint ? QColor(Qt::black) : kNonPrintingGray);
+    c.SetPenStyle(a->IsPrint ? ts::gdi::PenStyle::Solid : ts::gdi::PenStyle::Dash);
+    c.Rectangle(MmToPixels(m.DpiX, a->Left) + m.OriginX + s.dx,
+                MmToPixels(m.DpiY, a->Top) + m.OriginY + s.dy,
+                MmToPixels(m.DpiX, a->Left + a->Width) + m.OriginX + s.dx + 1,
+                MmToPixels(m.DpiY, a->Top + a->Height) + m.OriginY + s.dy + 1);
+  }
+  c.SetPenColor(Qt::black);
+  c.SetPenStyle(ts::gdi::PenStyle::Solid);
+  c.SetBrushStyle(ts::gdi::BrushStyle::Solid);
+}
+
+// Pictures of a page go to the job, which may embed their JPEG streams.
+PageImageSink JobImageSink(ts::print::PrintJob& job) {
+  return [&job](const ts::gdi::Rect& dest, const QImage& image, std::span<const uint8_t> jpeg) {
+    job.DrawImage(dest, image, jpeg);
+  };
+}
+
 // Millimetre positions and lengths of the calibration page in device pixels.
 struct Ruler {
   const TPrinterMetrics& m;
@@ -140,30 +164,67 @@ void PrintTemplate(const TTemplate* tmpl, const AnsiString& printerName, bool la
                    TxAlign placement, double offsetHmm, double offsetVmm) {
   if (tmpl == nullptr) return;
   SetupPrinter(printerName, landscape, offsetHmm, offsetVmm);
+  const PrintCorrection correction{offsetHmm, offsetVmm, 1, 1};
+  RunJob(kTemplateJobTitle, [&](ts::print::PrintJob& job) {
+    DrawFormPage(job.Canvas(), *tmpl, placement, correction, tmpl->IsPrintBack, false,
+                 JobImageSink(job));
+  });
+}
+
+void DrawFormPage(Canvas& c, const TTemplate& tmpl, TxAlign placement,
+                  const PrintCorrection& correction, bool background, bool frames,
+                  const PageImageSink& drawImage) {
   const TPrinterMetrics m = PrinterMetrics;
   // The print bitmap: the form at the printer's resolution. Its pixels are never needed:
   // the background goes to the page as the picture scaled to this size, and its height
   // scales the fonts.
-  const int32_t w = MmToPixels(m.DpiX, tmpl->Width);
-  const int32_t h = MmToPixels(m.DpiY, tmpl->Height);
+  const int32_t w = MmToPixels(m.DpiX, tmpl.Width);
+  const int32_t h = MmToPixels(m.DpiY, tmpl.Height);
   const Shift s = Placement(m, placement, w, h);
+  const bool scaled = correction.ScaleX != 1 || correction.ScaleY != 1;
+  if (scaled) {
+    c.SetDrawingScale(m.OriginX + s.dx, m.OriginY + s.dy, correction.ScaleX, correction.ScaleY);
+  }
+  if (background) {
+    const QImage picture = PictureImage(tmpl);
+    const ts::gdi::Rect dest{m.OriginX + s.dx, m.OriginY + s.dy, m.OriginX + s.dx + w,
+                             m.OriginY + s.dy + h};
+    if (!picture.isNull()) drawImage(dest, picture, tmpl.Picture.JpegBytes());
+  }
+  if (frames) DrawAreaFrames(c, tmpl, m, s);
+  PrintAreas(c, tmpl, m, s, h);
+  if (scaled) c.SetDrawingScale(0, 0, 1, 1);
+}
+
+void PrintTemplatePages(TTemplate& tmpl, const AnsiString& printerName, bool landscape,
+                        TxAlign placement, const PrintCorrection& correction, size_t pageCount,
+                        const std::function<void(size_t page)>& fillPage) {
+  if (pageCount == 0) return;
+  SetupPrinter(printerName, landscape, correction.OffsetHmm, correction.OffsetVmm);
   RunJob(kTemplateJobTitle, [&](ts::print::PrintJob& job) {
-    if (tmpl->IsPrintBack) {
-      const QImage picture = PictureImage(*tmpl);
-      const ts::gdi::Rect dest{m.OriginX + s.dx, m.OriginY + s.dy, m.OriginX + s.dx + w,
-                               m.OriginY + s.dy + h};
-      if (!picture.isNull()) job.DrawImage(dest, picture, tmpl->Picture.JpegBytes());
+    for (size_t i = 0; i < pageCount; ++i) {
+      if (i > 0) job.NewPage();
+      fillPage(i);
+      DrawFormPage(job.Canvas(), tmpl, placement, correction, tmpl.IsPrintBack, false,
+                   JobImageSink(job));
     }
-    PrintAreas(job.Canvas(), *tmpl, m, s, h);
   });
 }
 
 void PrintCalibrationPage(const AnsiString& printerName, bool landscape, double offsetHmm,
                           double offsetVmm) {
-  SetupPrinter(printerName, landscape, offsetHmm, offsetVmm);
+  PrintCalibrationPageCorrected(printerName, landscape, {offsetHmm, offsetVmm, 1, 1});
+}
+
+void PrintCalibrationPageCorrected(const AnsiString& printerName, bool landscape,
+                                   const PrintCorrection& correction) {
+  SetupPrinter(printerName, landscape, correction.OffsetHmm, correction.OffsetVmm);
   const TPrinterMetrics m = PrinterMetrics;
   RunJob(kCalibrationJobTitle, [&](ts::print::PrintJob& job) {
     Canvas& c = job.Canvas();
+    if (correction.ScaleX != 1 || correction.ScaleY != 1) {
+      c.SetDrawingScale(m.OriginX, m.OriginY, correction.ScaleX, correction.ScaleY);
+    }
     c.SetFontSize(8);
     const Ruler u{m};
     DrawVerticalRuler(c, u);

@@ -1,6 +1,8 @@
 // Canvas state, measurement from design metrics, and drawing with GDI conventions.
 #include "platform/gdi/canvas.h"
 
+#include <QTransform>
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPen>
@@ -199,6 +201,10 @@ void Canvas::FillRect(const Rect& r) {
   if (r.Width() <= 0 || r.Height() <= 0 || brushStyle_ == BrushStyle::Clear) return;
   Painter().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()),
                      QBrush(brushColor_, QtBrushStyle(brushStyle_)));
+}
+
+void Canvas::SetDrawingScale(double cx, double cy, double sx, double sy) {
+  Painter().setTransform(QTransform(sx, 0, 0, sy, cx - sx * cx, cy - sy * cy));
 }
 
 void Canvas::StretchDraw(const Rect& dest, const QImage& image) {

@@ -105,6 +105,10 @@ class Canvas {
   // Copies `src` (a rectangle of `image`) scaled into `dest`.
   void CopyRect(const Rect& dest, const QImage& image, const Rect& src);
 
+  // Scales all later drawing by (sx, sy) about the surface point (cx, cy), so that point
+  // stays where it is; (1, 1) draws unscaled again. Measurement is not affected.
+  void SetDrawingScale(double cx, double cy, double sx, double sy);
+
   // The whole surface: (0, 0, width, height).
   virtual Rect ClipRect() const = 0;
 

@@ -3,6 +3,8 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -60,9 +62,19 @@ class QtPrintJob : public PrintJob {
   void DrawImage(const gdi::Rect& dest, const QImage& image,
                  std::span<const uint8_t> jpeg) override {
     canvas_->StretchDraw(dest, image);
-    if (!jpeg.empty() && !image.isNull()) {
+    // A picture repeated on several pages is one image of the file; it is put back once.
+    const bool known = std::any_of(jpegs_.begin(), jpegs_.end(), [&](const Jpeg& j) {
+      return j.width == image.width() && j.height == image.height() &&
+             std::equal(j.bytes.begin(), j.bytes.end(), jpeg.begin(), jpeg.end());
+    });
+    if (!known && !jpeg.empty() && !image.isNull()) {
       jpegs_.push_back({image.width(), image.height(), {jpeg.begin(), jpeg.end()}});
     }
+  }
+
+  void NewPage() override {
+    if (!painter_.isActive()) throw PrintError("The print job is no longer open.");
+    if (!writer_->newPage()) throw PrintError("Printer \"" + name_ + "\" could not start another page.");
   }
 
   void End() override {

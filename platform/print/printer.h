@@ -36,7 +36,7 @@ struct PageSize {
   bool operator==(const PageSize&) const = default;
 };
 
-// One open print job of one page. Destroying a job that was not ended aborts it: nothing is
+// One open print job, of one page unless NewPage adds more. Destroying a job that was not ended aborts it: nothing is
 // printed and nothing stays open.
 class PrintJob {
  public:
@@ -47,6 +47,10 @@ class PrintJob {
   // stream the image was decoded from, which a device may embed as it is.
   virtual void DrawImage(const gdi::Rect& dest, const QImage& image,
                          std::span<const uint8_t> jpeg) = 0;
+  // Finishes the current page and starts the next one of the same job; the canvas keeps
+  // its state. Throws PrintError when the device cannot add a page (the job stays open for
+  // Abort).
+  virtual void NewPage() { throw PrintError("This printer cannot print more than one page per job."); }
   // Finishes the page and hands the job to the device. Throws PrintError when the device
   // refuses it (the job is then aborted).
   virtual void End() = 0;

@@ -1,0 +1,187 @@
+// Batch values: CSV records, encoding detection and decoding, identifier checks.
+#include "render/batch.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <set>
+
+#include "common/codepage.h"
+
+namespace pagina {
+namespace {
+
+using RawRow = std::vector<std::string>;
+
+std::string Where(size_t row, size_t column) {
+  return "row " + std::to_string(row) + ", column " + std::to_string(column);
+}
+
+// Splits CSV bytes into records of raw fields. Blank records are dropped; `rowNumbers` gets
+// each kept record's number (counting the blank ones, from 1).
+std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNumbers) {
+  std::vector<RawRow> rows;
+  RawRow row;
+  std::string field;
+  size_t record = 1;
+  bool quoted = false, wasQuoted = false;
+  auto endRecord = [&] {
+    row.push_back(std::move(field));
+    field.clear();
+    const bool blank = row.size() == 1 && row[0].empty() && !wasQuoted;
+    if (!blank) {
+      rows.push_back(std::move(row));
+      rowNumbers.push_back(record);
+    }
+    row.clear();
+    wasQuoted = false;
+    ++record;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < s.size() && s[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"' && field.empty()) {
+      quoted = wasQuoted = true;
+    } else if (c == ',') {
+      row.push_back(std::move(field));
+      field.clear();
+      wasQuoted = false;
+    } else if (c == '\n' || (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) {
+      if (c == '\r') ++i;
+      endRecord();
+    } else {
+      field += c;
+    }
+  }
+  if (quoted) throw BatchError("The quote opened in " + Where(record, row.size() + 1) + " is never closed.");
+  if (!field.empty() || !row.empty() || wasQuoted) endRecord();
+  return rows;
+}
+
+// Length of the valid UTF-8 sequence at s[i] (1 for ASCII), or 0 when the bytes there are
+// not valid UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char c = b(0);
+  if (c < 0x80) return 1;
+  size_t n;
+  char32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return n;
+}
+
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+BatchEncoding Detect(std::string_view s) {
+  size_t valid = 0, invalid = 0;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) {
+      ++invalid;
+      ++i;
+    } else {
+      valid += n > 1 ? 1 : 0;
+      i += n;
+    }
+  }
+  return invalid == 0 || valid > invalid ? BatchEncoding::Utf8 : BatchEncoding::Gb18030;
+}
+
+// GB18030 bytes as UTF-8; false when they are not valid GB18030.
+bool Gb18030ToUtf8(const std::string& in, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.assign(in.size() * 2 + 4, '\0');
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return false;
+  out.resize(out.size() - dstLeft);
+  return true;
+}
+
+std::string Decode(const std::string& raw, BatchEncoding enc, size_t row, size_t column) {
+  std::string out;
+  const bool ok = enc == BatchEncoding::Utf8 ? (out = raw, IsUtf8(raw)) : Gb18030ToUtf8(raw, out);
+  if (!ok) {
+    throw BatchError(Where(row, column) + " is not valid " +
+                     (enc == BatchEncoding::Utf8 ? "UTF-8" : "GB18030") + " text.");
+  }
+  return out;
+}
+
+}  // namespace
+
+BillTable ParseBillCsv(std::string_view bytes) {
+  BillTable t;
+  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) bytes.remove_prefix(3);
+  t.Encoding = bom ? BatchEncoding::Utf8 : Detect(bytes);
+  std::vector<size_t> numbers;
+  const std::vector<RawRow> raw = SplitRecords(bytes, numbers);
+  if (raw.empty()) throw BatchError("The batch file has no header row.");
+  std::set<std::string> seen;
+  for (size_t c = 0; c < raw[0].size(); ++c) {
+    std::string id = Decode(raw[0][c], t.Encoding, numbers[0], c + 1);
+    if (id.empty()) throw BatchError(Where(numbers[0], c + 1) + " has no area identifier.");
+    if (!seen.insert(id).second) {
+      throw BatchError(Where(numbers[0], c + 1) + " repeats the area identifier \"" + id + "\".");
+    }
+    t.Ids.push_back(std::move(id));
+  }
+  for (size_t r = 1; r < raw.size(); ++r) {
+    if (raw[r].size() != t.Ids.size()) {
+      throw BatchError("Row " + std::to_string(numbers[r]) + " has " + std::to_string(raw[r].size()) +
+                       " fields but the header has " + std::to_string(t.Ids.size()) + ".");
+    }
+    std::vector<std::string> cells;
+    for (size_t c = 0; c < raw[r].size(); ++c) cells.push_back(Decode(raw[r][c], t.Encoding, numbers[r], c + 1));
+    t.Rows.push_back(std::move(cells));
+    t.RowNumbers.push_back(numbers[r]);
+  }
+  if (t.Rows.empty()) throw BatchError("The batch file has no bill rows after its header.");
+  return t;
+}
+
+void CheckBillIds(const BillTable& table, const TTemplate& tmpl) {
+  for (size_t c = 0; c < table.Ids.size(); ++c) {
+    const ts::AnsiString id = ts::Utf8ToAnsi(table.Ids[c]);
+    bool found = false;
+    for (const auto& a : tmpl.Areas) found = found || a->ID == id;
+    if (!found) {
+      throw BatchError(Where(1, c + 1) + ": the template has no area \"" + table.Ids[c] + "\".");
+    }
+  }
+}
+
+}  // namespace pagina
