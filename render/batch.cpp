@@ -1,12 +1,17 @@
-// Batch values: CSV records, encoding detection and decoding, identifier checks.
+// Batch values: CSV records, encoding detection and decoding, identifier checks, filling
+// and checking a bill, and the job of all bills.
 #include "render/batch.h"
 
 #include <iconv.h>
 
+#include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
 #include "common/codepage.h"
+#include "render/glyph_coverage.h"
+#include "render/qstring_ansi.h"
 
 namespace pagina {
 namespace {
@@ -140,7 +145,75 @@ std::string Decode(const std::string& raw, BatchEncoding enc, size_t row, size_t
   return out;
 }
 
+// The first area with identifier `id` (UTF-8), or its index -1 (as size_t) when none has it.
+size_t AreaIndex(const TTemplate& tmpl, const std::string& id) {
+  const ts::AnsiString ansi = ts::Utf8ToAnsi(id);
+  for (size_t i = 0; i < tmpl.Areas.size(); ++i) {
+    if (tmpl.Areas[i]->ID == ansi) return i;
+  }
+  return static_cast<size_t>(-1);
+}
+
+// The characters of `text` that code page 936 lacks, each once, in order.
+std::vector<char32_t> NotInCodePage(const QString& text) {
+  std::vector<char32_t> out;
+  for (const char32_t c : text.toUcs4()) {
+    if (c == U'?' || std::find(out.begin(), out.end(), c) != out.end()) continue;
+    const char32_t one[] = {c};
+    if (ts::Utf16ToAnsi(QString::fromUcs4(one, 1).toStdU16String()) == "?") out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
+
+BillValues RowValues(const BillTable& table, size_t row) {
+  BillValues out;
+  for (size_t c = 0; c < table.Ids.size(); ++c) out.emplace_back(table.Ids[c], table.Rows.at(row)[c]);
+  return out;
+}
+
+std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values) {
+  std::vector<size_t> index;
+  for (const auto& [id, value] : values) {
+    index.push_back(AreaIndex(tmpl, id));
+    if (index.back() == static_cast<size_t>(-1)) throw BatchError("The template has no area \"" + id + "\".");
+  }
+  for (size_t i = 0; i < values.size(); ++i) tmpl.Areas[index[i]]->Value = ts::Utf8ToAnsi(values[i].second);
+  std::vector<LayoutOutcome> outcomes;
+  for (auto& a : tmpl.Areas) outcomes.push_back(LayoutArea(&tmpl, *a));
+  return outcomes;
+}
+
+std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& values) {
+  const std::vector<LayoutOutcome> outcomes = FillBill(tmpl, values);
+  std::vector<AreaCheck> found;
+  for (size_t i = 0; i < tmpl.Areas.size(); ++i) {
+    const TArea& a = *tmpl.Areas[i];
+    if (!a.IsPrint || a.Value.empty()) continue;
+    AreaCheck check{ts::AnsiToUtf8(a.ID), ts::AnsiToUtf8(a.Value)};
+    for (const auto& [id, value] : values) {
+      if (AreaIndex(tmpl, id) == i) check.Value = value;  // the last one given is the one set
+    }
+    const QString text = QString::fromStdString(check.Value);
+    check.Overflow = outcomes[i] == LayoutOutcome::Overflow;
+    check.NoGlyph = MissingGlyphs(ToQString(a.FontName), text);
+    check.NotInCodePage = NotInCodePage(text);
+    if (check.Overflow || check.Unprintable()) found.push_back(std::move(check));
+  }
+  return found;
+}
+
+void PrintBills(TTemplate& tmpl, const BillTable& table, const AnsiString& printerName,
+                bool landscape, TxAlign placement, const PrintCorrection& correction) {
+  std::vector<AnsiString> base;
+  for (const auto& a : tmpl.Areas) base.push_back(a->Value);
+  PrintTemplatePages(tmpl, printerName, landscape, placement, correction, table.Rows.size(),
+                     [&](size_t page) {
+                       for (size_t i = 0; i < base.size(); ++i) tmpl.Areas[i]->Value = base[i];
+                       FillBill(tmpl, RowValues(table, page));
+                     });
+}
 
 BillTable ParseBillCsv(std::string_view bytes) {
   BillTable t;
@@ -175,10 +248,7 @@ BillTable ParseBillCsv(std::string_view bytes) {
 
 void CheckBillIds(const BillTable& table, const TTemplate& tmpl) {
   for (size_t c = 0; c < table.Ids.size(); ++c) {
-    const ts::AnsiString id = ts::Utf8ToAnsi(table.Ids[c]);
-    bool found = false;
-    for (const auto& a : tmpl.Areas) found = found || a->ID == id;
-    if (!found) {
+    if (AreaIndex(tmpl, table.Ids[c]) == static_cast<size_t>(-1)) {
       throw BatchError(Where(1, c + 1) + ": the template has no area \"" + table.Ids[c] + "\".");
     }
   }

@@ -1,13 +1,19 @@
 // Batch values: a table of bills read from CSV text (a header row of area identifiers, then
 // one row of values per bill), its encoding detected, checked against a template before
-// anything prints. Pure functions (batch.cpp); safe from any thread.
+// anything prints; a bill's values filled in and checked for what would not print as given;
+// and every bill printed as one page of one job. Reading and checking identifiers are pure
+// functions, safe from any thread; filling, checking and printing lay out and draw, so they
+// run on the GUI thread only (as layout.h and print_job.h).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "render/layout.h"
+#include "render/print_pages.h"
 #include "template/model.h"
 
 namespace pagina {
@@ -40,5 +46,39 @@ BillTable ParseBillCsv(std::string_view bytes);
 // Checks that each header cell is an area identifier of `tmpl` (UTF-8 against the code page
 // 936 identifiers). Throws BatchError naming row 1 and the column otherwise.
 void CheckBillIds(const BillTable& table, const TTemplate& tmpl);
+
+// One bill's values: (area identifier, value), both UTF-8.
+using BillValues = std::vector<std::pair<std::string, std::string>>;
+
+// The values of row `row` (0-based, in BillTable::Rows) with their identifiers.
+BillValues RowValues(const BillTable& table, size_t row);
+
+// What the check of one printing area with a value found.
+struct AreaCheck {
+  std::string AreaId;                  // UTF-8
+  std::string Value;                   // UTF-8, as given
+  bool Overflow = false;               // nothing fit down to 2 mm; a fallback was printed
+  std::vector<char32_t> NoGlyph;       // characters no installed font can draw
+  std::vector<char32_t> NotInCodePage; // characters code page 936 lacks (stored as '?')
+  bool Unprintable() const { return !NoGlyph.empty() || !NotInCodePage.empty(); }
+};
+
+// Gives each identifier's first area its value (converted to code page 936), then lays out
+// every area, as a single print does. Areas not named keep their values. Throws BatchError
+// for an identifier the template lacks (nothing is changed then).
+std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values);
+
+// FillBill, then the findings for every printing area with a value that overflows or holds
+// a character that would not print as given (checked against the area's font with the
+// font configuration's fallback, and against code page 936). Areas whose value is not in
+// `values` are checked from their stored value. Empty when the bill prints as given.
+std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& values);
+
+// Prints every row of `table` as one page of one job, in order: each page starts from the
+// values the template has now, gets its row's values and is laid out by FillBill, then
+// drawn as PrintTemplatePages draws it. Nothing is printed when a page fails (the error is
+// rethrown). The template is left filled with the last row.
+void PrintBills(TTemplate& tmpl, const BillTable& table, const AnsiString& printerName,
+                bool landscape, TxAlign placement, const PrintCorrection& correction);
 
 }  // namespace pagina

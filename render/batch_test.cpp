@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/gui.h"
+#include "render/printer_setup.h"
+#include "render/render_testing.h"
 #include "template/sample_template.h"
 
 namespace pagina {
@@ -63,6 +66,96 @@ TEST(BillCsv, UnknownIdentifierNamesItsColumn) {
   } catch (const BatchError& e) {
     EXPECT_STREQ(e.what(), "row 1, column 2: the template has no area \"payer\".");
   }
+}
+
+class BillPrinting : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ts::gdi::EnsureGuiApplication(); }
+  void TearDown() override { ts::print::Printers().Reset(ts::print::SystemPrinters()); }
+  // A 100 dpi A4 printer whose jobs draw onto bitmaps.
+  std::shared_ptr<testing::FakePrinterLog> Use(bool failDrawImage = false) {
+    testing::FakePrinterConfig cfg;
+    cfg.dpiX = cfg.dpiY = 100;
+    cfg.page = ts::print::PageSize{827, 1169};
+    cfg.failDrawImage = failDrawImage;
+    auto log = std::make_shared<testing::FakePrinterLog>();
+    ts::print::Printers().Use(std::make_unique<testing::FakePrinter>(cfg, log));
+    return log;
+  }
+};
+
+// True when the page has ink between y0 and y1 millimetres (100 dpi).
+bool InkInBand(ts::gdi::Bitmap& page, double y0, double y1) {
+  const QImage& img = page.Image();
+  for (int y = MmToPixels(100, y0); y < MmToPixels(100, y1); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != qRgb(255, 255, 255)) return true;
+  return false;
+}
+
+TEST_F(BillPrinting, EveryRowIsAPageOfOneJobOverTheTemplatesValues) {
+  TTemplate t = testing::MakeTemplate(200, 90);
+  testing::AddArea(t, atText, 10, 10, 80, 10, "");       // a0: from the table
+  testing::AddArea(t, atText, 10, 40, 80, 10, "FIXED");  // a1: the template's own value
+  auto log = Use();
+  PrepareLayoutBitmap(&t, "");
+  const BillTable table = ParseBillCsv("a0\nFIRST\n\"\"\nTHIRD\n");
+  PrintBills(t, table, "", false, alLeft, {});
+  EXPECT_EQ(log->begun, 1);
+  EXPECT_EQ(log->ended, 1);
+  ASSERT_EQ(log->pages.size(), 3u);
+  const bool a0[] = {true, false, true};  // the second row leaves a0 empty
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(InkInBand(*log->pages[i], 10, 20), a0[i]) << i;
+    EXPECT_TRUE(InkInBand(*log->pages[i], 40, 50)) << i;
+  }
+  EXPECT_EQ(t.Areas[0]->Value, "THIRD");
+  EXPECT_EQ(t.Areas[1]->Value, "FIXED");
+}
+
+TEST_F(BillPrinting, AFailingPageAbortsTheWholeJob) {
+  TTemplate t = SampleChequeTemplate();
+  t.IsPrintBack = true;
+  auto log = Use(true);
+  PrepareLayoutBitmap(&t, "");
+  EXPECT_THROW(PrintBills(t, ParseBillCsv("payee\nA\nB\n"), "", false, alLeft, {}), ts::print::PrintError);
+  EXPECT_EQ(log->aborted, 1);
+  EXPECT_EQ(log->ended, 0);
+  EXPECT_TRUE(log->pages.empty());
+}
+
+TEST_F(BillPrinting, ChecksFindOverflowAndCharactersThatWouldNotPrint) {
+  TTemplate t = SampleChequeTemplate();
+  Use();
+  PrepareLayoutBitmap(&t, "");
+  struct Case {
+    const char* name;
+    BillValues values;
+    bool overflow;
+    std::vector<char32_t> noGlyph, notInCodePage;
+  } cases[] = {
+      {"fits", {{"payee", "北京某某公司"}, {"amount", "12.50"}}, false, {}, {}},
+      {"overflows", {{"payee", std::string(300, 'W')}}, true, {}, {}},
+      {"private-use character", {{"payee", "付\uE000款"}}, false, {0xE000}, {0xE000}},
+      {"outside code page 936", {{"payee", "\u20A9 100"}}, false, {}, {0x20A9}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<AreaCheck> found = FillAndCheckBill(t, c.values);
+    if (!c.overflow && c.noGlyph.empty() && c.notInCodePage.empty()) {
+      EXPECT_TRUE(found.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.name;
+    EXPECT_EQ(found[0].AreaId, "payee") << c.name;
+    EXPECT_EQ(found[0].Value, c.values[0].second) << c.name;  // as given, not as stored
+    EXPECT_EQ(found[0].Overflow, c.overflow) << c.name;
+    EXPECT_EQ(found[0].NoGlyph, c.noGlyph) << c.name;
+    EXPECT_EQ(found[0].NotInCodePage, c.notInCodePage) << c.name;
+  }
+  // An area that is not printed is not checked; an unknown identifier changes nothing.
+  EXPECT_TRUE(FillAndCheckBill(t, {{"payee", "A"}, {"password", "\uE000"}}).empty());
+  EXPECT_THROW(FillBill(t, {{"payee", "B"}, {"nosuch", "1"}}), BatchError);
+  EXPECT_EQ(t.Areas[1]->Value, "A");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using ts::gdi::Canvas;
 // Document names the jobs carry in the printer's queue.
 constexpr const char* kTemplateJobTitle = "Pagina";
 constexpr const char* kCalibrationJobTitle = "Pagina calibration";
+constexpr const char* kProofJobTitle = "Pagina proof";
 
 // Texts of the calibration page.
 const QString kVerticalArrow = QStringLiteral("↙");
@@ -209,6 +210,31 @@ void PrintTemplatePages(TTemplate& tmpl, const AnsiString& printerName, bool lan
                    JobImageSink(job));
     }
   });
+}
+
+void PrintProof(const TTemplate& tmpl, const AnsiString& printerName, bool landscape,
+                TxAlign placement, const PrintCorrection& correction) {
+  SetupPrinter(printerName, landscape, correction.OffsetHmm, correction.OffsetVmm);
+  RunJob(kProofJobTitle, [&](ts::print::PrintJob& job) {
+    DrawFormPage(job.Canvas(), tmpl, placement, correction, true, true, JobImageSink(job));
+  });
+}
+
+QImage ProofImage(const TTemplate& tmpl, const AnsiString& printerName, bool landscape,
+                  TxAlign placement, const PrintCorrection& correction) {
+  SetupPrinter(printerName, landscape, correction.OffsetHmm, correction.OffsetVmm);
+  const TPrinterMetrics m = PrinterMetrics;
+  ts::gdi::Bitmap page(m.PageWidth, m.PageHeight);
+  page.SetDpi(m.DpiX, m.DpiY);
+  Canvas& c = page.GetCanvas();
+  DrawFormPage(c, tmpl, placement, correction, true, true,
+               [&c](const ts::gdi::Rect& dest, const QImage& image, std::span<const uint8_t>) {
+                 c.StretchDraw(dest, image);
+               });
+  QImage image = page.Image();
+  image.setDotsPerMeterX(ts::Round(m.DpiX / 0.0254L));
+  image.setDotsPerMeterY(ts::Round(m.DpiY / 0.0254L));
+  return image;
 }
 
 void PrintCalibrationPage(const AnsiString& printerName, bool landscape, double offsetHmm,

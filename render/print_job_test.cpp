@@ -5,6 +5,7 @@
 #include "platform/gdi/gui.h"
 #include "render/layout.h"
 #include "render/print_job.h"
+#include "render/print_pages.h"
 #include "render/printer_setup.h"
 #include "render/render_testing.h"
 #include "template/sample_template.h"
@@ -155,6 +156,63 @@ TEST_F(PrintJobTest, WithoutAnyPrinterInstalledPrintingFailsWithAClearError) {
   } catch (const ts::print::PrintError& e) {
     EXPECT_STREQ(e.what(), "No printer is installed.");
   }
+}
+
+// The leftmost and topmost inked pixel of an image (x, y), or (-1, -1) on a blank one.
+std::pair<int, int> FirstInk(const QImage& img) {
+  int x0 = -1, y0 = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+        if (x0 < 0 || x < x0) x0 = x;
+        if (y0 < 0) y0 = y;
+      }
+  return {x0, y0};
+}
+
+TEST_F(PrintJobTest, ScaleCorrectionStretchesTheFormAboutItsCorner) {
+  TTemplate t = MakeTemplate(200, 90);
+  AddArea(t, atText, 150, 60, 40, 10, "WWW");
+  FakePrinterConfig cfg;
+  cfg.dpiX = cfg.dpiY = 200;
+  cfg.page = ts::print::PageSize{1654, 2339};
+  std::pair<int, int> ink[2];
+  const PrintCorrection corrections[] = {{0, 0, 1, 1}, {0, 0, 1.02, 0.98}};
+  for (int i = 0; i < 2; ++i) {
+    auto log = Use(cfg);
+    PrepareLayoutBitmap(&t, "");
+    for (auto& a : t.Areas) LayoutArea(&t, *a);
+    PrintTemplatePages(t, "", false, alLeft, corrections[i], 1, [](size_t) {});
+    ASSERT_EQ(log->pages.size(), 1u);
+    ink[i] = FirstInk(log->pages[0]->Image());
+  }
+  // 150 mm * 1.02 = 153 mm and 60 mm * 0.98 = 58.8 mm: 3 mm right, 1.2 mm up.
+  EXPECT_NEAR(ink[1].first - ink[0].first, MmToPixels(200, 3), 2);
+  EXPECT_NEAR(ink[0].second - ink[1].second, MmToPixels(200, 1.2), 2);
+}
+
+TEST_F(PrintJobTest, ProofShowsBackgroundFramesAndValuesWithTheOffsets) {
+  TTemplate t = MakeTemplate(100, 50);
+  std::vector<uint8_t> rgb(30 * 10 * 3, 200);  // light gray paper
+  t.Picture.SetJpeg(EncodeJpeg(rgb, 30, 10, 90));
+  AddArea(t, atText, 10, 10, 40, 10, "");
+  AddArea(t, atText, 10, 30, 40, 10, "").IsPrint = false;
+  FakePrinterConfig cfg;
+  cfg.dpiX = cfg.dpiY = 100;
+  cfg.page = ts::print::PageSize{827, 1169};
+  Use(cfg);
+  const QImage page = ProofImage(t, "", false, alLeft, {-5, -5, 1, 1});  // 5 mm right and down
+  ASSERT_EQ(page.size(), QSize(827, 1169));
+  EXPECT_EQ(page.dotsPerMeterX(), 3937);
+  const auto at = [&](double xMm, double yMm) {
+    return qGray(page.pixel(MmToPixels(100, xMm + 5), MmToPixels(100, yMm + 5)));
+  };
+  EXPECT_NEAR(at(60, 45), 200, 12);  // background
+  EXPECT_EQ(qGray(page.pixel(MmToPixels(100, 3), MmToPixels(100, 3))), 255);  // left of the form
+  EXPECT_EQ(at(10, 15), 0);                      // the printing area's frame, black
+  EXPECT_GT(at(11, 30), 100);                    // the other's top edge in gray
+  EXPECT_LT(at(11, 30), 190);
+  EXPECT_EQ(qGray(page.pixel(400, 800)), 255);   // below the form: white paper
 }
 
 }  // namespace

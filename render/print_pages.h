@@ -9,6 +9,8 @@
 #include <functional>
 #include <span>
 
+#include <QImage>
+
 #include "common/codepage.h"
 #include "platform/gdi/canvas.h"
 #include "template/model.h"
@@ -48,6 +50,19 @@ void DrawFormPage(ts::gdi::Canvas& canvas, const TTemplate& tmpl, TxAlign placem
 void PrintTemplatePages(TTemplate& tmpl, const AnsiString& printerName, bool landscape,
                         TxAlign placement, const PrintCorrection& correction, size_t pageCount,
                         const std::function<void(size_t page)>& fillPage);
+
+// A proof: SetupPrinter(printerName, landscape, correction's offsets), then one job of one
+// page with the background picture (whatever IsPrintBack says), the frames of all areas and
+// the values, drawn by DrawFormPage. Throws as PrintTemplate.
+void PrintProof(const TTemplate& tmpl, const AnsiString& printerName, bool landscape,
+                TxAlign placement, const PrintCorrection& correction);
+
+// The same proof drawn onto white paper: an image of the whole page (PageWidth x PageHeight
+// of PrinterMetrics) at the printer's resolution, with that resolution in its metadata.
+// Throws ts::print::PrintError as SetupPrinter, std::bad_alloc when the page does not fit
+// in memory.
+QImage ProofImage(const TTemplate& tmpl, const AnsiString& printerName, bool landscape,
+                  TxAlign placement, const PrintCorrection& correction);
 
 // PrintCalibrationPage with the correction's offsets and scale, so the rulers show what the
 // printer does with the correction in force. Throws as PrintCalibrationPage.

@@ -20,6 +20,7 @@ struct FakePrinterLog {
   int aborted = 0;
   std::vector<ts::gdi::Rect> images;  // destinations of DrawImage
   std::shared_ptr<ts::gdi::Bitmap> lastPage;
+  std::vector<std::shared_ptr<ts::gdi::Bitmap>> pages;  // every finished page of ended jobs
 };
 
 struct FakePrinterConfig {
@@ -65,8 +66,8 @@ class FakeJob : public ts::print::PrintJob {
  public:
   FakeJob(const FakePrinterConfig& cfg, std::shared_ptr<FakePrinterLog> log, int32_t w,
           int32_t h)
-      : cfg_(cfg), log_(std::move(log)), page_(std::make_shared<ts::gdi::Bitmap>(w, h)) {
-    page_->SetDpi(cfg.dpiX, cfg.dpiY);
+      : cfg_(cfg), log_(std::move(log)), w_(w), h_(h) {
+    StartPage();
     ++log_->begun;
   }
   ~FakeJob() override { Abort(); }
@@ -75,11 +76,17 @@ class FakeJob : public ts::print::PrintJob {
     if (cfg_.failDrawImage) throw ts::print::PrintError("The printer ran out of memory.");
     log_->images.push_back(dest);
   }
+  void NewPage() override {
+    done_.push_back(page_);
+    StartPage();
+  }
   void End() override {
     if (cfg_.failEnd) throw ts::print::PrintError("The printer refused the job.");
     open_ = false;
     ++log_->ended;
     log_->lastPage = page_;
+    done_.push_back(page_);
+    log_->pages.insert(log_->pages.end(), done_.begin(), done_.end());
   }
   void Abort() override {
     if (!open_) return;
@@ -88,9 +95,16 @@ class FakeJob : public ts::print::PrintJob {
   }
 
  private:
+  void StartPage() {
+    page_ = std::make_shared<ts::gdi::Bitmap>(w_, h_);
+    page_->SetDpi(cfg_.dpiX, cfg_.dpiY);
+  }
+
   FakePrinterConfig cfg_;
   std::shared_ptr<FakePrinterLog> log_;
+  int32_t w_, h_;
   std::shared_ptr<ts::gdi::Bitmap> page_;
+  std::vector<std::shared_ptr<ts::gdi::Bitmap>> done_;
   bool open_ = true;
 };
 

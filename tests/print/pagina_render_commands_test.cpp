@@ -1,6 +1,7 @@
 // The layout and printing commands of the pagina tool, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -30,14 +32,21 @@ QString FontconfigSuppressions() {
   return path;
 }
 
-Result RunTool(const char* tool, const QStringList& args) {
+// Runs a tool; `input` goes to its standard input, and `configHome` (when given) becomes its
+// XDG_CONFIG_HOME, where the printer profiles live.
+Result RunTool(const char* tool, const QStringList& args, const QByteArray& input = {},
+               const QString& configHome = {}) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString lsan = env.value("LSAN_OPTIONS");
   env.insert("LSAN_OPTIONS", (lsan.isEmpty() ? "" : lsan + ":") + "print_suppressions=0:suppressions=" +
                                  FontconfigSuppressions());
+  if (!configHome.isEmpty()) env.insert("XDG_CONFIG_HOME", configHome);
   p.setProcessEnvironment(env);
   p.start(Bin(tool), args);
+  p.waitForStarted();
+  p.write(input);
+  p.closeWriteChannel();
   p.waitForFinished(120000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -49,9 +58,44 @@ class PaginaCommands : public ::testing::Test {
     tpl_ = dir_.filePath("cheque.tpl");
     ASSERT_EQ(RunTool("pagina-sample", {"-o", tpl_}).status, 0);
   }
+  // pagina with this test's own configuration folder (no profiles until a test saves one).
+  Result Pagina(const QStringList& args, const QByteArray& input = {}) {
+    return RunTool("pagina", args, input, dir_.filePath("config"));
+  }
+  QString ProfileFile() const { return dir_.filePath("config/pagina/printers.json"); }
+  QString Write(const char* name, const QByteArray& bytes) {
+    QFile f(dir_.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  }
   QTemporaryDir dir_;
   QString tpl_;
 };
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of one page (from 1) of a PDF.
+QString PageText(const QString& pdf, int page) {
+  return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+int PageCount(const QString& pdf) {
+  const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(Run("pdfinfo", {pdf}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The top-left corner (points) of the first word pdftotext finds on the first page.
+QPointF FirstWord(const QString& pdf) {
+  const auto m = QRegularExpression(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)")re")
+                     .match(Run("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
+  return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+}
 
 QJsonObject AreaById(const QJsonDocument& doc, const QString& id) {
   for (const auto& v : doc.object()["areas"].toArray())
@@ -156,6 +200,202 @@ TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionAndOffsets) {
   EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF-Margins: \d+x\d+ dpi, physical offsets [1-9]\d*,[1-9]\d* px)",
                                                 QRegularExpression::MultilineOption)))
       << r.out.toStdString();
+}
+
+// --- batches, fit report, glyph coverage ---
+
+TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
+  struct Case {
+    const char* name;
+    QByteArray csv;
+    QStringList payees;
+  } cases[] = {
+      {"UTF-8", "payee,amount,purpose\r\n北京某某公司,1.00,\"货款, 运费\"\r\nROW-TWO,2.00,\nROW-THREE,3.00,x\r\n",
+       {"北京某某公司", "ROW-TWO", "ROW-THREE"}},
+      // 上海 and 广州 in GB18030, no byte-order mark.
+      {"GB18030", "purpose,payee\n-,\xC9\xCF\xBA\xA3\n-,\xB9\xE3\xD6\xDD\n", {"上海", "广州"}},
+  };
+  for (const Case& c : cases) {
+    const QString pdf = dir_.filePath(QString(c.name) + ".pdf");
+    const Result r = Pagina({"print", tpl_, "--csv", Write("bills.csv", c.csv), "--set", "bankname=中国银行",
+                             "--pdf", pdf, "--dpi", "200"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err.toStdString();
+    ASSERT_EQ(PageCount(pdf), c.payees.size()) << c.name;
+    for (int i = 0; i < c.payees.size(); ++i) {
+      const QString text = PageText(pdf, i + 1);
+      EXPECT_TRUE(text.contains(c.payees[i])) << c.name << " page " << i + 1 << ": " << text.toStdString();
+      EXPECT_TRUE(text.contains("中国银行")) << c.name << " page " << i + 1;  // --set applies to each row
+    }
+  }
+  EXPECT_TRUE(PageText(dir_.filePath("UTF-8.pdf"), 1).contains("货款, 运费"));
+}
+
+TEST_F(PaginaCommands, BadBatchFilesStopBeforeAnythingPrints) {
+  struct Case {
+    QByteArray csv;
+    const char* message;
+  } cases[] = {
+      {"payee,payer\nA,B\n", "row 1, column 2: the template has no area \"payer\""},
+      {"payee,purpose\n北京,x\n上海,\xFF\n", "row 3, column 2 is not valid UTF-8"},
+      {"payee\n\xB1\xB1\n\xB1\x20\n", "row 3, column 1 is not valid GB18030"},
+      {"payee,amount\nA,1\nB\n", "Row 3 has 1 fields but the header has 2"},
+      {"payee\n", "no bill rows"},
+  };
+  const QString pdf = dir_.filePath("never.pdf");
+  for (const Case& c : cases) {
+    const Result r = Pagina({"print", tpl_, "--csv", Write("bad.csv", c.csv), "--pdf", pdf});
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+  }
+  EXPECT_EQ(Pagina({"print", tpl_, "--csv", dir_.filePath("missing.csv"), "--pdf", pdf}).status, 1);
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PaginaCommands, OverflowingAreasAreNamedAndStrictRefusesToPrint) {
+  const QString longName = QString("北京某某贸易有限公司").repeated(12);
+  const QString pdf = dir_.filePath("warned.pdf");
+  Result r = Pagina({"print", tpl_, "--set", "payee=" + longName, "--set", "bankname=中国银行", "--pdf", pdf});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith("pagina print: warning: area \"payee\": \"" + longName + "\" does not fit"))
+      << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("bankname"));
+  EXPECT_TRUE(QFile::exists(pdf));
+
+  const QString strict = dir_.filePath("strict.pdf");
+  r = Pagina({"print", tpl_, "--set", "payee=" + longName, "--pdf", strict, "--strict"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.err.contains("area \"payee\"")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("nothing was printed")) << r.err.toStdString();
+  // In a batch, the row is named; one overflowing bill stops them all.
+  r = Pagina({"print", tpl_, "--csv", Write("b.csv", ("payee\nA\nB\n" + longName + "\n").toUtf8()), "--pdf",
+              strict, "--strict"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.err.contains("row 4, area \"payee\"")) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(strict));
+}
+
+TEST_F(PaginaCommands, CharactersThatWouldNotPrintAreReportedInsteadOfPrinted) {
+  const QString pdf = dir_.filePath("never.pdf");
+  Result r = Pagina({"print", tpl_, "--set", "payee=付\uE000款", "--set", "purpose=\u20A9 5", "--pdf", pdf});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.err.contains("area \"payee\": \"付\uE000款\" has U+E000, which no installed font can draw"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("area \"purpose\": \"\u20A9 5\" has U+20A9, which code page 936 cannot hold"))
+      << r.err.toStdString();
+  r = Pagina({"print", tpl_, "--csv", Write("b.csv", "purpose,payee\nok,A\nok,\xEE\x80\x80\n"), "--pdf", pdf});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.err.contains("row 3, area \"payee\"")) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+  // A value that is not printed is not checked.
+  EXPECT_EQ(Pagina({"print", tpl_, "--set", "password=\uE000", "--pdf", pdf}).status, 0);
+}
+
+// --- calibration profiles and proofs ---
+
+// Prints through the PDF queue and returns the file cups-pdf writes (empty after 60 s).
+QString ThroughCups(const std::function<void()>& print) {
+  const char* env = std::getenv("TS_CUPS_PDF_DIR");
+  QDir dir(QString::fromUtf8(env != nullptr ? env : "/var/spool/tessaro-pdf"));
+  const QStringList before = dir.entryList({"*.pdf"}, QDir::Files);
+  print();
+  for (int i = 0; i < 600; ++i) {
+    QThread::msleep(100);
+    for (const QString& f : dir.entryList({"*.pdf"}, QDir::Files)) {
+      QFile file(dir.filePath(f));
+      if (!before.contains(f) && file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF"))
+        return file.fileName();
+    }
+  }
+  return {};
+}
+
+TEST_F(PaginaCommands, SavedCalibrationIsUsedByPrintUnlessTheCommandLineOverridesIt) {
+  Result r = Pagina({"calibrate", "--printer", "pdf", "--save", "--left", "12.5", "--top", "9"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("PDF: offset-h 2.50 mm, offset-v -1.00 mm")) << r.out.toStdString();
+  QFile file(ProfileFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject saved = QJsonDocument::fromJson(file.readAll())["printers"]["PDF"].toObject();
+  EXPECT_DOUBLE_EQ(saved["offset_h"].toDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(saved["offset_v"].toDouble(), -1);
+
+  QPointF at[2];
+  const QStringList overrides[] = {{}, {"--offset-h", "0", "--offset-v", "0"}};
+  for (int i = 0; i < 2; ++i) {
+    const QString pdf = ThroughCups([&] {
+      r = Pagina(QStringList{"print", tpl_, "--set", "payee=PROFILE", "--printer", "PDF"} + overrides[i]);
+      ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    });
+    ASSERT_FALSE(pdf.isEmpty()) << "cups-pdf wrote nothing; run scripts/services start";
+    at[i] = FirstWord(pdf);
+    ASSERT_GE(at[i].x(), 0);
+  }
+  // The profile moves the print 2.5 mm left and 1 mm down.
+  EXPECT_NEAR(at[1].x() - at[0].x(), 2.5 / 25.4 * 72, 0.5);
+  EXPECT_NEAR(at[0].y() - at[1].y(), 1 / 25.4 * 72, 0.5);
+}
+
+TEST_F(PaginaCommands, GuidedCalibrationAsksForTheDistancesAndSavesTheCorrection) {
+  // A page printed with offset-h 1 mm: the line lands at 11.5 mm; the vertical ruler is 80.8 mm.
+  Result r = Pagina({"calibrate", "--printer", "PDF", "--offset-h", "1", "--save"}, "eleven\n11.5\n10\n\n80.8\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("Please type a number of millimetres")) << r.out.toStdString();
+  QFile file(ProfileFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject saved = QJsonDocument::fromJson(file.readAll())["printers"]["PDF"].toObject();
+  EXPECT_NEAR(saved["offset_h"].toDouble(), 2.5, 1e-9);
+  EXPECT_NEAR(saved["offset_v"].toDouble(), -0.1 / 1.01, 1e-9);
+  EXPECT_NEAR(saved["scale_y"].toDouble(), 80 / 80.8, 1e-9);
+  file.close();
+
+  // Input that ends early, impossible readings and a damaged file save nothing.
+  const QByteArray before = [&] { file.open(QIODevice::ReadOnly); return file.readAll(); }();
+  file.close();
+  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save"}, "12\n").status, 1);
+  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "900"}).status, 2);
+  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "10", "--ruler-h", "20"})
+                .status, 2);
+  EXPECT_EQ(Pagina({"calibrate", "--pdf", dir_.filePath("c.pdf"), "--save"}).status, 2);
+  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--left", "12", "--top", "10"}).status, 2);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  file.close();
+  Write("config/pagina/printers.json", "{\"printers\": {\"PDF\": {\"offset_h\": \"two\"}}}");
+  r = Pagina({"print", tpl_, "--printer", "PDF"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("printers.json")) << r.err.toStdString();
+}
+
+TEST_F(PaginaCommands, ProofDrawsTheFormItsFramesAndValuesAtPaperSizeWithTheOffsets) {
+  const QString png = dir_.filePath("proof.png");
+  Result r = Pagina({"proof", tpl_, "--set", "payee=PROOF", "--png", png, "--dpi", "100", "--landscape",
+                     "--align", "right", "--offset-h", "-5", "--offset-v", "-5"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QImage page(png);
+  ASSERT_EQ(page.size(), QSize(1169, 827));  // A4 landscape at 100 dpi
+  const auto gray = [&](double xMm, double yMm) {  // at form millimetres, 5 mm right and down
+    return qGray(page.pixel(qRound((xMm + 5) / 25.4 * 100), qRound((yMm + 5) / 25.4 * 100)));
+  };
+  EXPECT_EQ(qGray(page.pixel(qRound(2 / 25.4 * 100), qRound(40 / 25.4 * 100))), 255);  // left of the form
+  EXPECT_LT(gray(20, 40), 250);   // the background picture
+  EXPECT_GT(gray(20, 40), 150);
+  EXPECT_LT(gray(30, 21.5), 60);  // the payee area's left frame
+  EXPECT_EQ(qGray(page.pixel(600, 700)), 255);  // below the form
+
+  // The PDF proof with a saved profile: the value moves by the profile's offsets.
+  ASSERT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "13", "--top", "12"}).status, 0);
+  QPointF at[2];
+  const QStringList profile[] = {{}, {"--profile", "pdf"}};
+  for (int i = 0; i < 2; ++i) {
+    const QString pdf = dir_.filePath(QString("proof%1.pdf").arg(i));
+    r = Pagina(QStringList{"proof", tpl_, "--set", "payee=PROOF", "--pdf", pdf, "--landscape"} + profile[i]);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    at[i] = FirstWord(pdf);
+  }
+  EXPECT_NEAR(at[0].x() - at[1].x(), 3 / 25.4 * 72, 0.3);
+  EXPECT_NEAR(at[0].y() - at[1].y(), 2 / 25.4 * 72, 0.3);
+  EXPECT_EQ(Pagina({"proof", tpl_, "--dpi", "100"}).status, 2);
 }
 
 }  // namespace

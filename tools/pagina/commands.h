@@ -22,6 +22,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;   // cannot open, read or write; shorter than announced
 inline constexpr int kExitUsage = 2;    // the command line is wrong
 inline constexpr int kExitDamaged = 3;  // read, but damaged or enciphered with another key
+inline constexpr int kExitRefused = 4;  // values that would not print as given; nothing printed
 
 struct Command {
   std::string name;      // the word after "pagina"

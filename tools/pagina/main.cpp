@@ -8,7 +8,8 @@
 // the file and its libraries in tools/pagina/CMakeLists.txt.
 //
 // Exit statuses: 0 done, 1 failed (cannot open/read/write), 2 wrong command line, 3 the
-// template file was read but is damaged or enciphered with another key.
+// template file was read but is damaged or enciphered with another key, 4 printing refused
+// because values would not print as given.
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -1,8 +1,14 @@
-// pagina layout, render, print, calibrate, printers: layout and printing of templates through
-// the render layer. Each command sets values with --set ID=VALUE (UTF-8, repeatable).
+// pagina layout, render, print, proof, calibrate, printers: layout and printing of templates
+// through the render layer. Each command sets values with --set ID=VALUE (UTF-8, repeatable);
+// print also takes a table of bills (--csv). Printing commands take the printer's saved
+// calibration profile unless the command line gives the values.
 #include <QImage>
 #include <QString>
+#include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,9 +16,13 @@
 #include "common/text.h"
 #include "platform/gdi/gui.h"
 #include "platform/print/printer.h"
+#include "render/batch.h"
+#include "render/calibration_profile.h"
 #include "render/draw.h"
+#include "render/glyph_coverage.h"
 #include "render/layout.h"
 #include "render/print_job.h"
+#include "render/print_pages.h"
 #include "render/printer_setup.h"
 #include "template/template_file.h"
 #include "tools/pagina/commands.h"
@@ -26,18 +36,14 @@ using pagina_tool::JsonWriter;
 using pagina_tool::kExitDamaged;
 using pagina_tool::kExitFailed;
 using pagina_tool::kExitOk;
+using pagina_tool::kExitRefused;
 using pagina_tool::ParsedArgs;
 using pagina_tool::RegisterCommand;
 using pagina_tool::UsageError;
 
-struct Assignment {
-  std::string id;     // UTF-8
-  std::string value;  // UTF-8
-};
-
 // Takes every "--set ID=VALUE" (or --set=ID=VALUE) out of `args`.
-std::vector<Assignment> TakeAssignments(std::vector<std::string>& args) {
-  std::vector<Assignment> out;
+pagina::BillValues TakeAssignments(std::vector<std::string>& args) {
+  pagina::BillValues out;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string text;
@@ -54,7 +60,7 @@ std::vector<Assignment> TakeAssignments(std::vector<std::string>& args) {
     if (eq == std::string::npos || eq == 0) {
       throw UsageError("--set needs ID=VALUE, not \"" + text + "\".");
     }
-    out.push_back({text.substr(0, eq), text.substr(eq + 1)});
+    out.emplace_back(text.substr(0, eq), text.substr(eq + 1));
   }
   args = rest;
   return out;
@@ -95,24 +101,14 @@ void Load(TTemplate& t, const std::string& path, const ParsedArgs& a) {
   }
 }
 
-// Sets each value on the first area with that identifier and lays out every area that has
-// a value. Returns the outcome per area (in area order).
-std::vector<pagina::LayoutOutcome> SetAndLayOut(TTemplate& t, const std::vector<Assignment>& set) {
-  for (const Assignment& s : set) {
-    const ts::AnsiString id = ts::Utf8ToAnsi(s.id);
-    pagina::TArea* area = nullptr;
-    for (auto& a : t.Areas) {
-      if (a->ID == id) {
-        area = a.get();
-        break;
-      }
-    }
-    if (area == nullptr) throw UsageError("The template has no area \"" + s.id + "\".");
-    area->Value = ts::Utf8ToAnsi(s.value);
+// Sets each value on the first area with that identifier and lays out every area. Returns
+// the outcome per area (in area order). An unknown identifier is a wrong command line.
+std::vector<pagina::LayoutOutcome> SetAndLayOut(TTemplate& t, const pagina::BillValues& set) {
+  try {
+    return pagina::FillBill(t, set);
+  } catch (const pagina::BatchError& e) {
+    throw UsageError(e.what());
   }
-  std::vector<pagina::LayoutOutcome> outcomes;
-  for (auto& a : t.Areas) outcomes.push_back(pagina::LayoutArea(&t, *a));
-  return outcomes;
 }
 
 std::string LayoutJson(const TTemplate& t, const std::vector<pagina::LayoutOutcome>& outcomes) {
@@ -205,6 +201,33 @@ std::string ChoosePrinter(const ParsedArgs& a) {
   return RequirePrinter(a.Get("--printer"));
 }
 
+// A finite number within [min, max] for `option`, or `fallback` when it was not given.
+double Bounded(const ParsedArgs& a, const std::string& option, double fallback, double min,
+               double max, const char* what) {
+  if (!a.Has(option)) return fallback;
+  const auto v = ts::ParseNumber(a.Get(option));
+  if (!v || !std::isfinite(*v) || *v < min || *v > max) throw UsageError(option + " needs " + what + ".");
+  return *v;
+}
+
+// The correction of a print: the saved profile of `profileName` (none when empty or not
+// saved), each value that the command line gives replacing the saved one.
+pagina::PrintCorrection Correction(const ParsedArgs& a, const std::string& profileName) {
+  pagina::PrintCorrection c;
+  if (!profileName.empty()) {
+    try {
+      c = pagina::ProfileStore(pagina::DefaultProfilePath()).Find(profileName).value_or(c);
+    } catch (const pagina::ProfileError& e) {
+      throw CommandFailure(kExitFailed, e.what());
+    }
+  }
+  if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h");
+  if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v");
+  c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, 0.5, 2, "a factor from 0.5 to 2");
+  c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, 0.5, 2, "a factor from 0.5 to 2");
+  return c;
+}
+
 // Runs a print; printing failures exit 1 with their message.
 template <typename F>
 int Printing(const ParsedArgs& a, F print) {
@@ -221,34 +244,249 @@ int Printing(const ParsedArgs& a, F print) {
   return kExitOk;
 }
 
+// What the checks of one bill found, with the bill's row in the batch file (0: no batch).
+struct Finding {
+  size_t row;
+  pagina::AreaCheck check;
+};
+
+std::string Where(const Finding& f) {
+  return (f.row > 0 ? "row " + std::to_string(f.row) + ", area \"" : "area \"") + f.check.AreaId + "\"";
+}
+
+std::string CodePoints(const std::vector<char32_t>& chars) {
+  std::string out;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    out += (i == 0 ? "" : i + 1 == chars.size() ? " and " : ", ") + pagina::CodePointName(chars[i]).toStdString();
+  }
+  return out;
+}
+
+// Reports the findings on stderr: characters that would not print stop the print (status 4),
+// overflowing areas are warnings, or stop it too with --strict.
+void Report(const std::vector<Finding>& findings, bool strict) {
+  size_t unprintable = 0, overflowing = 0;
+  for (const Finding& f : findings) {
+    const std::string value = "\"" + f.check.Value + "\"";
+    if (!f.check.NoGlyph.empty()) {
+      std::fprintf(stderr, "pagina print: %s: %s has %s, which no installed font can draw.\n",
+                   Where(f).c_str(), value.c_str(), CodePoints(f.check.NoGlyph).c_str());
+    }
+    if (!f.check.NotInCodePage.empty()) {
+      std::fprintf(stderr, "pagina print: %s: %s has %s, which code page 936 cannot hold.\n",
+                   Where(f).c_str(), value.c_str(), CodePoints(f.check.NotInCodePage).c_str());
+    }
+    if (f.check.Overflow) {
+      std::fprintf(stderr, "pagina print: %s%s: %s does not fit even at 2 mm; only what fits is printed.\n",
+                   strict ? "" : "warning: ", Where(f).c_str(), value.c_str());
+    }
+    unprintable += f.check.Unprintable() ? 1 : 0;
+    overflowing += f.check.Overflow ? 1 : 0;
+  }
+  if (unprintable > 0) {
+    throw CommandFailure(kExitRefused, std::to_string(unprintable) +
+                                           (unprintable == 1 ? " value has" : " values have") +
+                                           " characters that would not print; nothing was printed.");
+  }
+  if (strict && overflowing > 0) {
+    throw CommandFailure(kExitRefused, std::to_string(overflowing) +
+                                           (overflowing == 1 ? " value overflows its area" : " values overflow their areas") +
+                                           " and --strict is given; nothing was printed.");
+  }
+}
+
+// The batch file of --csv, read and checked against the template's identifiers; a bad file
+// fails with status 1, naming the row and column.
+pagina::BillTable ReadBatch(const std::string& path, const TTemplate& t) {
+  try {
+    pagina::BillTable table = pagina::ParseBillCsv(pagina_tool::ReadFileBytes(path));
+    pagina::CheckBillIds(table, t);
+    return table;
+  } catch (const pagina::BatchError& e) {
+    throw CommandFailure(kExitFailed, path + ": " + e.what());
+  }
+}
+
+// Checks every bill as it will print (the --set values, then the row's), the template's
+// stored values restored before each; leaves them restored.
+std::vector<Finding> CheckBills(TTemplate& t, const pagina::BillValues& set, const pagina::BillTable* table) {
+  std::vector<ts::AnsiString> stored;
+  for (const auto& area : t.Areas) stored.push_back(area->Value);
+  std::vector<Finding> findings;
+  const size_t bills = table != nullptr ? table->Rows.size() : 1;
+  for (size_t r = 0; r < bills; ++r) {
+    pagina::BillValues values = set;
+    if (table != nullptr) {
+      const auto row = pagina::RowValues(*table, r);
+      values.insert(values.end(), row.begin(), row.end());
+    }
+    for (auto& check : pagina::FillAndCheckBill(t, values)) {
+      findings.push_back({table != nullptr ? table->RowNumbers[r] : 0, std::move(check)});
+    }
+    for (size_t i = 0; i < stored.size(); ++i) t.Areas[i]->Value = stored[i];
+  }
+  return findings;
+}
+
 int RunPrint(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   const auto set = TakeAssignments(args);
-  const ParsedArgs a(args, {"--key", "--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--align"},
-                     {"--landscape"});
+  const ParsedArgs a(args,
+                     {"--key", "--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x",
+                      "--scale-y", "--align", "--csv"},
+                     {"--landscape", "--strict"});
   a.ExpectPositional(1, 1, "one template file");
   const std::string printer = ChoosePrinter(a);
-  const double h = Millimetres(a, "--offset-h");
-  const double v = Millimetres(a, "--offset-v");
+  const pagina::PrintCorrection correction = Correction(a, printer);
   const pagina::TxAlign align = AlignOption(a);
-  return Printing(a, [&] {
+  size_t bills = 1;
+  const int status = Printing(a, [&] {
     if (!printer.empty()) ts::print::Printers().SelectByName(printer);
     TTemplate t;
     Load(t, a.Positional()[0], a);
+    std::optional<pagina::BillTable> table;
+    if (a.Has("--csv")) table = ReadBatch(a.Get("--csv"), t);
+    std::vector<Finding> findings;
+    try {
+      findings = CheckBills(t, set, table ? &*table : nullptr);
+    } catch (const pagina::BatchError& e) {
+      throw UsageError(e.what());  // a --set identifier; those of the batch file are checked
+    }
+    Report(findings, a.Has("--strict"));
     SetAndLayOut(t, set);
-    pagina::PrintTemplate(&t, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, h, v);
+    if (table) {
+      bills = table->Rows.size();
+      pagina::PrintBills(t, *table, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction);
+    } else {
+      pagina::PrintTemplatePages(t, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction, 1,
+                                 [](size_t) {});
+    }
   });
+  if (a.Has("--csv")) std::fprintf(stderr, "pagina print: %zu bills printed as one job.\n", bills);
+  return status;
+}
+
+// Reads one number of millimetres from `min` to `max` typed on standard input after
+// `prompt`; nothing when the line is empty and `optional`. Asks again after a line that is
+// not such a number; fails at the end of the input.
+std::optional<double> AskMillimetres(const char* prompt, double min, double max, bool optional) {
+  for (;;) {
+    std::printf("%s", prompt);
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      std::printf("\n");
+      throw CommandFailure(kExitFailed, "The input ended before the distances were given; nothing was saved.");
+    }
+    if (optional && line.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;
+    const auto v = ts::ParseNumber(line);
+    if (v && std::isfinite(*v) && *v >= min && *v <= max) return v;
+    std::printf("Please type a number of millimetres from %g to %g.\n", min, max);
+  }
+}
+
+// The distances read off the calibration page: from --left/--top (and --ruler-h/--ruler-v),
+// or typed on standard input.
+pagina::CalibrationReading Reading(const ParsedArgs& a) {
+  pagina::CalibrationReading r;
+  if (a.Has("--left")) {
+    r.LeftMm = Millimetres(a, "--left");
+    r.TopMm = Millimetres(a, "--top");
+    if (a.Has("--ruler-h")) r.HorizontalRulerMm = Millimetres(a, "--ruler-h");
+    if (a.Has("--ruler-v")) r.VerticalRulerMm = Millimetres(a, "--ruler-v");
+    return r;
+  }
+  using pagina::kHorizontalRulerMm, pagina::kVerticalRulerMm;
+  std::printf("Measure on the printed page, in millimetres:\n");
+  r.LeftMm = *AskMillimetres("  the vertical line's distance from the paper's left edge: ", -100, 500, false);
+  r.TopMm = *AskMillimetres("  the horizontal line's distance from the paper's top edge: ", -100, 500, false);
+  r.HorizontalRulerMm = AskMillimetres("  the length of the horizontal ruler, 200 mm when exact (Enter to skip): ",
+                                       kHorizontalRulerMm / 2, kHorizontalRulerMm * 2, true);
+  r.VerticalRulerMm = AskMillimetres("  the length of the vertical ruler, 80 mm when exact (Enter to skip): ",
+                                     kVerticalRulerMm / 2, kVerticalRulerMm * 2, true);
+  return r;
+}
+
+// Turns the reading into the printer's new correction and saves it.
+void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& printedWith,
+                     const pagina::CalibrationReading& reading) {
+  pagina::PrintCorrection c;
+  try {
+    c = pagina::ComputeCalibration(printedWith, reading);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(e.what());
+  }
+  try {
+    const pagina::ProfileStore store(pagina::DefaultProfilePath());
+    store.Save(printer, c);
+    std::printf("%s: offset-h %.2f mm, offset-v %.2f mm, scale-x %.5f, scale-y %.5f (saved in %s)\n",
+                printer.c_str(), c.OffsetHmm, c.OffsetVmm, c.ScaleX, c.ScaleY, store.Path().c_str());
+  } catch (const pagina::ProfileError& e) {
+    throw CommandFailure(kExitFailed, e.what());
+  }
 }
 
 int RunCalibrate(const std::vector<std::string>& args) {
-  const ParsedArgs a(args, {"--printer", "--pdf", "--dpi", "--offset-h", "--offset-v"}, {"--landscape"});
+  const ParsedArgs a(args,
+                     {"--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x", "--scale-y",
+                      "--left", "--top", "--ruler-h", "--ruler-v"},
+                     {"--landscape", "--save"});
   a.ExpectPositional(0, 0, "no file");
+  const bool typed = a.Has("--left") || a.Has("--top") || a.Has("--ruler-h") || a.Has("--ruler-v");
+  if (typed && !a.Has("--save")) throw UsageError("--left, --top, --ruler-h and --ruler-v go with --save.");
+  if (typed && !(a.Has("--left") && a.Has("--top"))) throw UsageError("--save needs both --left MM and --top MM.");
+  if (a.Has("--save") && a.Has("--pdf")) {
+    throw UsageError("--save needs --printer NAME: calibration profiles are kept per printer.");
+  }
   const std::string printer = ChoosePrinter(a);
-  const double h = Millimetres(a, "--offset-h");
-  const double v = Millimetres(a, "--offset-v");
-  return Printing(a, [&] {
-    pagina::PrintCalibrationPage(ts::Utf8ToAnsi(printer), a.Has("--landscape"), h, v);
+  const pagina::PrintCorrection correction = Correction(a, printer);
+  if (typed) {
+    // The page was printed before, with the correction in force now.
+    SaveCalibration(printer, correction, Reading(a));
+    return kExitOk;
+  }
+  const int status = Printing(a, [&] {
+    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), a.Has("--landscape"), correction);
   });
+  if (a.Has("--save")) SaveCalibration(printer, correction, Reading(a));
+  return status;
+}
+
+int RunProof(const std::vector<std::string>& argsIn) {
+  std::vector<std::string> args = argsIn;
+  const auto set = TakeAssignments(args);
+  const ParsedArgs a(args,
+                     {"--key", "--pdf", "--png", "--dpi", "--profile", "--offset-h", "--offset-v",
+                      "--scale-x", "--scale-y", "--align"},
+                     {"--landscape"});
+  a.ExpectPositional(1, 1, "one template file");
+  if (!a.Has("--pdf") && !a.Has("--png")) throw UsageError("Give --pdf OUT or --png OUT (or both).");
+  const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"));
+  const pagina::TxAlign align = AlignOption(a);
+  const int32_t dpi = a.Has("--dpi") ? Dpi(a) : (a.Has("--png") ? 150 : ts::print::kDefaultPdfDpi);
+  ts::gdi::EnsureGuiApplication();
+  ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
+  TTemplate t;
+  Load(t, a.Positional()[0], a);
+  SetAndLayOut(t, set);
+  try {
+    if (a.Has("--png")) {
+      const QImage page = pagina::ProofImage(t, "", a.Has("--landscape"), align, correction);
+      if (!page.save(QString::fromStdString(a.Get("--png")), "PNG")) {
+        throw CommandFailure(kExitFailed, "Cannot write " + a.Get("--png") + ".");
+      }
+      std::printf("%s\n", a.Get("--png").c_str());
+    }
+    if (a.Has("--pdf")) {
+      pagina::PrintProof(t, "", a.Has("--landscape"), align, correction);
+      std::printf("%s\n", a.Get("--pdf").c_str());
+    }
+  } catch (const ts::print::PrintError& e) {
+    throw CommandFailure(kExitFailed, e.what());
+  } catch (const std::bad_alloc&) {
+    throw CommandFailure(kExitFailed, "The page is too large at " + std::to_string(dpi) + " dpi; give a lower --dpi.");
+  }
+  return kExitOk;
 }
 
 int RunPrinters(const std::vector<std::string>& args) {
@@ -275,6 +513,12 @@ int RunPrinters(const std::vector<std::string>& args) {
 }
 
 const char* const kSetHelp = "--set ID=VALUE gives the area ID its value (UTF-8); repeat it for more areas.\n";
+const char* const kCorrectionHelp =
+    "A positive --offset-h moves the print left, a positive --offset-v up (millimetres);\n"
+    "--scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.\n";
+const char* const kProfileHelp =
+    "With --printer NAME the printer's calibration profile ($XDG_CONFIG_HOME/pagina/printers.json,\n"
+    "saved by 'pagina calibrate --save') gives the offsets and scales the command line does not.\n";
 
 [[maybe_unused]] const bool registered =
     RegisterCommand({"layout", "FILE [--key KEY] (--dpi N | --printer NAME) --set ID=VALUE ...",
@@ -287,17 +531,40 @@ const char* const kSetHelp = "--set ID=VALUE gives the area ID its value (UTF-8)
                                  "when isdrawback) into a PNG; without --size at 96 pixels per inch.\n") + kSetHelp,
                      RunRender}) &&
     RegisterCommand({"print",
-                     "FILE [--key KEY] --set ID=VALUE ... (--printer NAME | --pdf OUT [--dpi N]) "
-                     "[--offset-h MM] [--offset-v MM] [--landscape] [--align left|right|center]",
-                     std::string("Prints one copy of the filled template on a printer, or with --pdf on the\n"
-                                 "virtual printer (A4, zero physical offsets, 600 dpi unless --dpi) into OUT.\n"
-                                 "A positive --offset-h moves the print left, a positive --offset-v up;\n"
-                                 "--align places the form on a landscape page.\n") + kSetHelp,
+                     "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] (--printer NAME | --pdf OUT "
+                     "[--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
+                     "[--align left|right|center] [--strict]",
+                     std::string("Prints the filled template on a printer, or with --pdf on the virtual printer\n"
+                                 "(A4, zero physical offsets, 600 dpi unless --dpi) into OUT. --csv prints one\n"
+                                 "page per row of VALUES.csv (header row: area identifiers; UTF-8 or GB18030)\n"
+                                 "as one job, each row over the --set values.\n") + kCorrectionHelp + kProfileHelp +
+                         "--align places the form on a landscape page.\n"
+                         "Before printing, every value is checked: a character that no installed font can\n"
+                         "draw or that code page 936 lacks stops the print (status 4), naming the area\n"
+                         "and value; an area whose value does not fit even at 2 mm is a warning on stderr,\n"
+                         "and stops the print with --strict (status 4).\n" + kSetHelp,
                      RunPrint}) &&
+    RegisterCommand({"proof",
+                     "FILE [--key KEY] --set ID=VALUE ... (--pdf OUT | --png OUT) [--dpi N] [--profile NAME] "
+                     "[--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
+                     "[--align left|right|center]",
+                     std::string("Draws the filled template over its background picture with every area's frame\n"
+                                 "(gray dashes: areas that are not printed) on an A4 page at paper size, with\n"
+                                 "the offsets applied: a PDF (600 dpi unless --dpi) or a PNG (150 dpi unless\n"
+                                 "--dpi). --profile NAME takes printer NAME's saved calibration profile.\n") +
+                         kCorrectionHelp + kSetHelp,
+                     RunProof}) &&
     RegisterCommand({"calibrate",
-                     "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--landscape]",
-                     "Prints the calibration page: two millimetre rulers whose distances from the\n"
-                     "paper's edges are the offsets to enter.\n",
+                     "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] "
+                     "[--scale-y F] [--landscape] [--save [--left MM --top MM [--ruler-h MM] [--ruler-v MM]]]",
+                     std::string("Prints the calibration page: a vertical line 10 mm from the form's left edge\n"
+                                 "with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.\n") +
+                         kCorrectionHelp + kProfileHelp +
+                         "--save (with --printer) then asks for the lines' distances from the paper's left\n"
+                         "and top edges and, optionally, the rulers' measured lengths, and saves the\n"
+                         "correction that puts the form where it belongs as the printer's profile. With\n"
+                         "--left and --top (and --ruler-h, --ruler-v) nothing is printed: the distances\n"
+                         "are those of a page printed with the correction in force now.\n",
                      RunCalibrate}) &&
     RegisterCommand({"printers", "",
                      "Lists the installed printers with their resolution and physical offsets.\n",
