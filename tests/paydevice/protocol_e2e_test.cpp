@@ -100,6 +100,7 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
         {"bad checksum is not resent", {"--bad-checksum"}, -1, invalid, 1},
         {"declared length 127", {"--declare", "127"}, -1, invalid, 1},
         {"noise before the start byte", {"--noise", "40"}, 0, "", 1},
+        {"reply without a start byte", {"--no-start"}, -1, invalid, 1},
         {"overlong reply", {"--overlong"}, 262, Utf8(u8"接收的数据太长，超过256"), 1},
         {"reply shorter than the result", {"--short"}, -1, invalid, 1},
         {"reply without a status byte", {"--declare", "0", "--status", "0"}, -1, invalid, 1},

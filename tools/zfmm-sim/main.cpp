@@ -37,12 +37,13 @@ const char* kUsage =
     "  --silent           never answer\n"
     "  --noise N          send N noise bytes before the start byte of each reply\n"
     "  --bad-checksum     send replies whose checksum is wrong\n"
+    "  --no-start         send replies without their start byte\n"
     "  --overlong         send 300 bytes without an end byte instead of a reply\n"
     "  --short            answer status 0 with fewer result bytes than the command needs\n"
     "  --declare N        declare N data bytes in the reply header whatever is sent\n"
     "  --script FILE      one fault per line for successive replies, as the options above\n"
     "                     without dashes (ok, status 7, resend, silent, noise 5, bad-checksum,\n"
-    "                     overlong, short, declare 127); then the options apply\n"
+    "                     no-start, overlong, short, declare 127); then the options apply\n"
     "  --log FILE         append one line per request received\n";
 
 // What to do with one reply.
@@ -51,6 +52,7 @@ struct Fault {
     bool silent = false;
     int noise = 0;
     bool bad_checksum = false;
+    bool no_start = false;
     bool overlong = false;
     bool short_reply = false;
     std::optional<int> declare;
@@ -97,6 +99,7 @@ bool ApplyFault(const std::string& word, const std::string* value, Fault& f, boo
     if (word == "ok") return true;
     if (word == "silent") return f.silent = true;
     if (word == "bad-checksum") return f.bad_checksum = true;
+    if (word == "no-start") return f.no_start = true;
     if (word == "overlong") return f.overlong = true;
     if (word == "short") return f.short_reply = true;
     if (word == "resend") return f.status = 0x10, true;
@@ -275,6 +278,7 @@ private:
                 static_cast<uint8_t>(*f.declare >> 8), static_cast<uint8_t>(*f.declare & 0xFF)});
             std::copy(len.begin(), len.end(), frame.begin() + 5);
         }
+        if (f.no_start) frame.erase(frame.begin());
     }
 
     void Log(const Request& req) const {
