@@ -109,6 +109,31 @@ PageImageSink JobImageSink(ts::print::PrintJob& job) {
   };
 }
 
+// DrawFormPage with the background already decoded (null: none). A job of many pages hands
+// every page the same picture, which the PDF device then stores once.
+void DrawForm(Canvas& c, const TTemplate& tmpl, const QImage& picture, TxAlign placement,
+              const PrintCorrection& correction, bool frames, const PageImageSink& drawImage) {
+  const TPrinterMetrics m = PrinterMetrics;
+  // The print bitmap: the form at the printer's resolution. Its pixels are never needed:
+  // the background goes to the page as the picture scaled to this size, and its height
+  // scales the fonts.
+  const int32_t w = MmToPixels(m.DpiX, tmpl.Width);
+  const int32_t h = MmToPixels(m.DpiY, tmpl.Height);
+  const Shift s = Placement(m, placement, w, h);
+  const bool scaled = correction.ScaleX != 1 || correction.ScaleY != 1;
+  if (scaled) {
+    c.SetDrawingScale(m.OriginX + s.dx, m.OriginY + s.dy, correction.ScaleX, correction.ScaleY);
+  }
+  if (!picture.isNull()) {
+    const ts::gdi::Rect dest{m.OriginX + s.dx, m.OriginY + s.dy, m.OriginX + s.dx + w,
+                             m.OriginY + s.dy + h};
+    drawImage(dest, picture, tmpl.Picture.JpegBytes());
+  }
+  if (frames) DrawAreaFrames(c, tmpl, m, s);
+  PrintAreas(c, tmpl, m, s, h);
+  if (scaled) c.SetDrawingScale(0, 0, 1, 1);
+}
+
 // Millimetre positions and lengths of the calibration page in device pixels.
 struct Ruler {
   const TPrinterMetrics& m;
@@ -175,26 +200,7 @@ void PrintTemplate(const TTemplate* tmpl, const AnsiString& printerName, bool la
 void DrawFormPage(Canvas& c, const TTemplate& tmpl, TxAlign placement,
                   const PrintCorrection& correction, bool background, bool frames,
                   const PageImageSink& drawImage) {
-  const TPrinterMetrics m = PrinterMetrics;
-  // The print bitmap: the form at the printer's resolution. Its pixels are never needed:
-  // the background goes to the page as the picture scaled to this size, and its height
-  // scales the fonts.
-  const int32_t w = MmToPixels(m.DpiX, tmpl.Width);
-  const int32_t h = MmToPixels(m.DpiY, tmpl.Height);
-  const Shift s = Placement(m, placement, w, h);
-  const bool scaled = correction.ScaleX != 1 || correction.ScaleY != 1;
-  if (scaled) {
-    c.SetDrawingScale(m.OriginX + s.dx, m.OriginY + s.dy, correction.ScaleX, correction.ScaleY);
-  }
-  if (background) {
-    const QImage picture = PictureImage(tmpl);
-    const ts::gdi::Rect dest{m.OriginX + s.dx, m.OriginY + s.dy, m.OriginX + s.dx + w,
-                             m.OriginY + s.dy + h};
-    if (!picture.isNull()) drawImage(dest, picture, tmpl.Picture.JpegBytes());
-  }
-  if (frames) DrawAreaFrames(c, tmpl, m, s);
-  PrintAreas(c, tmpl, m, s, h);
-  if (scaled) c.SetDrawingScale(0, 0, 1, 1);
+  DrawForm(c, tmpl, background ? PictureImage(tmpl) : QImage(), placement, correction, frames, drawImage);
 }
 
 void PrintTemplatePages(TTemplate& tmpl, const AnsiString& printerName, bool landscape,
@@ -202,12 +208,12 @@ void PrintTemplatePages(TTemplate& tmpl, const AnsiString& printerName, bool lan
                         const std::function<void(size_t page)>& fillPage) {
   if (pageCount == 0) return;
   SetupPrinter(printerName, landscape, correction.OffsetHmm, correction.OffsetVmm);
+  const QImage picture = tmpl.IsPrintBack ? PictureImage(tmpl) : QImage();
   RunJob(kTemplateJobTitle, [&](ts::print::PrintJob& job) {
     for (size_t i = 0; i < pageCount; ++i) {
       if (i > 0) job.NewPage();
       fillPage(i);
-      DrawFormPage(job.Canvas(), tmpl, placement, correction, tmpl.IsPrintBack, false,
-                   JobImageSink(job));
+      DrawForm(job.Canvas(), tmpl, picture, placement, correction, false, JobImageSink(job));
     }
   });
 }

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,7 +75,7 @@ class PaginaCommands : public ::testing::Test {
   QString tpl_;
 };
 
-QString Run(const QString& program, const QStringList& args) {
+QString Output(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   p.waitForFinished(60000);
@@ -82,18 +84,18 @@ QString Run(const QString& program, const QStringList& args) {
 
 // The text of one page (from 1) of a PDF.
 QString PageText(const QString& pdf, int page) {
-  return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+  return Output("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
 }
 
 int PageCount(const QString& pdf) {
-  const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(Run("pdfinfo", {pdf}));
+  const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(Output("pdfinfo", {pdf}));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // The top-left corner (points) of the first word pdftotext finds on the first page.
 QPointF FirstWord(const QString& pdf) {
   const auto m = QRegularExpression(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)")re")
-                     .match(Run("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
+                     .match(Output("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
   return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
@@ -228,6 +230,32 @@ TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
     }
   }
   EXPECT_TRUE(PageText(dir_.filePath("UTF-8.pdf"), 1).contains("货款, 运费"));
+}
+
+TEST_F(PaginaCommands, BatchStoresTheBackgroundPictureOnceForAllPages) {
+  const QString xml = dir_.filePath("t.xml"), jpg = dir_.filePath("t.jpg"), tpl = dir_.filePath("back.tpl");
+  ASSERT_EQ(Pagina({"unpack", tpl_, "--xml", xml, "--picture", jpg}).status, 0);
+  QFile x(xml);
+  ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+  const QByteArray text = x.readAll().replace("isprintback=\"false\"", "isprintback=\"true\"");
+  x.close();
+  ASSERT_TRUE(text.contains("isprintback=\"true\""));
+  Write("t.xml", text);
+  ASSERT_EQ(Pagina({"pack", "--xml", xml, "--picture", jpg, "-o", tpl}).status, 0);
+  const QString pdf = dir_.filePath("back.pdf");
+  ASSERT_EQ(Pagina({"print", tpl, "--csv", Write("b.csv", "payee\nA\nB\nC\nD\n"), "--pdf", pdf}).status, 0);
+  // pdfimages -list: one line per drawn image; the object number is the 11th column.
+  QSet<QString> objects;
+  int images = 0;
+  for (const QString& line : Output("pdfimages", {"-list", pdf}).split('\n').mid(2)) {
+    const QStringList cols = line.simplified().split(' ');
+    if (cols.size() < 12) continue;
+    ++images;
+    objects.insert(cols[10]);
+  }
+  EXPECT_EQ(images, 4);
+  EXPECT_EQ(objects.size(), 1);
+  EXPECT_LT(QFileInfo(pdf).size(), QFileInfo(jpg).size() * 3 / 2);
 }
 
 TEST_F(PaginaCommands, BadBatchFilesStopBeforeAnythingPrints) {
