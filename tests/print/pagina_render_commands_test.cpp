@@ -144,6 +144,11 @@ TEST_F(PaginaCommands, WrongCommandLinesAndUnknownNamesAreRefusedInOneSentence) 
       {{"calibrate", "--printer", "No Such Printer"}, 1},
       {{"render", "TPL", "--png", "OUT", "--size", "0x10"}, 2},
       {{"layout", "MISSING", "--dpi", "600"}, 1},
+      {{"print", "TPL", "--pdf", "OUT", "--set", "nosuch=1"}, 2},
+      {{"print", "TPL", "--pdf", "OUT", "--scale-x", "3"}, 2},
+      {{"print", "TPL", "--pdf", "OUT", "--csv"}, 2},
+      {{"proof", "TPL", "--png", "OUT", "--scale-y", "0"}, 2},
+      {{"calibrate", "--printer", "PDF", "--save", "--left", "12"}, 2},
   };
   for (Case& k : cases) {
     k.args.replaceInStrings("TPL", tpl_);
