@@ -214,9 +214,15 @@ double Bounded(const ParsedArgs& a, const std::string& option, double fallback, 
 // saved), each value that the command line gives replacing the saved one.
 pagina::PrintCorrection Correction(const ParsedArgs& a, const std::string& profileName) {
   pagina::PrintCorrection c;
-  if (!profileName.empty()) {
+  std::string path;
+  try {
+    path = pagina::DefaultProfilePath();
+  } catch (const pagina::ProfileError&) {
+    // No configuration folder (neither XDG_CONFIG_HOME nor HOME): no saved profiles.
+  }
+  if (!profileName.empty() && !path.empty()) {
     try {
-      c = pagina::ProfileStore(pagina::DefaultProfilePath()).Find(profileName).value_or(c);
+      c = pagina::ProfileStore(path).Find(profileName).value_or(c);
     } catch (const pagina::ProfileError& e) {
       throw CommandFailure(kExitFailed, e.what());
     }
