@@ -102,8 +102,9 @@ void TAutoUpdateForm::StartMarbrook() {
 }
 
 int RunUpdater(const UpdaterSettings& settings, const UiFactory& makeUi, const MessageBoxFn& box) {
+  // The application title lives in the engine's seam, not in Qt's display name: the X11
+  // platform would append that to every window caption.
   SetApplicationTitle(Utf8ToAnsi(kTitleDuringCheck));
-  QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTitleDuringCheck));
   // Held until the process ends; never released explicitly.
   static shell::NamedMutex* mutex = new shell::NamedMutex(kMutexName);
   if (mutex->state() == shell::NamedMutex::State::Failed) {
@@ -119,7 +120,6 @@ int RunUpdater(const UpdaterSettings& settings, const UiFactory& makeUi, const M
     return 1;
   }
   SetApplicationTitle(Utf8ToAnsi(kTitle));
-  QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kTitle));
   TAutoUpdateForm form(settings, makeUi);
   form.show();
   return QApplication::exec();

@@ -768,13 +768,15 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
 
   auto ui = [&](const std::function<void()>& fn) { TupCustomThread::CallFromWorker(fn); };
 
-  // Raises the progress event of every pending chunk, in order, in one call.
+  // Raises the progress event of every pending chunk, in order, in one call. The transfer's
+  // state (headers included) is published once per call; per chunk only the figures change.
   auto progress = [self, &t, &ui] {
     ui([self, &t] {
+      self->Publish(t);
       for (const auto& chunk : t.pendingChunks) {
         if (t.cancelled) break;  // stopped by a handler
         t.progress = chunk.progress;
-        self->Publish(t);
+        self->Progress = chunk.progress;
         self->BytesRead = static_cast<uint32_t>(chunk.bytesRead);
         if (self->OnTransferProgress) {
           self->OnTransferProgress(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
