@@ -71,7 +71,11 @@ TPrintedForm::TPrintedForm(QWidget* parent) : QFrame(parent) {
   resize(640, 400);
 }
 
-TPrintedForm::~TPrintedForm() = default;
+// Destroying a form that holds the focus moves the focus while the form is already half
+// destroyed: the application's notification must not reach it then.
+TPrintedForm::~TPrintedForm() {
+  if (qApp) disconnect(qApp, &QApplication::focusChanged, this, &TPrintedForm::FocusChanged);
+}
 
 void TPrintedForm::SetBorderStyle(int32_t style) {
   switch (style) {

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 
 #include "designer/Pagina_TLB.h"
@@ -535,6 +536,15 @@ TEST_F(FacadeTest, EventsReachTheSinkInTheirOrder) {
                     Qt::NoButton, {});
   QApplication::sendEvent(widget_, &click);
   EXPECT_EQ(sink.events, std::vector<DISPID>{dispOnClick});
+  sink.events.clear();
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                    Qt::LeftButton, {});
+  QApplication::sendEvent(widget_, &twice);
+  EXPECT_EQ(sink.events, std::vector<DISPID>{dispOnDblClick});
+  QApplication::processEvents();  // pending paints of the clicks go first
+  sink.events.clear();
+  widget_->repaint();
+  EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), dispOnPaint), sink.events.end());
 
   // The sink reacting to a selection may call back into the control.
   sink.onEvent = [this](DISPID id, DISPPARAMS*) {
