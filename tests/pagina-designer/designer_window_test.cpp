@@ -1,0 +1,465 @@
+// The designer's window as its user meets it: the control created through the COM layer
+// from libPagina.so, mouse drags, arrow keys and panel edits sent to the window, and the
+// document, the settings and the calibration profiles checked afterwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPrinterInfo>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+#include "designer/Pagina_TLB.h"
+#include "platform/com/client.h"
+#include "platform/com/variant.h"
+#include "render/calibration_profile.h"
+#include "template/sample_template.h"
+#include "template/template_file.h"
+#include "tests/designer/com_host.h"
+#include "tools/pagina-designer/calibration_dialog.h"
+#include "tools/pagina-designer/designer_window.h"
+
+namespace pagina {
+namespace {
+
+using namespace ts::com;  // NOLINT
+using namespace pagina::com;
+using designer::DesignerWindow;
+
+// 200 x 100 mm on a white picture: A1 (10, 10, 20 x 10), A2 a narrow 5 x 10 box.
+TTemplate Form(const char* id) {
+  TTemplate t;
+  t.ID = id;
+  t.Width = 200;
+  t.Height = 100;
+  t.FontName = "SimSun";
+  t.FontSize = 5;
+  t.IsDrawBack = true;
+  const std::vector<uint8_t> white(8 * 4 * 3, 0xFF);
+  t.Picture.SetJpeg(EncodeJpeg(white, 8, 4, 90));
+  for (const auto& [id, desc, left, width] :
+       {std::tuple{"A1", "Payee", 10.0, 20.0}, std::tuple{"A2", "Amount", 50.0, 5.0}}) {
+    t.Areas.push_back(std::make_unique<TArea>(TArea{.ID = id, .Desc = desc, .Left = left,
+                                                    .Top = 10, .Width = width, .Height = 10,
+                                                    .FontName = "SimSun", .MaxFontSize = 5,
+                                                    .IsPrint = true}));
+  }
+  return t;
+}
+
+struct Geo {
+  double left, top, width, height;
+  QString value;
+};
+
+class DesignerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    designer::RecentFiles().Clear();
+    QFile::remove(QString::fromStdString(DefaultProfilePath()));
+    ComPtr<IPrintedFormX> ctl;
+    ASSERT_EQ(CreateInstanceByName(kProgId, IID_IPrintedFormX, ctl.OutVoid()), S_OK);
+    ComPtr<IWidgetWindow> widget;
+    QWidget* form = nullptr;
+    ASSERT_EQ(ctl.As(IID_IWidgetWindow, &widget), S_OK);
+    ASSERT_EQ(widget->GetWidget(&form), S_OK);
+    ctl->put_AxBorderStyle(afbNone);
+    w_ = new DesignerWindow(ctl, form);
+    w_->prompts().warning = [this](const QString& text) { warnings_ << text; };
+    w_->prompts().unsavedChanges = [this](const QString& action) {
+      asked_ << action;
+      return answer_;
+    };
+    w_->SetSnapToGrid(false);
+    w_->show();
+    path_ = dir_.filePath("form.tpl");
+    SaveTemplateFile(Form("F1"), path_.toStdString());
+  }
+
+  void TearDown() override { delete w_; }
+
+  void Open() {
+    ASSERT_TRUE(w_->Open(path_, "")) << warnings_.join("\n").toStdString();
+    QApplication::processEvents();
+  }
+  // Image pixels of a point in millimetres of the 200 x 100 mm form.
+  QPoint Px(double x, double y) {
+    QWidget* image = w_->Image();
+    return {qRound(image->width() * x / 200), qRound(image->height() * y / 100)};
+  }
+  double MmPerPx() { return 200.0 / w_->Image()->width(); }
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent ev(type, QPointF(p), QPointF(w_->Image()->mapToGlobal(p)),
+                   type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+    QApplication::sendEvent(w_->Image(), &ev);
+  }
+  // Hovers at `from` (which chooses the drag's zone), then drags by `by` pixels in `steps`.
+  void Drag(QPoint from, QPoint by, int steps = 1) {
+    Mouse(QEvent::MouseMove, from, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) Mouse(QEvent::MouseMove, from + by * i / steps, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+  }
+  Geo Area(const QString& id) {
+    w_->Control()->SelectArea(Bstr(id.toStdU16String()).Get());
+    TxArea r{};
+    w_->Control()->get_SelectedArea(&r);
+    Geo g{r.Left, r.Top, r.Width, r.Height,
+          QString::fromStdU16String(std::u16string(BstrView(r.Value)))};
+    for (BSTR b : {r.ID, r.Desc, r.Value, r.FontName}) SysFreeString(b);
+    return g;
+  }
+  QString AreaList() {
+    BSTR list = nullptr;
+    w_->Control()->get_AreaList(&list);
+    QString text = QString::fromStdU16String(std::u16string(BstrView(list)));
+    SysFreeString(list);
+    return text;
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(w_->View(), Qt::Key(key), mods); }
+  static double Snap(double mm) { return std::round(mm * 2) / 2; }
+
+  QTemporaryDir dir_;
+  QString path_;
+  DesignerWindow* w_ = nullptr;
+  QStringList warnings_, asked_;
+  QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
+};
+
+TEST_F(DesignerWindowTest, MoveAndResizeByMouseAreUndoneAndRedone) {
+  Open();
+  w_->SetCanModify(true);
+  EXPECT_FALSE(w_->CanUndo());
+  Drag(Px(15, 15), QPoint(20, 10));
+  const Geo moved = Area("A1");
+  EXPECT_NEAR(moved.left, 10 + 20 * MmPerPx(), 2e-3);
+  EXPECT_NEAR(moved.width, 20, 1e-9);
+  EXPECT_EQ(w_->UndoLabel(), "Move");
+  EXPECT_TRUE(w_->IsModified());
+  EXPECT_TRUE(w_->windowTitle().contains("form.tpl"));
+
+  Drag(Px(moved.left + moved.width, moved.top + 5), QPoint(15, 0));  // the right edge
+  EXPECT_EQ(w_->UndoLabel(), "Resize");
+  EXPECT_NEAR(Area("A1").width, 20 + 15 * MmPerPx(), 2e-3);
+
+  w_->Undo();
+  const Geo back = Area("A1");
+  EXPECT_NEAR(back.left, moved.left, 1e-9);
+  EXPECT_NEAR(back.width, 20, 1e-9);
+  w_->Undo();
+  EXPECT_NEAR(Area("A1").left, 10, 1e-9);
+  EXPECT_FALSE(w_->IsModified()) << "back at the state of the file";
+  EXPECT_FALSE(w_->CanUndo());
+  w_->Redo();
+  w_->Redo();
+  EXPECT_NEAR(Area("A1").width, 20 + 15 * MmPerPx(), 2e-3);
+  EXPECT_FALSE(w_->CanRedo());
+
+  // A drag that changes nothing (a click) records nothing; a new edit drops the redo steps.
+  w_->Undo();
+  Drag(Px(52, 15), QPoint(0, 0));
+  EXPECT_TRUE(w_->CanRedo());
+  Drag(Px(52, 15), QPoint(0, 8));
+  EXPECT_FALSE(w_->CanRedo());
+  EXPECT_NEAR(Area("A2").top, 10 + 8 * 100.0 / w_->Image()->height(), 2e-3);
+}
+
+TEST_F(DesignerWindowTest, ValueAndPropertyEditsAreUndoneAndRedone) {
+  Open();
+  w_->SetValue("A1", "Li Lei");
+  w_->SetValue("A1", "Han Meimei");
+  EXPECT_FALSE(w_->IsModified()) << "values are not part of the template file";
+  w_->Undo();
+  EXPECT_EQ(Area("A1").value, "Li Lei");
+  EXPECT_EQ(w_->Value("A1"), "Li Lei");
+  w_->Undo();
+  EXPECT_EQ(Area("A1").value, "");
+  w_->Redo();
+  EXPECT_EQ(Area("A1").value, "Li Lei");
+
+  // Properties through the inspector; the value typed before survives undoing them.
+  w_->Select("A2");
+  w_->inspector().desc->setText("Sum");
+  w_->inspector().width->setValue(12.5);
+  w_->ApplyInspector();
+  EXPECT_EQ(AreaList(), "A1|Payee,A2|Sum");
+  EXPECT_NEAR(Area("A2").width, 12.5, 1e-9);
+  EXPECT_TRUE(w_->IsModified());
+  w_->Undo();
+  EXPECT_EQ(AreaList(), "A1|Payee,A2|Amount");
+  EXPECT_NEAR(Area("A2").width, 5, 1e-9);
+  EXPECT_EQ(Area("A1").value, "Li Lei");
+  w_->Redo();
+  EXPECT_EQ(AreaList(), "A1|Payee,A2|Sum");
+  EXPECT_EQ(Area("A1").value, "Li Lei");
+
+  w_->Undo();
+  EXPECT_FALSE(w_->IsModified());
+
+  // Switching a template flag is an edit too.
+  QCheckBox* back = nullptr;
+  for (QCheckBox* box : w_->findChildren<QCheckBox*>()) {
+    if (box->text() == "Show background") back = box;
+  }
+  ASSERT_NE(back, nullptr);
+  back->setChecked(false);
+  EXPECT_EQ(w_->UndoLabel(), "Hide the background");
+  EXPECT_TRUE(w_->IsModified());
+  w_->Undo();
+  VARIANT_BOOL drawBack = VARIANT_FALSE;
+  w_->Control()->get_isDrawBack(&drawBack);
+  EXPECT_NE(drawBack, VARIANT_FALSE);
+  EXPECT_TRUE(back->isChecked());
+}
+
+TEST_F(DesignerWindowTest, ArrowKeysNudgeTheSelection) {
+  Open();
+  w_->Select("A1");
+  Key(Qt::Key_Right);
+  EXPECT_NEAR(Area("A1").left, 10, 1e-9) << "Can modify is off";
+  EXPECT_FALSE(w_->CanUndo());
+
+  w_->SetCanModify(true);
+  w_->Select("A1");
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    double left, top;
+  };
+  const Case cases[] = {{Qt::Key_Right, {}, 10.1, 10},
+                        {Qt::Key_Right, Qt::ShiftModifier, 11.1, 10},
+                        {Qt::Key_Down, Qt::ShiftModifier, 11.1, 11},
+                        {Qt::Key_Up, {}, 11.1, 10.9},
+                        {Qt::Key_Left, Qt::ShiftModifier, 10.1, 10.9}};
+  for (const Case& c : cases) {
+    Key(c.key, c.mods);
+    const Geo g = Area("A1");
+    EXPECT_NEAR(g.left, c.left, 1e-9) << c.key;
+    EXPECT_NEAR(g.top, c.top, 1e-9) << c.key;
+  }
+  EXPECT_NEAR(Area("A2").left, 50, 1e-9) << "only the selection moves";
+  // A run of nudges is one step.
+  EXPECT_EQ(w_->UndoLabel(), "Nudge");
+  w_->Undo();
+  EXPECT_NEAR(Area("A1").left, 10, 1e-9);
+  EXPECT_NEAR(Area("A1").top, 10, 1e-9);
+  EXPECT_FALSE(w_->CanUndo());
+
+  // Ctrl+arrow is not a nudge.
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_NEAR(Area("A1").left, 10, 1e-9);
+}
+
+TEST_F(DesignerWindowTest, DragsSnapToTheHalfMillimetreGridWhenAsked) {
+  Open();
+  w_->SetCanModify(true);
+  w_->SetSnapToGrid(true);
+  // Small steps add up (each alone would snap back) and the corner lands on the grid.
+  Drag(Px(15, 15), QPoint(9, 5), 9);
+  Geo g = Area("A1");
+  EXPECT_DOUBLE_EQ(g.left, Snap(10 + 9 * MmPerPx()));
+  EXPECT_DOUBLE_EQ(g.top, Snap(10 + 5 * 100.0 / w_->Image()->height()));
+  EXPECT_GT(g.left, 10);
+  EXPECT_DOUBLE_EQ(g.width, 20);
+  // Resizing by the right edge puts that edge on the grid and keeps the left one.
+  Drag(Px(g.left + g.width, g.top + 5), QPoint(13, 0), 4);
+  const Geo r = Area("A1");
+  EXPECT_DOUBLE_EQ(r.left, g.left);
+  EXPECT_DOUBLE_EQ(r.left + r.width, Snap(g.left + 20 + 13 * MmPerPx()));
+  EXPECT_EQ(w_->UndoLabel(), "Resize");
+
+  // Off: the drag keeps the pointer's exact millimetres.
+  w_->SetSnapToGrid(false);
+  w_->Undo();
+  w_->Undo();
+  Drag(Px(15, 15), QPoint(7, 0), 7);
+  EXPECT_NEAR(Area("A1").left, 10 + 7 * MmPerPx(), 2e-3);
+}
+
+TEST_F(DesignerWindowTest, RecentFilesArePersistedMostRecentFirst) {
+  const QString other = dir_.filePath("other.tpl");
+  SaveTemplateFile(Form("F2"), other.toStdString());
+  Open();
+  ASSERT_TRUE(w_->Open(other, ""));
+  EXPECT_EQ(designer::RecentFiles().List(), (QStringList{other, path_}));
+  ASSERT_TRUE(w_->Open(path_, ""));
+  EXPECT_EQ(w_->RecentFileList(), (QStringList{path_, other}));
+
+  // A file that is gone leaves the list when opening it fails.
+  QFile::remove(other);
+  EXPECT_FALSE(w_->Open(other, ""));
+  EXPECT_EQ(w_->RecentFileList(), QStringList{path_});
+  EXPECT_EQ(warnings_.size(), 1);
+
+  designer::RecentFiles recent;
+  for (int i = 0; i < 10; ++i) recent.Add(dir_.filePath(QString("f%1.tpl").arg(i)));
+  EXPECT_EQ(recent.List().size(), designer::RecentFiles::kMaxEntries);
+  EXPECT_EQ(recent.List().front(), dir_.filePath("f9.tpl"));
+}
+
+TEST_F(DesignerWindowTest, UnsavedChangesAreAskedAboutOnCloseAndOpen) {
+  Open();
+  EXPECT_TRUE(w_->close()) << "nothing changed: no question";
+  EXPECT_TRUE(asked_.isEmpty());
+  w_->show();
+
+  w_->SetCanModify(true);
+  w_->Select("A1");
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_TRUE(w_->IsModified());
+
+  answer_ = QMessageBox::Cancel;
+  EXPECT_FALSE(w_->close());
+  EXPECT_TRUE(w_->isVisible());
+  EXPECT_FALSE(w_->Open(path_, ""));
+  EXPECT_EQ(asked_, (QStringList{"closing", "opening form.tpl"}));
+  EXPECT_NEAR(Area("A1").top, 11, 1e-9) << "the edit is still there";
+
+  answer_ = QMessageBox::Save;
+  EXPECT_TRUE(w_->close());
+  TTemplate saved;
+  LoadTemplateFile(saved, path_.toStdString(), "");
+  EXPECT_DOUBLE_EQ(saved.Areas[0]->Top, 11);
+  EXPECT_FALSE(w_->IsModified());
+
+  w_->show();
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  answer_ = QMessageBox::Discard;
+  EXPECT_TRUE(w_->Open(path_, ""));
+  EXPECT_NEAR(Area("A1").top, 11, 1e-9) << "reopened from the saved file";
+  EXPECT_FALSE(w_->CanUndo());
+}
+
+TEST_F(DesignerWindowTest, OverflowingValuesAreMarked) {
+  Open();
+  QTableWidget* table = w_->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  const QPoint inside = Px(52.5, 11);
+  const QColor before = w_->Image()->grab().toImage().pixelColor(inside);
+
+  w_->SetValue("A1", "Li Lei");
+  EXPECT_TRUE(w_->OverflowingAreas().isEmpty());
+  w_->SetValue("A2", "1234567890123456789012345678901234567890");
+  EXPECT_EQ(w_->OverflowingAreas(), QStringList{"A2"});
+  EXPECT_FALSE(table->item(1, 2)->toolTip().isEmpty());
+  EXPECT_TRUE(table->item(0, 2)->toolTip().isEmpty());
+  const QColor marked = w_->Image()->grab().toImage().pixelColor(inside);
+  EXPECT_GT(marked.red() - marked.green(), 20) << "before " << before.name().toStdString()
+                                              << ", after " << marked.name().toStdString();
+
+  // Widening the area makes the value fit; undoing brings the mark back.
+  w_->Select("A2");
+  w_->inspector().width->setValue(140);
+  w_->ApplyInspector();
+  EXPECT_TRUE(w_->OverflowingAreas().isEmpty());
+  w_->Undo();
+  EXPECT_EQ(w_->OverflowingAreas(), QStringList{"A2"});
+  w_->Undo();
+  EXPECT_TRUE(w_->OverflowingAreas().isEmpty());
+  EXPECT_TRUE(table->item(1, 2)->toolTip().isEmpty());
+}
+
+bool Same(const PrintCorrection& a, const PrintCorrection& b) {
+  return std::fabs(a.OffsetHmm - b.OffsetHmm) < 1e-9 && std::fabs(a.OffsetVmm - b.OffsetVmm) < 1e-9 &&
+         std::fabs(a.ScaleX - b.ScaleX) < 1e-9 && std::fabs(a.ScaleY - b.ScaleY) < 1e-9;
+}
+
+TEST_F(DesignerWindowTest, CalibrationIsComputedSavedAndUsedForPrinting) {
+  w_->SetPrinter("Desk-Printer");
+  w_->SetUseProfile(true);
+  w_->SetOffsets(1, 2);
+  EXPECT_TRUE(Same(w_->CorrectionInForce(), {1, 2, 1, 1})) << "no profile yet: the offsets";
+
+  designer::CalibrationDialog* c = w_->Calibration();
+  c->Start();
+  EXPECT_TRUE(Same(c->PrintedWith(), {1, 2, 1, 1}));
+  // The vertical line 1.5 mm too far right, the horizontal one 1 mm too high.
+  c->SetReading({11.5, 9, {}, {}});
+  ASSERT_TRUE(c->Result());
+  EXPECT_TRUE(Same(*c->Result(), {2.5, 1, 1, 1}));
+  ASSERT_TRUE(c->Save()) << c->Message().toStdString();
+  const auto stored = ProfileStore(DefaultProfilePath()).Find("desk-printer");
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(Same(*stored, {2.5, 1, 1, 1}));
+  EXPECT_TRUE(Same(w_->CorrectionInForce(), {2.5, 1, 1, 1}));
+
+  // Measured rulers give a scale; the page counted as printed with the saved profile.
+  c->Start();
+  c->SetReading({10, 10, 199, 80});
+  ASSERT_TRUE(c->Result());
+  EXPECT_NEAR(c->Result()->ScaleX, 200.0 / 199, 1e-12);
+  EXPECT_DOUBLE_EQ(c->Result()->ScaleY, 1);
+  EXPECT_DOUBLE_EQ(c->Result()->OffsetVmm, 1);
+
+  // The user's own offsets override the profile; the profile returns when asked for.
+  w_->SetUseProfile(false);
+  w_->SetOffsets(5, 6);
+  EXPECT_TRUE(Same(w_->CorrectionInForce(), {5, 6, 1, 1}));
+  w_->SetUseProfile(true);
+  EXPECT_TRUE(Same(w_->CorrectionInForce(), {2.5, 1, 1, 1}));
+  w_->SetPrinter("Other-Printer");
+  EXPECT_TRUE(Same(w_->CorrectionInForce(), {2.5, 1, 1, 1})) << "offsets stay as shown";
+}
+
+TEST_F(DesignerWindowTest, ADamagedProfileFileIsNeitherUsedNorOverwritten) {
+  const QString path = QString::fromStdString(DefaultProfilePath());
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("{\"printers\": [");
+  f.close();
+  w_->SetPrinter("Desk-Printer-2");
+  w_->SetOffsets(3, 4);
+  EXPECT_TRUE(Same(w_->CorrectionInForce(), {3, 4, 1, 1}));
+  designer::CalibrationDialog* c = w_->Calibration();
+  c->Start();
+  c->SetReading({12, 12, {}, {}});
+  EXPECT_FALSE(c->Save());
+  EXPECT_TRUE(c->Message().startsWith("Not saved")) << c->Message().toStdString();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "{\"printers\": [");
+}
+
+TEST_F(DesignerWindowTest, ARefusedCalibrationPageIsReported) {
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF-Rejecting")) {
+    GTEST_SKIP() << "the PDF-Rejecting queue is missing: run scripts/services start";
+  }
+  w_->SetPrinter("PDF-Rejecting");
+  designer::CalibrationDialog* c = w_->Calibration();
+  c->Start();
+  EXPECT_FALSE(c->Print());
+  EXPECT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(c->Message().contains("not printed"));
+}
+
+}  // namespace
+}  // namespace pagina
+
+int main(int argc, char** argv) {
+  // Settings, calibration profiles and the COM registry go to folders of this run.
+  QTemporaryDir config;
+  setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  pagina::testing::TempRegistry registry;
+  ts::com::ServerLibrary server;
+  std::string error;
+  if (!server.Open(PAGINA_PATH, &error) || server.RegisterServer() != ts::com::S_OK) {
+    std::fprintf(stderr, "cannot register %s: %s\n", PAGINA_PATH, error.c_str());
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
