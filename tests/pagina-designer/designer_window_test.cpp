@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 
 #include "designer/Pagina_TLB.h"
@@ -443,6 +447,63 @@ TEST_F(DesignerWindowTest, ARefusedCalibrationPageIsReported) {
   EXPECT_FALSE(c->Print());
   EXPECT_EQ(warnings_.size(), 1);
   EXPECT_TRUE(c->Message().contains("not printed"));
+}
+
+// The leftmost ink on the first page of a PDF, in millimetres from the paper's left edge
+// (the page rendered at 200 dpi by pdftoppm); -1 for a blank page.
+double InkLeft(const QString& pdf) {
+  QTemporaryDir dir;
+  const QString base = dir.filePath("page");
+  QProcess::execute("pdftoppm", {"-gray", "-r", "200", "-f", "1", "-l", "1", "-singlefile", pdf, base});
+  const QImage page(base + ".pgm");
+  for (int x = 0; x < page.width(); ++x) {
+    for (int y = 0; y < page.height(); ++y) {
+      if (qGray(page.pixel(x, y)) < 128) return x * 25.4 / 200;
+    }
+  }
+  return -1;
+}
+
+// Runs `print` and waits (up to a minute) for the PDF that cups-pdf writes for the job.
+QString PrintedPdf(const std::function<bool()>& print) {
+  const char* env = std::getenv("TS_CUPS_PDF_DIR");
+  const QDir spool(QString::fromUtf8(env != nullptr ? env : "/var/spool/tessaro-pdf"));
+  const QStringList earlier = spool.entryList({"*.pdf"}, QDir::Files);
+  if (!print()) return {};
+  for (QElapsedTimer t; t.isValid() ? t.elapsed() < 60000 : (t.start(), true); QThread::msleep(100)) {
+    for (const QString& name : spool.entryList({"*.pdf"}, QDir::Files)) {
+      QFile f(spool.filePath(name));
+      if (!earlier.contains(name) && f.open(QIODevice::ReadOnly) &&
+          f.readAll().trimmed().endsWith("%%EOF")) {
+        return f.fileName();
+      }
+    }
+  }
+  return {};
+}
+
+TEST_F(DesignerWindowTest, PrintingUsesTheProfileWithItsScaleUnlessOverridden) {
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
+    GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
+  }
+  Open();
+  w_->SetValue("A1", "WWWW");
+  w_->SetPrinter("PDF");
+  // Overridden: the control prints at the typed offsets (none).
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  const QString plain = PrintedPdf([this] { return w_->Print(); });
+  ASSERT_FALSE(plain.isEmpty()) << warnings_.join("\n").toStdString();
+  // The profile stretches the form by half across and moves it 2 mm left.
+  ProfileStore(DefaultProfilePath()).Save("PDF", {2, 0, 1.5, 1});
+  w_->SetUseProfile(true);
+  ASSERT_TRUE(Same(w_->CorrectionInForce(), {2, 0, 1.5, 1}));
+  const QString scaled = PrintedPdf([this] { return w_->Print(); });
+  ASSERT_FALSE(scaled.isEmpty()) << warnings_.join("\n").toStdString();
+
+  const double p = InkLeft(plain), s = InkLeft(scaled);
+  EXPECT_NEAR(p, 10, 1.5) << "the value starts at the area's left edge";
+  EXPECT_NEAR(s, 1.5 * p - 2, 0.3);
 }
 
 }  // namespace

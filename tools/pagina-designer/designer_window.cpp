@@ -802,7 +802,7 @@ void DesignerWindow::BuildPrintDock() {
   buttons->addWidget(print);
   buttons->addWidget(calibrate);
   form->addRow(buttons);
-  connect(print, &QPushButton::clicked, this, [this] { PrintForm(); });
+  connect(print, &QPushButton::clicked, this, [this] { Print(); });
   calibration_ = new CalibrationDialog(
       {[this] { return printer_->currentText(); }, [this] { return CorrectionInForce(); },
        [this](const PrintCorrection& c) { return PrintCalibrationPage(c); },
@@ -857,7 +857,7 @@ PrintCorrection DesignerWindow::CorrectionInForce() const {
   return PrintCorrection{offsetH_->value(), offsetV_->value(), 1, 1};
 }
 
-bool DesignerWindow::PrintForm() {
+bool DesignerWindow::Print() {
   const PrintCorrection c = CorrectionInForce();
   const QString printer = printer_->currentText();
   bool printed = false;

@@ -122,6 +122,9 @@ class DesignerWindow : public QMainWindow {
   void SetUseProfile(bool on);
   void SetOffsets(double horizontalMm, double verticalMm);
   PrintCorrection CorrectionInForce() const;
+  // Prints the filled template with the correction in force (the Print button). Returns
+  // whether the job was handed to the printer.
+  bool Print();
   CalibrationDialog* Calibration() { return calibration_; }
 
  protected:
@@ -167,7 +170,6 @@ class DesignerWindow : public QMainWindow {
 
   bool Nudge(int key, Qt::KeyboardModifiers modifiers);
   void DragStep(QObject* image, QEvent* move);
-  bool PrintForm();
   bool PrintCalibrationPage(const PrintCorrection& correction);
 
   ts::com::ComPtr<com::IPrintedFormX> ctl_;
