@@ -105,9 +105,10 @@ class DesignerWindowTest : public ::testing::Test {
     return {qRound(image->width() * x / 200), qRound(image->height() * y / 100)};
   }
   double MmPerPx() { return 200.0 / w_->Image()->width(); }
-  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers mods = {}) {
     QMouseEvent ev(type, QPointF(p), QPointF(w_->Image()->mapToGlobal(p)),
-                   type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+                   type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, mods);
     QApplication::sendEvent(w_->Image(), &ev);
   }
   // Hovers at `from` (which chooses the drag's zone), then drags by `by` pixels in `steps`.
@@ -229,6 +230,36 @@ TEST_F(DesignerWindowTest, ValueAndPropertyEditsAreUndoneAndRedone) {
   EXPECT_TRUE(back->isChecked());
 }
 
+TEST_F(DesignerWindowTest, ApplyOnSeveralAreasChangesOnlyTheEditedFields) {
+  Open();
+  w_->SetValue("A1", "Li Lei");
+  w_->SetValue("A2", "42");
+  for (const QPoint p : {Px(15, 15), Px(52, 15)}) {
+    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::ShiftModifier);
+  }
+  QApplication::processEvents();  // the inspector follows the selection
+  int32_t count = 0;
+  w_->Control()->get_SelectCount(&count);
+  ASSERT_EQ(count, 2);
+  EXPECT_FALSE(w_->inspector().value->isEnabled());
+  w_->inspector().height->setValue(6);
+  w_->ApplyInspector();
+  const Geo a1 = Area("A1"), a2 = Area("A2");
+  EXPECT_DOUBLE_EQ(a1.height, 6);
+  EXPECT_DOUBLE_EQ(a2.height, 6);
+  EXPECT_DOUBLE_EQ(a1.left, 10) << "fields left as shown keep each area's own";
+  EXPECT_DOUBLE_EQ(a2.left, 50);
+  EXPECT_DOUBLE_EQ(a2.width, 5);
+  EXPECT_EQ(a1.value, "Li Lei");
+  EXPECT_EQ(a2.value, "42");
+  EXPECT_EQ(w_->UndoLabel(), "Properties of 2 areas");
+  w_->Undo();
+  EXPECT_DOUBLE_EQ(Area("A1").height, 10);
+  EXPECT_DOUBLE_EQ(Area("A2").height, 10);
+  EXPECT_EQ(Area("A2").value, "42");
+}
+
 TEST_F(DesignerWindowTest, ArrowKeysNudgeTheSelection) {
   Open();
   w_->Select("A1");
@@ -291,6 +322,16 @@ TEST_F(DesignerWindowTest, DragsSnapToTheHalfMillimetreGridWhenAsked) {
   w_->Undo();
   Drag(Px(15, 15), QPoint(7, 0), 7);
   EXPECT_NEAR(Area("A1").left, 10 + 7 * MmPerPx(), 2e-3);
+  w_->Undo();
+
+  // Several selected areas move together and keep their distance.
+  w_->SetSnapToGrid(true);
+  w_->Select("A1");
+  Mouse(QEvent::MouseButtonPress, Px(52, 15), Qt::LeftButton, Qt::ShiftModifier);
+  Mouse(QEvent::MouseButtonRelease, Px(52, 15), Qt::NoButton, Qt::ShiftModifier);
+  Drag(Px(15, 15), QPoint(5, 0), 5);
+  EXPECT_DOUBLE_EQ(Area("A1").left, Snap(10 + 5 * MmPerPx()));
+  EXPECT_DOUBLE_EQ(Area("A2").left, Snap(10 + 5 * MmPerPx()) + 40);
 }
 
 TEST_F(DesignerWindowTest, RecentFilesArePersistedMostRecentFirst) {
