@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -388,6 +389,7 @@ struct Transfer {
   TupHTTPTimeouts timeouts;
   bool useCache = true, useCookies = true, workOffline = false;
   int32_t bufferSize = 4096;
+  uint64_t maxMemory = 0;
   bool wantHeaders = false, wantProgress = false, wantAuth = false, wantProxyAuth = false;
   std::function<void(int, const char*)> onStatusText;
   std::function<void(const AnsiString&)> onRedirected;
@@ -420,6 +422,9 @@ struct Transfer {
   std::atomic<bool> cancelled{false};
   std::chrono::steady_clock::time_point lastData;
   std::string writeError;
+  // An exception raised inside a libcurl callback; it must not unwind through libcurl, so it
+  // ends the transfer there and is raised again once libcurl has returned.
+  std::exception_ptr callbackError;
   // File output is gathered into pieces of this size before it is written.
   static constexpr size_t kFileBuffer = 256 << 10;
   std::string fileBuffer;
@@ -445,6 +450,15 @@ struct Transfer {
     if (!ok) writeError = std::strerror(errno);
     fileBuffer.clear();
     return ok;
+  }
+  // Keeps a piece of the body in memory; false when that would pass the memory limit.
+  bool AppendToMemory(const char* data, size_t size) {
+    if (memory.size() + size > maxMemory) {
+      writeError = "body larger than the memory limit";
+      return false;
+    }
+    memory.append(data, size);
+    return true;
   }
   void AddChunk() {
     pendingChunks.push_back({bytesRead, ComputeProgress(static_cast<uint32_t>(bytesRead),
@@ -540,6 +554,7 @@ bool TupCustomHTTP::Start() {
   t->useCookies = UseCookies;
   t->workOffline = WorkOffline;
   t->bufferSize = bufferSize_;
+  t->maxMemory = MaxMemoryBody;
   t->wantHeaders = static_cast<bool>(OnHeaders);
   t->wantProgress = static_cast<bool>(OnTransferProgress);
   t->wantAuth = static_cast<bool>(OnAuthRequest);
@@ -587,7 +602,7 @@ struct CurlCallbacks {
   std::function<void()> progress;
 };
 
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   Transfer& t = *cb->t;
   const size_t n = size * count;
@@ -613,7 +628,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+size_t Body(char* data, size_t size, size_t count, void* user) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   Transfer& t = *cb->t;
   const size_t n = size * count;
@@ -632,8 +647,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (t.output == Transfer::Output::File) {
       t.fileBuffer.append(data + done, piece);
       if (t.fileBuffer.size() >= Transfer::kFileBuffer && !t.FlushFile()) return CURL_WRITEFUNC_ERROR;
-    } else {
-      t.memory.append(data + done, piece);
+    } else if (!t.AppendToMemory(data + done, piece)) {
+      return CURL_WRITEFUNC_ERROR;
     }
     t.bytesRead += piece;
     done += piece;
@@ -645,6 +660,23 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
   }
   return n;
+}
+
+// The callbacks libcurl calls: exceptions stop at this boundary (see callbackError).
+template <size_t (*Callback)(char*, size_t, size_t, void*)>
+size_t Guarded(char* data, size_t size, size_t count, void* user) {
+  try {
+    return Callback(data, size, count, user);
+  } catch (...) {
+    static_cast<CurlCallbacks*>(user)->t->callbackError = std::current_exception();
+    return size * count == 0 ? 1 : 0;  // any other count than the one given ends the transfer
+  }
+}
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  return Guarded<HeaderLine>(data, size, count, user);
+}
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  return Guarded<Body>(data, size, count, user);
 }
 
 int OnXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -743,8 +775,8 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
     if (n <= 0) break;
     if (t.output == Transfer::Output::File) {
       if (!WriteAll(t.fd, buffer.data(), static_cast<size_t>(n))) break;
-    } else {
-      t.memory.append(buffer.data(), static_cast<size_t>(n));
+    } else if (!t.AppendToMemory(buffer.data(), static_cast<size_t>(n))) {
+      break;
     }
     t.bytesRead += static_cast<uint64_t>(n);
     if (t.wantProgress) {
@@ -1014,6 +1046,7 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
   TupCustomThread::SetStopHook(nullptr);
   curl_easy_cleanup(curl);
   t.curl = nullptr;
+  if (t.callbackError) std::rethrow_exception(t.callbackError);
 }
 
 // ---------------------------------------------------------------------------------------------

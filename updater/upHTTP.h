@@ -129,6 +129,9 @@ class TupCustomHTTP : public TupLoginComponent {
   bool UseCookies = true;
   bool WorkOffline = false;
   AnsiString ProxyUsername, ProxyPassword;
+  // A body kept in memory (OutputFileName empty) that grows beyond this many bytes ends the
+  // transfer as broken off, so an endless answer cannot exhaust the memory.
+  uint64_t MaxMemoryBody = 256u << 20;
   int32_t TransferBufferSize() const { return bufferSize_; }
   // Clamped to 255..2147483647.
   void SetTransferBufferSize(int32_t size);

@@ -308,6 +308,30 @@ TEST(HttpFaults, BrokenAnswersEndAsTheFailureTableSays) {
   }
 }
 
+// An answer without end kept in memory stops at the memory limit as a broken-off transfer;
+// a local file larger than the limit likewise.
+TEST(HttpFaults, MemoryBodyStopsAtItsLimit) {
+  FaultServer server([&](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    for (int i = 0; i < 100 && !server.Stopping(); ++i) FaultServer::Send(fd, std::string(1000, 'm'));
+  });
+  TempFolder out;
+  testing::WriteFile(out.path() + "big.txt", std::string(10000, 'f'));
+  TupCustomHTTP http;
+  Recorder rec(http);
+  http.MaxMemoryBody = 4096;
+  http.URL = server.Url("/endless");
+  ASSERT_TRUE(RunTransfer(http));
+  ASSERT_EQ(rec.Endings().size(), 2u);
+  EXPECT_EQ(rec.Endings()[0], "failure");
+  EXPECT_TRUE(rec.Endings()[1].starts_with("incomplete(0,")) << rec.Endings()[1];
+  EXPECT_LE(rec.body.size(), 4096u);
+  rec.events.clear();
+  http.URL = "file://" + out.path() + "big.txt";
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"failure", "incomplete(10000,4096)"}));
+}
+
 TEST(HttpFaults, ReceiveTimeoutEndsAStalledBodyAndOfflineFetchesNothing) {
   FaultServer server([&](int fd, const std::string&) {
     FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
