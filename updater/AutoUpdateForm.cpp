@@ -93,7 +93,24 @@ void TAutoUpdateForm::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void TAutoUpdateForm::FormShow() { upgrader_->CheckForUpdate(); }
+void TAutoUpdateForm::FormShow() {
+  // An installation left half restored must not be run or upgraded: the user is told, and the
+  // next start tries the restore again.
+  if (const std::string why = ui_->UnfinishedRestore(); !why.empty()) {
+    // Once the message loop runs, as every other end of a run comes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, why] {
+          ui_->ShowNote(
+              Utf8ToAnsi(std::string(kUnfinishedRestoreText) + why + kUnfinishedRestoreAdvice),
+              Utf8ToAnsi(kNoticeCaption));
+          close();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  upgrader_->CheckForUpdate();
+}
 
 void TAutoUpdateForm::StartMarbrook() {
   // A failure to start the bill application is not reported; the program closes all the same.

@@ -24,6 +24,11 @@ inline constexpr const char* kTitle = "Lumo票据软件升级程序";
 inline constexpr const char* kMutexFailedText = "创建互斥对象失败!";
 inline constexpr const char* kAlreadyRunningText = "Lumo打印软件升级程序已经运行，不能多次执行!";
 inline constexpr const char* kNoticeCaption = "提示";
+// Told when the restore of an installation cut short earlier cannot be finished (the reason
+// goes between the two parts).
+inline constexpr const char* kUnfinishedRestoreText = "上次升级中断，原有程序的恢复未能完成：";
+inline constexpr const char* kUnfinishedRestoreAdvice =
+    "\r\r请先不要使用票据软件；关闭其他程序后重新运行升级程序，将再次尝试恢复。";
 
 // Where the program's settings come from: the defaults built in, overridden by the environment
 // (UPDATER_INFO_URL, UPDATER_PUBLIC_KEY) for administrators and tests.

@@ -433,6 +433,7 @@ UpgradeDialogs::UpgradeDialogs(EngineLink engine, FinishContext finish)
   } catch (const std::exception& e) {
     std::fprintf(stderr, "updater: the interrupted installation could not be restored yet: %s\n",
                  e.what());
+    unfinishedRestore_ = e.what();
   }
 }
 

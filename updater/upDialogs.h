@@ -172,6 +172,7 @@ class UpgradeDialogs : public IUpgradeUi {
   IUpgradeWizard* ShowWizard(TupUpgrader& engine) override;
   IUpgradeWizard* Wizard() override;
   void CloseWindows() override;
+  std::string UnfinishedRestore() const override { return unfinishedRestore_; }
 
   // The same without the engine object (the link already names it).
   bool AskPassword();
@@ -185,6 +186,7 @@ class UpgradeDialogs : public IUpgradeUi {
   QPointer<TupUpgraderUpgradeMessageForm> question_;
   QPointer<TupUpgraderPasswordForm> password_;
   QPointer<TupUpgraderWizardForm> wizard_;
+  std::string unfinishedRestore_;
 };
 
 }  // namespace ts::updater

@@ -274,5 +274,23 @@ TEST_F(Dialogs, FinishingStepFailuresAreToldAndChangeNothing) {
   }
 }
 
+// The restore of an installation cut short runs when the windows are made; one that cannot be
+// finished (here a folder stands where the kept file must go back) is reported and its journal
+// stays for the next start.
+TEST_F(Dialogs, AnUnfinishedRestoreIsReportedAndKeptForTheNextStart) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  WriteFile(p + kJournalFile, "archive MarbrookUpdate_2026-12-12.bak\nR data/tessaro.mdb\n");
+  WriteFile(p + kRollbackFolder + "data/tessaro.mdb", "previous database");
+  WriteFile(p + "data/tessaro.mdb/occupied", "");
+  EXPECT_NE(MakeUi(p)->UnfinishedRestore(), "");
+  EXPECT_TRUE(fs::exists(p + kJournalFile));
+
+  fs::remove_all(p + "data/tessaro.mdb");
+  EXPECT_EQ(MakeUi(p)->UnfinishedRestore(), "");
+  EXPECT_EQ(ReadFile(p + "data/tessaro.mdb"), "previous database");
+  EXPECT_FALSE(fs::exists(p + kJournalFile));
+}
+
 }  // namespace
 }  // namespace ts::updater

@@ -84,6 +84,11 @@ class IUpgradeUi {
   virtual IUpgradeWizard* Wizard() = 0;
   // Frees the upgrade question and the wizard if they exist.
   virtual void CloseWindows() = 0;
+  // Why an installation that was cut short earlier could not be restored when these windows
+  // were made (the restore runs then, before anything else); empty when there was nothing to
+  // restore or the restore finished. While it is not finished the bill application must not
+  // be started.
+  virtual std::string UnfinishedRestore() const { return {}; }
 };
 
 // Made by the dialogs library for an engine; the caller owns the result.

@@ -73,6 +73,14 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
          r.Publish(n, k);
        },
        false, false, {}},
+      {"earlier installation not restorable",
+       [&](const Nginx& n, const std::string& k, ScriptedUi& ui, UpdaterSettings&) {
+         twoFiles().Publish(n, k);
+         ui.unfinishedRestore = "disk full";
+       },
+       false, false,
+       {std::string("Note:") + kUnfinishedRestoreText + "disk full" + kUnfinishedRestoreAdvice +
+        ":提示"}},
       {"release page (method 2)",
        [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) {
          Release r = twoFiles();
@@ -106,6 +114,9 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
     EXPECT_EQ(form->isVisible(), row.windowOpen);
     for (const auto& box : row.boxes) {
       EXPECT_NE(std::find(ui->calls.begin(), ui->calls.end(), box), ui->calls.end()) << box;
+    }
+    if (!ui->unfinishedRestore.empty()) {
+      EXPECT_EQ(ui->calls.size(), 1u);  // the note only: not even a check
     }
   }
 }

@@ -97,6 +97,7 @@ class ScriptedUi : public IUpgradeUi {
   bool skipLostFiles = false;
   bool backupSucceeds = true;
   std::string password;  // AskPassword answers with user "tessaro" and this; empty: cancel
+  std::string unfinishedRestore;  // what UnfinishedRestore() reports
 
   std::vector<std::string> calls;  // "AskUpgrade:<msg>", "Error:<text>", "Lost:<caption>", ...
   std::map<std::string, int> installedFiles;
@@ -144,6 +145,7 @@ class ScriptedUi : public IUpgradeUi {
     if (wizard) closedWizard = std::move(wizard);  // kept for inspection, no longer open
   }
   std::unique_ptr<ScriptedWizard> closedWizard;
+  std::string UnfinishedRestore() const override { return unfinishedRestore; }
 };
 
 inline void ScriptedWizard::Focus() {
