@@ -36,6 +36,10 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
     r.files = {{"TessaroProj.exe", "new program"}, {"data/tessaro.mdb", "db"}};
     return r;
   };
+  // Answers every request with a body cut short.
+  FaultServer broken([](int fd, const std::string&) {
+    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nshort");
+  });
   const Outcome rows[] = {
       {"no newer release",
        [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) {
@@ -57,6 +61,24 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
          s.infoFileUrl = "http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf";
        },
        true, false, {}},
+      {"connection lost on the info file",
+       [&](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings& s) {
+         s.infoFileUrl = broken.Url("/TessaroUpgrade.inf");
+       },
+       true, false, {}},
+      {"connection lost on a release file",
+       [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) {
+         Release r = twoFiles();
+         r.extraUrls = {broken.Url("/release/more.bin")};
+         r.Publish(n, k);
+       },
+       true, false, {}},
+      {"download cancelled",
+       [&](const Nginx& n, const std::string& k, ScriptedUi& ui, UpdaterSettings&) {
+         twoFiles().Publish(n, k);
+         ui.cancelDownload = true;
+       },
+       false, false, {}},
       {"upgrade completed and confirmed",
        [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) { twoFiles().Publish(n, k); },
        true, false, {}},

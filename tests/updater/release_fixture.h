@@ -70,7 +70,7 @@ class ScriptedUi;
 class ScriptedWizard : public IUpgradeWizard {
  public:
   ScriptedWizard(ScriptedUi& ui, TupUpgrader& engine) : ui_(ui), engine_(engine) {}
-  void SetFileUrl(const AnsiString& url) override { urls.push_back(url); }
+  void SetFileUrl(const AnsiString& url) override;
   void SetAllFilesText(const AnsiString& text) override { allFiles.push_back(text); }
   void SetFileSizeText(const AnsiString&) override {}
   void SetTransferRateText(const AnsiString&) override {}
@@ -98,6 +98,7 @@ class ScriptedUi : public IUpgradeUi {
   bool backupSucceeds = true;
   std::string password;  // AskPassword answers with user "tessaro" and this; empty: cancel
   std::string unfinishedRestore;  // what UnfinishedRestore() reports
+  bool cancelDownload = false;    // the user cancels the wizard when the first file starts
 
   std::vector<std::string> calls;  // "AskUpgrade:<msg>", "Error:<text>", "Lost:<caption>", ...
   std::map<std::string, int> installedFiles;
@@ -151,6 +152,15 @@ class ScriptedUi : public IUpgradeUi {
 inline void ScriptedWizard::Focus() {
   // The user presses the finish button on the completion page.
   if (completion) QMetaObject::invokeMethod(QCoreApplication::instance(), [&e = engine_] { e.AbortUpgrade(); }, Qt::QueuedConnection);
+}
+
+inline void ScriptedWizard::SetFileUrl(const AnsiString& url) {
+  urls.push_back(url);
+  // The wizard's close confirmed with Yes aborts the upgrade.
+  if (ui_.cancelDownload) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&e = engine_] { e.AbortUpgrade(); },
+                              Qt::QueuedConnection);
+  }
 }
 
 inline bool ScriptedWizard::BackupAndInstall() {
