@@ -189,14 +189,34 @@ class UpgradeAsAUser : public ::testing::Test {
     return ids;
   }
 
-  // Clicks at a point of a window's client area, counted from its lower edge when y < 0.
-  void Click(const std::string& window, int x, int y) {
+  // A window's width and height (0, 0 when it is gone).
+  std::pair<int, int> Size(const std::string& window) {
     std::smatch m;
-    std::string geometry = Xdo("getwindowgeometry " + window);
-    ASSERT_TRUE(std::regex_search(geometry, m, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry;
-    int height = std::stoi(m[2]);
-    Xdo("mousemove --window " + window + " " + std::to_string(x) + " " +
-        std::to_string(y < 0 ? height + y : y) + " click 1");
+    const std::string geometry = Xdo("getwindowgeometry " + window);
+    if (!std::regex_search(geometry, m, std::regex("Geometry: (\\d+)x(\\d+)"))) return {0, 0};
+    return {std::stoi(m[1]), std::stoi(m[2])};
+  }
+
+  void Click(const std::string& window, int x, int y) {
+    Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
+  }
+
+  // The upgrade question (318 wide) and the download wizard (463 wide) share their caption.
+  // Clicks "开始升级" (124..199 across, 19..42 down in the 55 high bottom panel) until the
+  // wizard is up.
+  bool AcceptUpgrade() {
+    return WaitFor(
+        [&] {
+          bool wizard = false;
+          for (const auto& window : Windows("软件升级精灵")) {
+            const auto [width, height] = Size(window);
+            if (width == 318) Click(window, 161, height - 55 + 30);
+            wizard = wizard || width == 463;
+          }
+          return wizard;
+        },
+        30000);
   }
 
   std::vector<std::string> StagedFiles() {
@@ -217,11 +237,7 @@ class UpgradeAsAUser : public ::testing::Test {
 
 TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
   StartUpdater();
-  // The upgrade question: "开始升级" sits 124..199 across and 19..42 down in the bottom panel
-  // (55 high).
-  ASSERT_TRUE(WaitFor([&] { return !Windows("软件升级精灵").empty(); }, 30000))
-      << ReadFile(p_ + "stderr");
-  Click(Windows("软件升级精灵").back(), 161, -55 + 30);
+  ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
 
   // The wizard downloads, backs up, installs and migrates, then shows its completion page
   // with the finish button (296..371, 248..273) enabled.
@@ -237,8 +253,7 @@ TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
   EXPECT_FALSE(fs::exists(p_ + "started-new"));
   bool ended = WaitFor(
       [&] {
-        auto windows = Windows("软件升级精灵");
-        if (!windows.empty()) Click(windows.back(), 333, 260);
+        for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
         return ::waitpid(pid_, nullptr, WNOHANG) == pid_;
       },
       30000);
@@ -265,9 +280,7 @@ TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
   WriteFile(nginx_.Root() + "/release/TessaroProj.exe", "#!/bin/sh\necho tampered\n");
   const std::string before = ReadFile(p_ + "TessaroProj.exe");
   StartUpdater();
-  ASSERT_TRUE(WaitFor([&] { return !Windows("软件升级精灵").empty(); }, 30000))
-      << ReadFile(p_ + "stderr");
-  Click(Windows("软件升级精灵").back(), 161, -55 + 30);
+  ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
   // The refused file is reported as lost; the user declines to go on without it.
   std::vector<std::string> question;
   ASSERT_TRUE(WaitFor([&] { return !(question = Windows("错误 #", true)).empty(); }, 30000))
