@@ -428,13 +428,25 @@ struct Transfer {
   // File output is gathered into pieces of this size before it is written.
   static constexpr size_t kFileBuffer = 256 << 10;
   std::string fileBuffer;
-  // Chunks received in one piece from the network, whose progress events are raised together
-  // in one call on the user-interface thread (each chunk still gets its own event).
+  // Chunks received but not yet announced. Their progress events are raised together in one
+  // call on the user-interface thread (each chunk still gets its own event, in order) once
+  // kProgressBatchBytes have gathered or kProgressBatchTime has passed since the first of
+  // them, and at the end of the body; a hand-over per network read would cost more than the
+  // transfer itself.
   struct Chunk {
     uint64_t bytesRead;
     TupProgress progress;
   };
   std::vector<Chunk> pendingChunks;
+  std::chrono::steady_clock::time_point pendingSince;
+  static constexpr uint64_t kProgressBatchBytes = 256 << 10;
+  static constexpr auto kProgressBatchTime = std::chrono::milliseconds(50);
+  bool ProgressDue() const {
+    if (pendingChunks.empty()) return false;
+    const uint64_t gathered = pendingChunks.back().bytesRead - pendingChunks.front().bytesRead;
+    return gathered >= kProgressBatchBytes ||
+           std::chrono::steady_clock::now() - pendingSince >= kProgressBatchTime;
+  }
 
   void Status(int code) const {
     if (onStatusText) onStatusText(code, StatusText(code));
@@ -461,6 +473,7 @@ struct Transfer {
     return true;
   }
   void AddChunk() {
+    if (pendingChunks.empty()) pendingSince = std::chrono::steady_clock::now();
     pendingChunks.push_back({bytesRead, ComputeProgress(static_cast<uint32_t>(bytesRead),
                                                         static_cast<uint32_t>(headers.ContentLength),
                                                         ElapsedMs())});
@@ -654,7 +667,7 @@ size_t Body(char* data, size_t size, size_t count, void* user) {
     done += piece;
     if (t.wantProgress) t.AddChunk();
   }
-  if (!t.pendingChunks.empty()) {
+  if (t.ProgressDue()) {
     cb->progress();
     t.pendingChunks.clear();
     if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
@@ -781,8 +794,10 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
     t.bytesRead += static_cast<uint64_t>(n);
     if (t.wantProgress) {
       t.AddChunk();
-      progress();
-      t.pendingChunks.clear();
+      if (t.ProgressDue()) {
+        progress();
+        t.pendingChunks.clear();
+      }
     }
   }
   ::close(in);
@@ -817,6 +832,12 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
         }
       }
     });
+  };
+
+  // The events of the chunks still pending when the body has ended (unless stopped).
+  auto announceRest = [&t, &progress] {
+    if (!t.pendingChunks.empty() && !TupCustomThread::StopRequested()) progress();
+    t.pendingChunks.clear();
   };
 
   // Chooses the output. A named output file is used whether or not the length is given.
@@ -855,6 +876,7 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
 
   if (parts.scheme == "file") {
     ReadLocalFile(t, parts, openOutput, progress);
+    announceRest();
     if (t.succeeded && t.statusCode == 200 && t.output != Transfer::Output::None) {
       t.succeeded = t.bytesRead == static_cast<uint64_t>(t.headers.ContentLength);
     } else if (t.statusCode != 200) {
@@ -1029,6 +1051,7 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
     if (t.stage != Transfer::Stage::Retry) break;
     if (round == 0) parts.user = t.user;  // later rounds use the handler's credentials
   }
+  announceRest();
   t.Status(100);
   const bool flushed = t.output != Transfer::Output::File || t.FlushFile();
   if (!TupCustomThread::StopRequested() && t.stage == Transfer::Stage::Proceed && t.stageDone) {
