@@ -150,6 +150,9 @@ class TupCustomHTTP : public TupLoginComponent {
   // --- events (body streams are valid only during the event; nullptr when the body went to
   // a file) ---
   std::function<void(const TupHeaders&, bool& Continue)> OnHeaders;
+  // One event per chunk of TransferBufferSize bytes, in order, with the figures taken when the
+  // chunk arrived; the events of the chunks of up to 256 KB (or 50 ms) are raised together,
+  // and every chunk's event comes before the completion events.
   std::function<void(const AnsiString& contentType, uint32_t contentLength, uint32_t bytesRead,
                      const TupProgress& progress, const std::string* stream)>
       OnTransferProgress;
