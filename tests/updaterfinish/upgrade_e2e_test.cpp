@@ -289,6 +289,7 @@ TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
   ASSERT_TRUE(Ended(30000)) << ReadFile(p_ + "stderr");
 
   EXPECT_EQ(ReadFile(p_ + "TessaroProj.exe"), before);
+  EXPECT_FALSE(fs::exists(p_ + "UpdateTempFile/TessaroProj.exe"));  // the refused copy is gone
   EXPECT_EQ(ReadFile(p_ + "sysconfig.ini"), "[user]\nprinter=counter 2\n");
   EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM Operators;"), "admin|36184052|0\n");
   EXPECT_FALSE(fs::exists(p_ + "MarbrookUpdate"));
