@@ -4,9 +4,13 @@
 #include "updater/upMigration.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <system_error>
 
 #include "platform/db/ascii.h"
+#include "platform/db/workgroup.h"
 #include "updater/upFileSystem.h"
 
 namespace ts::updater {
@@ -71,12 +75,30 @@ void DatabaseMigration::MigrateDatabase() {
     CopyFileSynced(fs, paths_.transferTemplate, paths_.transferDatabase);
   } catch (const FileError&) {
   }
+  // Checking an account costs a deliberately slow password derivation. The old database's
+  // account is checked on a second thread while the new connection checks its own; the old
+  // connection then finds it verified (see CheckWorkgroupUser). The connection's own check
+  // stays the one that decides; without a second thread it simply does all the work.
+  std::future<void> oldAccount;
+  try {
+    oldAccount = std::async(std::launch::async, [this] {
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(paths_.oldWorkgroup, error)) return;
+      try {
+        db::CheckWorkgroupUser(paths_.oldWorkgroup, settings_.databaseUser,
+                               settings_.databasePassword);
+      } catch (const std::exception&) {
+      }
+    });
+  } catch (const std::system_error&) {
+  }
   ADOConnection1.ConnectionString = ConnectionStringFor(paths_.newDatabase, paths_.newWorkgroup);
   ADOConnection1.Open();
   if (paths_.newDatabaseIsWorkCopy) {
     Execute(ADOConnection1, "PRAGMA journal_mode=MEMORY");
     Execute(ADOConnection1, "PRAGMA synchronous=OFF");
   }
+  if (oldAccount.valid()) oldAccount.wait();
   ADOConnection2.ScratchAttachments = true;  // the transfer database is thrown away
   ADOConnection2.ConnectionString = ConnectionStringFor(paths_.oldDatabase, paths_.oldWorkgroup);
   ADOConnection2.Open();

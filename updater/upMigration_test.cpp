@@ -139,6 +139,23 @@ TEST_F(Migration, TwoMigrationsInARowStartFromAFreshTransferDatabase) {
   EXPECT_EQ(Rows("SELECT Bill_Print_Child_Name FROM BillPrintChildType"), "C|\n");
 }
 
+// The old database's account is checked ahead, beside the new one's; still each database
+// opens only when its own workgroup file accepts the password.
+TEST_F(Migration, EachDatabaseOpensOnlyWithItsOwnAccount) {
+  MakeDatabases("INSERT INTO BatchBillPrintRecords VALUES(1,'a',1);", "");
+  for (const std::string* changed : {&paths_.oldWorkgroup, &paths_.newWorkgroup}) {
+    db::SetWorkgroupUser(*changed, "harlow", "changed", 1000);
+    EXPECT_THROW(Migrate(), db::DbError) << *changed;
+    MakeWorkgroup(*changed);
+    EXPECT_EQ(Rows("SELECT count(*) FROM BatchBillPrintRecords"), "0|\n") << *changed;
+  }
+  fs::remove(paths_.oldWorkgroup);
+  EXPECT_THROW(Migrate(), db::DbError);
+  MakeWorkgroup(paths_.oldWorkgroup);
+  Migrate();
+  EXPECT_EQ(Rows("SELECT count(*) FROM BatchBillPrintRecords"), "1|\n");
+}
+
 TEST_F(Migration, SecretsComeFromSettingsAndNeverShowInErrors) {
   MakeDatabases("INSERT INTO Operators VALUES('admin','111',0);", "");
   WriteFile(dir_.str() + "updater.ini",

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -154,26 +155,35 @@ int main() {
   ts::db::SetWorkgroupUser(m + "new/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE");
   Sql(m + "UpdateTemplate.lw", "PRAGMA user_version=1;");
   fs::copy_file(m + "new/tessaro.mdb", m + "fresh.mdb");
-  // Best of three runs each, every run on a fresh copy of the release's database.
+  // Best of five runs each, every run on a fresh copy of the release's database and, like the
+  // one migration of an updater run, without accounts verified earlier in the process.
   double migrate = 1e9, cli = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  std::string migrateRuns, cliRuns;
+  for (int run = 0; run < 5; ++run) {
+    ts::db::ForgetVerifiedWorkgroupUsers();
     fs::copy_file(m + "fresh.mdb", m + "new/tessaro.mdb", fs::copy_options::overwrite_existing);
     fs::copy_file(m + "fresh.mdb", m + "peer.mdb", fs::copy_options::overwrite_existing);
     Shell("sync");
-    migrate = std::min(migrate, Seconds([&] {
+    double migrateRun = Seconds([&] {
       DatabaseMigration({m + "new/tessaro.mdb", m + "new/ticketkey.mdw", m + "old/tessaro.mdb",
                          m + "old/ticketkey.mdw", m + "UpdateTemplate.lw", m + "UpdateTemplate.mdb",
                          true},
                         {})
           .MigrateDatabase();
       PosixFileSystem().SyncFile(m + "new/tessaro.mdb");  // as the installation does before use
-    }));
-    cli = std::min(cli, Seconds([&] {
+    });
+    double cliRun = Seconds([&] {
       Shell("sqlite3 '" + m + "peer.mdb' \"ATTACH '" + m + "old/tessaro.mdb' AS o; "
             "DELETE FROM BatchBillPrintRecords; INSERT INTO BatchBillPrintRecords SELECT * FROM "
             "o.BatchBillPrintRecords;\"");
-    }));
+    });
+    migrate = std::min(migrate, migrateRun);
+    cli = std::min(cli, cliRun);
+    migrateRuns += " " + std::to_string(std::lround(migrateRun * 1000));
+    cliRuns += " " + std::to_string(std::lround(cliRun * 1000));
   }
+  std::printf("migrate_runs_ms:%s\n", migrateRuns.c_str());
+  std::printf("sqlite3_runs_ms:%s\n", cliRuns.c_str());
   std::printf("migrate_ms: %.0f\n", migrate * 1000);
   std::printf("sqlite3_ms: %.0f\n", cli * 1000);
   std::printf("migrate_vs_sqlite3: %.2f\n", migrate / cli);

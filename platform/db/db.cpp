@@ -144,6 +144,20 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Runs the two-step form of a copy (see jet.h) as one unit: a failure leaves no table behind.
+int64_t RunInSavepoint(sqlite3* db, const MappedStatement& mapped, std::span<const Value> params) {
+  ExecutePlain(db, "SAVEPOINT jet_in_copy", {});
+  try {
+    ExecutePlain(db, mapped.create, {});
+    int64_t changed = ExecutePlain(db, mapped.fill, params);
+    ExecutePlain(db, "RELEASE jet_in_copy", {});
+    return changed;
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK TO jet_in_copy; RELEASE jet_in_copy", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
 // Carries out a cross-file statement: the other file must exist (it is never created here),
 // is attached for the statement only and detached whatever happens.
 int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<const Value> params,
@@ -157,7 +171,8 @@ int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<cons
       ExecutePlain(db, "PRAGMA " + schema + ".journal_mode=OFF", {});
       ExecutePlain(db, "PRAGMA " + schema + ".synchronous=OFF", {});
     }
-    int64_t changed = ExecutePlain(db, mapped.sql, params);
+    int64_t changed = mapped.create.empty() ? ExecutePlain(db, mapped.sql, params)
+                                            : RunInSavepoint(db, mapped, params);
     ExecutePlain(db, "DETACH DATABASE " + std::string(kAttachedSchema), {});
     return changed;
   } catch (...) {

@@ -121,6 +121,43 @@ TEST_F(DbTest, WorkgroupStoresNoPasswordInClear) {
   EXPECT_THROW(CheckWorkgroupUser(Path("a.db"), kUser, kPassword), DbError);  // not a workgroup
 }
 
+// A verified account is remembered, but only for the password and the stored record it was
+// verified with: every change of either is checked in full again.
+TEST_F(DbTest, ARememberedAccountAcceptsOnlyTheSamePasswordAndRecord) {
+  ForgetVerifiedWorkgroupUsers();
+  const std::string key = Path("key.mdw"), copy = Path("copy.mdw");
+  ASSERT_TRUE(CheckWorkgroupUser(key, kUser, kPassword));
+  EXPECT_TRUE(CheckWorkgroupUser(key, "Harlow", kPassword));
+  EXPECT_FALSE(CheckWorkgroupUser(key, kUser, "Tq7r#Hm2Lw9ve"));
+  EXPECT_FALSE(CheckWorkgroupUser(key, kUser, std::string(kPassword) + " "));
+  EXPECT_FALSE(CheckWorkgroupUser(key, "admin", kPassword));
+
+  fs::copy_file(key, copy);  // the same record in another file
+  EXPECT_TRUE(CheckWorkgroupUser(copy, kUser, kPassword));
+  EXPECT_FALSE(CheckWorkgroupUser(copy, kUser, ""));
+
+  // The stored hash replaced (salt and iterations kept): the remembered check no longer fits.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE users SET hash=zeroblob(32)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_FALSE(CheckWorkgroupUser(copy, kUser, kPassword));
+
+  // A changed password: the old one fails, the new one works; and the other way back.
+  SetWorkgroupUser(key, kUser, "n3w-secret", 1000);
+  EXPECT_FALSE(CheckWorkgroupUser(key, kUser, kPassword));
+  EXPECT_TRUE(CheckWorkgroupUser(key, kUser, "n3w-secret"));
+  SetWorkgroupUser(key, kUser, kPassword, 1000);
+  EXPECT_FALSE(CheckWorkgroupUser(key, kUser, "n3w-secret"));
+  EXPECT_TRUE(CheckWorkgroupUser(key, kUser, kPassword));
+
+  fs::remove(key);  // a vanished file is an error, not a remembered success
+  Connection c;
+  c.ConnectionString = ConnectionStringFor("a.db");
+  EXPECT_THROW(c.Open(), DbError);
+}
+
 TEST_F(DbTest, BoundValuesAreCarriedLiterallyAndOneCallRunsOneStatement) {
   Connection c;
   c.ConnectionString = ConnectionStringFor("a.db");
@@ -178,6 +215,61 @@ TEST(JetStatements, RecognisesTheTwoCrossFileFormsOnly) {
     EXPECT_EQ(mapped->path, c.path);
     EXPECT_EQ(mapped->sql, c.sql);
   }
+  // A whole-table copy also comes in two steps; a copy with a tail does not.
+  auto whole = MapJetStatement("SELECT * into T in \"f\" FROM S  ");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->create, "CREATE TABLE jet_in.\"T\" AS SELECT * FROM main.\"S\" LIMIT 0");
+  EXPECT_EQ(whole->fill, "INSERT INTO jet_in.\"T\" SELECT * FROM main.\"S\"");
+  auto part = MapJetStatement("SELECT * into T in \"f\" FROM S where x=1");
+  ASSERT_TRUE(part);
+  EXPECT_TRUE(part->create.empty() && part->fill.empty());
+  EXPECT_TRUE(MapJetStatement("insert into T select * from T in \"f\"")->create.empty());
+}
+
+// The two-step copy of a whole table gives the table the one-step form would: the same
+// declared columns and the same values, whatever the column types and constraints.
+TEST_F(DbTest, AWholeTableCopyMatchesTheOneStepForm) {
+  MakeDatabase("src.db",
+               "CREATE TABLE S(k INTEGER PRIMARY KEY, n NUMERIC, t TEXT COLLATE NOCASE NOT NULL "
+               "DEFAULT 'x', b BLOB, u, r REAL CHECK(r > 0), UNIQUE(t));"
+               "CREATE INDEX s_n ON S(n);"
+               "INSERT INTO S VALUES(5,'12',' O''Brien',x'00ff',NULL,1.5),"
+               "(9,3.25,'收款人',NULL,'7',2),(20,NULL,'b',x'',4,0.5);");
+  MakeDatabase("two.db", "");
+  MakeDatabase("one.db", "");
+  Connection c;
+  c.ConnectionString = ConnectionStringFor("src.db");
+  c.Open();
+  c.ScratchAttachments = true;
+  EXPECT_EQ(c.Execute("SELECT * into S in \"" + Path("two.db") + "\" FROM S"), 3);
+  const std::string rows = "SELECT quote(k), quote(n), quote(t), quote(b), quote(u), quote(r) ";
+  auto dump = [&](const std::string& file) {
+    std::string out;
+    Value path = Path(file);
+    c.Execute("ATTACH DATABASE ? AS other", {&path, 1});
+    Recordset rs;
+    for (rs.Open(c, "SELECT sql FROM other.sqlite_master"); !rs.Eof(); rs.MoveNext()) {
+      out += rs.FieldByName("sql").AsString() + "\n";
+    }
+    for (rs.Open(c, rows + "FROM other.S"); !rs.Eof(); rs.MoveNext()) {
+      for (const char* column : {"quote(k)", "quote(n)", "quote(t)", "quote(b)", "quote(u)",
+                                 "quote(r)"}) {
+        out += rs.FieldByName(column).AsString() + "|";
+      }
+      out += "\n";
+    }
+    rs.Close();
+    c.Execute("DETACH DATABASE other");
+    return out;
+  };
+  std::string twoStep = dump("two.db");
+  Value one = Path("one.db");
+  c.Execute("ATTACH DATABASE ? AS other", {&one, 1});
+  c.Execute("CREATE TABLE other.S AS SELECT * FROM main.S");
+  c.Execute("DETACH DATABASE other");
+  EXPECT_EQ(twoStep, dump("one.db"));
+  EXPECT_NE(twoStep.find("'收款人'"), std::string::npos) << twoStep;
+  EXPECT_NE(twoStep.find("X'00FF'"), std::string::npos) << twoStep;
 }
 
 TEST_F(DbTest, CrossFileStatementsCopyThroughTheTransferFile) {

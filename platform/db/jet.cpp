@@ -90,9 +90,14 @@ std::optional<MappedStatement> MapSelectInto(std::string_view sql) {
   if (!tail.empty() && !std::isspace(static_cast<unsigned char>(tail.front()))) {
     return std::nullopt;
   }
-  return MappedStatement{*path, "CREATE TABLE " + Quoted(kAttachedSchema, *target) +
-                                    " AS SELECT * FROM " + Quoted("main", *source) +
-                                    std::string(tail)};
+  const std::string into = Quoted(kAttachedSchema, *target), from = Quoted("main", *source);
+  MappedStatement mapped{*path, "CREATE TABLE " + into + " AS SELECT * FROM " + from +
+                                    std::string(tail), "", ""};
+  if (tail.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
+    mapped.create = "CREATE TABLE " + into + " AS SELECT * FROM " + from + " LIMIT 0";
+    mapped.fill = "INSERT INTO " + into + " SELECT * FROM " + from;
+  }
+  return mapped;
 }
 
 // insert into T select * from S in "P"
@@ -113,8 +118,10 @@ std::optional<MappedStatement> MapInsertFrom(std::string_view sql) {
   if (!path) return std::nullopt;
   s.Blanks();
   if (!s.AtEnd()) return std::nullopt;
-  return MappedStatement{*path, "INSERT INTO " + Quoted("main", *target) + " SELECT * FROM " +
-                                    Quoted(kAttachedSchema, *source)};
+  return MappedStatement{*path,
+                         "INSERT INTO " + Quoted("main", *target) + " SELECT * FROM " +
+                             Quoted(kAttachedSchema, *source),
+                         "", ""};
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ inline constexpr std::string_view kAttachedSchema = "jet_in";
 struct MappedStatement {
   std::string path;  // the file named between the double quotes
   std::string sql;   // the statement for SQLite, naming tables of that file as jet_in.T
+  // For a copy of a whole table (the first form without a tail), the same result in two
+  // steps to run in one transaction: `create` makes the empty table with the columns `sql`
+  // would give it, `fill` copies the rows, which SQLite then does by carrying the stored
+  // records over as they are instead of decoding and encoding every row. Both empty otherwise.
+  std::string create;
+  std::string fill;
 };
 
 // Returns the rewritten statement for the two forms above, or nothing for any other text

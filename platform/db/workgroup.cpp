@@ -3,12 +3,16 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 
 #include "platform/db/ascii.h"
 #include "platform/db/db.h"
@@ -56,7 +60,80 @@ class File {
   sqlite3* db_ = nullptr;
 };
 
+using Digest = std::array<unsigned char, kHashBytes>;
+
+// The accounts verified in this process, each as a keyed digest of its stored record and the
+// password that matched it (see workgroup.h). The key is random and never leaves the process,
+// so a digest says nothing about the password without it.
+class VerifiedAccounts {
+ public:
+  // The digest of one check; `record` is the account as stored, `password` what is checked.
+  Digest Tag(const std::string& record, std::string_view password) {
+    std::string message = record;
+    AppendField(message, password);
+    Digest tag{};
+    unsigned int size = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    EnsureKey();
+    const unsigned char* ok =
+        HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), tag.data(),
+             &size);
+    OPENSSL_cleanse(message.data(), message.size());
+    if (!ok || size != tag.size()) throw DbError("password hashing failed");
+    return tag;
+  }
+
+  bool Contains(const Digest& tag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool found = false;
+    for (const auto& known : tags_) found |= CRYPTO_memcmp(known.data(), tag.data(), tag.size()) == 0;
+    return found;
+  }
+
+  void Add(const Digest& tag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tags_.push_back(tag);
+    if (tags_.size() > kMaxTags) tags_.pop_front();
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tags_.clear();
+  }
+
+  // Length-prefixed, so that no two different field lists give the same message.
+  static void AppendField(std::string& message, std::string_view field) {
+    uint64_t size = field.size();
+    message.append(reinterpret_cast<const char*>(&size), sizeof size);
+    message.append(field.data(), field.size());
+  }
+
+ private:
+  static constexpr size_t kMaxTags = 16;
+
+  void EnsureKey() {
+    if (haveKey_) return;
+    if (RAND_bytes(key_.data(), static_cast<int>(key_.size())) != 1) {
+      throw DbError("no random key available");
+    }
+    haveKey_ = true;
+  }
+
+  std::mutex mutex_;
+  std::array<unsigned char, 32> key_{};
+  bool haveKey_ = false;
+  std::deque<Digest> tags_;
+};
+
+VerifiedAccounts& Verified() {
+  static VerifiedAccounts accounts;
+  return accounts;
+}
+
 }  // namespace
+
+void ForgetVerifiedWorkgroupUsers() { Verified().Clear(); }
 
 void SetWorkgroupUser(const std::string& path, std::string_view user, std::string_view password,
                       int iterations) {
@@ -109,9 +186,17 @@ bool CheckWorkgroupUser(const std::string& path, std::string_view user, std::str
       stored.size() != kHashBytes) {
     return false;
   }
+  std::string record;
+  VerifiedAccounts::AppendField(record, name);
+  VerifiedAccounts::AppendField(record, salt);
+  VerifiedAccounts::AppendField(record, std::to_string(iterations));
+  VerifiedAccounts::AppendField(record, stored);
+  Digest tag = Verified().Tag(record, password);
+  if (Verified().Contains(tag)) return true;
   auto hash = Derive(password, reinterpret_cast<const unsigned char*>(salt.data()), salt.size(),
                      static_cast<int>(iterations));
   bool ok = CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) == 0;
+  if (ok) Verified().Add(tag);
   return ok;
 }
 
