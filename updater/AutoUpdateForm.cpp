@@ -101,9 +101,11 @@ void TAutoUpdateForm::FormShow() {
     QMetaObject::invokeMethod(
         this,
         [this, why] {
-          ui_->ShowNote(
-              Utf8ToAnsi(std::string(kUnfinishedRestoreText) + why + kUnfinishedRestoreAdvice),
-              Utf8ToAnsi(kNoticeCaption));
+          if (!ui_->ShowUnfinishedRestore(why)) {
+            ui_->ShowNote(
+                Utf8ToAnsi(std::string(kUnfinishedRestoreText) + why + kUnfinishedRestoreAdvice),
+                Utf8ToAnsi(kNoticeCaption));
+          }
           close();
         },
         Qt::QueuedConnection);

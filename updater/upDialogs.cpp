@@ -399,11 +399,8 @@ bool TupUpgraderWizardForm::InstallStagedFiles() {
                                     [this](int position) { ProgressCurrentFile->setValue(position); });
     return true;
   } catch (const InstallError& e) {
-    std::string text = std::string("升级未能完成：") + e.what() + "\r\r" +
-                       (e.restored() ? "原有程序和数据已经恢复。"
-                                     : "恢复尚未完成，下次运行升级程序时将自动完成恢复。") +
-                       "\r备份文件保存在：" + archive;
-    ShowBox(this, text, "提示", BoxIcon::Error, false);
+    ShowBox(this, InstallFailedNoteUtf8(e.what(), e.restored(), archive),
+            SafeguardTextUtf8(SafeguardText::kCaption), BoxIcon::Error, false);
     return false;
   }
 }
@@ -464,6 +461,12 @@ bool UpgradeDialogs::AskWarningYesNo(const AnsiString& text, const AnsiString& c
 
 void UpgradeDialogs::ShowNote(const AnsiString& text, const AnsiString& caption) {
   ShowBox(wizard_, AnsiToUtf8(text), AnsiToUtf8(caption), BoxIcon::None, false);
+}
+
+bool UpgradeDialogs::ShowUnfinishedRestore(const std::string& why) {
+  ShowBox(wizard_, UnfinishedRestoreNoteUtf8(why), SafeguardTextUtf8(SafeguardText::kCaption),
+          BoxIcon::None, false);
+  return true;
 }
 
 bool UpgradeDialogs::AskUpgrade(const AnsiString& message) {

@@ -173,6 +173,7 @@ class UpgradeDialogs : public IUpgradeUi {
   IUpgradeWizard* Wizard() override;
   void CloseWindows() override;
   std::string UnfinishedRestore() const override { return unfinishedRestore_; }
+  bool ShowUnfinishedRestore(const std::string& why) override;
 
   // The same without the engine object (the link already names it).
   bool AskPassword();

@@ -248,6 +248,28 @@ TEST_F(Dialogs, FinishingStepInstallsAndShowsTheCompletionPage) {
   EXPECT_EQ(aborts_, 1);
 }
 
+// A failed installation is told in the user's language, with what failed and where the backup
+// archive lies.
+TEST_F(Dialogs, AFailedInstallationIsToldInTheUsersLanguage) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  MakeInstallation(p);
+  fs::create_directories(p + "help/readme.txt");  // a folder where a release file must go
+  SetMessageLanguage(L::wlEnglish);
+  auto ui = MakeUi(p);
+  BoxSeen seen;
+  auto ok = Answer(seen, QMessageBox::Ok);
+  EXPECT_FALSE(ui->ShowWizard()->BackupAndInstall());
+  EXPECT_TRUE(ok->fired());
+  EXPECT_TRUE(seen.text.startsWith("The upgrade could not be completed: ")) << seen.text.toStdString();
+  EXPECT_TRUE(seen.text.contains("The previous program and data have been restored."));
+  EXPECT_TRUE(seen.text.endsWith(QString::fromStdString(
+      "The backup file is kept at: " + p + "MarbrookUpdate/MarbrookUpdate_2026-12-12.bak")))
+      << seen.text.toStdString();
+  EXPECT_EQ(seen.title, "Notice");
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
 TEST_F(Dialogs, FinishingStepFailuresAreToldAndChangeNothing) {
   struct Case { const char* what; std::function<void(const std::string&)> damage; const char* told; } cases[] = {
       {"backup without sysconfig.ini",
@@ -285,6 +307,16 @@ TEST_F(Dialogs, AnUnfinishedRestoreIsReportedAndKeptForTheNextStart) {
   WriteFile(p + "data/tessaro.mdb/occupied", "");
   EXPECT_NE(MakeUi(p)->UnfinishedRestore(), "");
   EXPECT_TRUE(fs::exists(p + kJournalFile));
+
+  // Told in the user's language, here Traditional Chinese.
+  SetMessageLanguage(L::wlChineseTraditional);
+  BoxSeen seen;
+  auto ok = Answer(seen, QMessageBox::Ok);
+  auto ui = MakeUi(p);
+  EXPECT_TRUE(ui->ShowUnfinishedRestore(ui->UnfinishedRestore()));
+  EXPECT_TRUE(ok->fired());
+  EXPECT_TRUE(seen.text.startsWith(QStringLiteral("上次升級中斷，原有程式的恢復未能完成："))) << seen.text.toStdString();
+  EXPECT_EQ(seen.title, QStringLiteral("提示"));
 
   fs::remove_all(p + "data/tessaro.mdb");
   EXPECT_EQ(MakeUi(p)->UnfinishedRestore(), "");

@@ -565,4 +565,30 @@ const char* const kMessageTable[kLanguageCount][kMessagesPerLanguage] = {
     },
 };
 
+// The safeguard notes, in the order of SafeguardText.
+const char* const kSafeguardTable[kSafeguardLanguageCount][kSafeguardTextCount] = {
+    {  // English
+        "Notice", "The upgrade could not be completed: ",
+        "The previous program and data have been restored.",
+        "The restore is not finished yet; it will be completed automatically the next time the "
+        "upgrade program runs.",
+        "The backup file is kept at: ",
+        "The last upgrade was interrupted, and the previous program could not be restored: ",
+        "\r\rPlease do not use the bill software for now; close other programs and run the "
+        "upgrade program again to retry the restore.",
+    },
+    {  // Chinese Simplified
+        "提示", "升级未能完成：", "原有程序和数据已经恢复。",
+        "恢复尚未完成，下次运行升级程序时将自动完成恢复。", "备份文件保存在：",
+        "上次升级中断，原有程序的恢复未能完成：",
+        "\r\r请先不要使用票据软件；关闭其他程序后重新运行升级程序，将再次尝试恢复。",
+    },
+    {  // Chinese Traditional
+        "提示", "升級未能完成：", "原有程式和資料已經恢復。",
+        "恢復尚未完成，下次執行升級程式時將自動完成恢復。", "備份檔案儲存在：",
+        "上次升級中斷，原有程式的恢復未能完成：",
+        "\r\r請先不要使用票據軟體；關閉其他程式後重新執行升級程式，將再次嘗試恢復。",
+    },
+};
+
 }  // namespace ts::updater

@@ -158,6 +158,24 @@ AnsiString FormatMessage(int n, std::span<const MessageArg> args) {
   return Utf8ToAnsi(FormatMessageUtf8(n, args));
 }
 
+std::string SafeguardTextUtf8(SafeguardText text) {
+  L language = Chosen();
+  int row = language == L::wlChineseSimplified ? 1 : language == L::wlChineseTraditional ? 2 : 0;
+  return kSafeguardTable[row][static_cast<int>(text)];
+}
+
+std::string InstallFailedNoteUtf8(std::string_view what, bool restored, std::string_view archive) {
+  using T = SafeguardText;
+  return SafeguardTextUtf8(T::kInstallFailed) + std::string(what) + "\r\r" +
+         SafeguardTextUtf8(restored ? T::kRestored : T::kRestoreAtNextStart) + "\r" +
+         SafeguardTextUtf8(T::kBackupKeptAt) + std::string(archive);
+}
+
+std::string UnfinishedRestoreNoteUtf8(std::string_view why) {
+  return SafeguardTextUtf8(SafeguardText::kUnfinishedRestore) + std::string(why) +
+         SafeguardTextUtf8(SafeguardText::kUnfinishedRestoreAdvice);
+}
+
 std::string FormatText(std::string_view f, std::span<const MessageArg> args) {
   std::string out;
   size_t next = 0;

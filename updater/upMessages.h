@@ -56,6 +56,30 @@ std::string FormatMessageUtf8(int n, std::span<const MessageArg> args);
 AnsiString LoadMessage(int n);
 AnsiString FormatMessage(int n, std::span<const MessageArg> args);
 
+// The notes of the installation's safeguards, which the message table does not have: the
+// failed installation and the restore that could not be finished. They come in English,
+// Chinese Simplified and Chinese Traditional; every other language gets English.
+enum class SafeguardText {
+  kCaption,                 // the caption of both notes
+  kInstallFailed,           // followed by what failed
+  kRestored,                // the previous installation is back
+  kRestoreAtNextStart,      // the restore is finished by the next start
+  kBackupKeptAt,            // followed by the path of the backup archive
+  kUnfinishedRestore,       // followed by why the restore could not be finished
+  kUnfinishedRestoreAdvice  // what the user is to do then
+};
+inline constexpr int kSafeguardTextCount = 7;
+inline constexpr int kSafeguardLanguageCount = 3;  // English, Simplified, Traditional
+extern const char* const kSafeguardTable[kSafeguardLanguageCount][kSafeguardTextCount];
+
+// A safeguard text in the chosen language (UTF-8).
+std::string SafeguardTextUtf8(SafeguardText text);
+// The note after a failed installation: what failed, whether the previous installation is
+// back (or comes back at the next start) and where the backup archive lies.
+std::string InstallFailedNoteUtf8(std::string_view what, bool restored, std::string_view archive);
+// The note when an installation cut short earlier cannot be restored now, with the reason.
+std::string UnfinishedRestoreNoteUtf8(std::string_view why);
+
 // Formats a UTF-8 text: %s puts in a text argument (converted from code page 936 to UTF-8),
 // %d an integer, %.Nd an integer with at least N digits, %.Nf a real with N decimals ("."
 // separator whatever the locale), %% a percent sign. Arguments are taken in order; a number

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include "updater/upMessages.h"
 
@@ -69,6 +70,53 @@ TEST(MessageLanguage, AutoFollowsTheLocaleAndTheLastAssignmentWins) {
   EXPECT_EQ(LoadMessageUtf8(31), "");
   EXPECT_EQ(LoadMessageUtf8(-1), "");
   ::setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+// The safeguard notes follow the language choice of the table; Chinese keeps its two scripts,
+// every other language reads English.
+TEST(SafeguardNotes, FollowTheChosenLanguageWithEnglishForTheRest) {
+  struct Case {
+    const char* locale;  // for wlAuto
+    L language;
+    const char* failed;
+    const char* unfinished;
+  } cases[] = {
+      {"", L::wlChineseSimplified,
+       "升级未能完成：disk full\r\r原有程序和数据已经恢复。\r备份文件保存在：/p/a.bak",
+       "上次升级中断，原有程序的恢复未能完成：disk full\r\r请先不要使用票据软件；关闭其他程序"
+       "后重新运行升级程序，将再次尝试恢复。"},
+      {"zh_TW.UTF-8", L::wlAuto,
+       "升級未能完成：disk full\r\r原有程式和資料已經恢復。\r備份檔案儲存在：/p/a.bak",
+       "上次升級中斷，原有程式的恢復未能完成：disk full\r\r請先不要使用票據軟體；關閉其他程式"
+       "後重新執行升級程式，將再次嘗試恢復。"},
+      {"zh_CN.UTF-8", L::wlAuto, "升级未能完成：disk full", "上次升级中断"},
+      {"", L::wlEnglish,
+       "The upgrade could not be completed: disk full\r\rThe previous program and data have "
+       "been restored.\rThe backup file is kept at: /p/a.bak",
+       "The last upgrade was interrupted, and the previous program could not be restored: disk "
+       "full\r\rPlease do not use the bill software for now;"},
+      {"", L::wlGerman, "The upgrade could not be completed: ", "The last upgrade"},
+      {"ja_JP.UTF-8", L::wlAuto, "The upgrade could not be completed: ", "The last upgrade"},
+  };
+  for (const auto& c : cases) {
+    if (*c.locale) ::setenv("LC_ALL", c.locale, 1);
+    SetMessageLanguage(c.language);
+    std::string failed = InstallFailedNoteUtf8("disk full", true, "/p/a.bak");
+    std::string unfinished = UnfinishedRestoreNoteUtf8("disk full");
+    EXPECT_EQ(failed.substr(0, std::strlen(c.failed)), c.failed) << c.locale;
+    EXPECT_EQ(unfinished.substr(0, std::strlen(c.unfinished)), c.unfinished) << c.locale;
+  }
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  SetMessageLanguage(L::wlChineseTraditional);
+  EXPECT_EQ(InstallFailedNoteUtf8("x", false, "/b"),
+            "升級未能完成：x\r\r恢復尚未完成，下次執行升級程式時將自動完成恢復。\r備份檔案儲存在：/b");
+  for (const auto& row : kSafeguardTable) {
+    for (const char* text : row) {
+      ASSERT_NE(text, nullptr);
+      EXPECT_NE(*text, '\0');
+      EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
+    }
+  }
 }
 
 TEST(MessageFormat, SpecifiersFillInOrder) {

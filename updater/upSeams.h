@@ -89,6 +89,10 @@ class IUpgradeUi {
   // restore or the restore finished. While it is not finished the bill application must not
   // be started.
   virtual std::string UnfinishedRestore() const { return {}; }
+  // Tells the user, in the chosen language, that the restore UnfinishedRestore() reported
+  // could not be finished and why. False when this UI has no such note of its own (the caller
+  // then shows its own note).
+  virtual bool ShowUnfinishedRestore(const std::string& /*why*/) { return false; }
 };
 
 // Made by the dialogs library for an engine; the caller owns the result.
