@@ -15,5 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool insert = mapped->sql.rfind("INSERT INTO main.\"", 0) == 0;
   if (!create && !insert) std::abort();
   if (insert && mapped->sql.find(';') != std::string::npos) std::abort();
+  // The two-step form of a whole-table copy: both steps or neither, each one statement.
+  if (mapped->create.empty() != mapped->fill.empty()) std::abort();
+  if (!mapped->create.empty()) {
+    if (!create || mapped->create.rfind("CREATE TABLE jet_in.\"", 0) != 0 ||
+        mapped->fill.rfind("INSERT INTO jet_in.\"", 0) != 0 ||
+        mapped->create.find(';') != std::string::npos ||
+        mapped->fill.find(';') != std::string::npos) {
+      std::abort();
+    }
+  }
   return 0;
 }
