@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -119,6 +120,47 @@ TEST_F(DbTest, WorkgroupStoresNoPasswordInClear) {
   EXPECT_TRUE(CheckWorkgroupUser(Path("key.mdw"), kUser, kPassword));
   EXPECT_FALSE(CheckWorkgroupUser(Path("key.mdw"), kUser, ""));
   EXPECT_THROW(CheckWorkgroupUser(Path("a.db"), kUser, kPassword), DbError);  // not a workgroup
+}
+
+// Stored hashes are standard PBKDF2-HMAC-SHA256, so files written before and after agree:
+// short, block-long and longer-than-a-block passwords, one round and many.
+TEST_F(DbTest, StoredHashesAreStandardPbkdf2) {
+  const std::string key = Path("std.mdw");
+  const std::string passwords[] = {"", "Tq7r#Hm2Lw9vE", std::string(64, 'a'), std::string(65, 'b'),
+                                   "密码 " + std::string(150, 'x')};
+  int n = 0;
+  for (const auto& password : passwords) {
+    for (int iterations : {1, 2, 1000}) {
+      const std::string user = "u" + std::to_string(n++);
+      SetWorkgroupUser(key, user, password, iterations);
+      sqlite3* db = nullptr;
+      sqlite3_stmt* stmt = nullptr;
+      ASSERT_EQ(sqlite3_open(key.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT salt, iterations, hash FROM users WHERE name=?",
+                                   -1, &stmt, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_text(stmt, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+      std::string salt(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                       sqlite3_column_bytes(stmt, 0));
+      std::string stored(static_cast<const char*>(sqlite3_column_blob(stmt, 2)),
+                         sqlite3_column_bytes(stmt, 2));
+      EXPECT_EQ(sqlite3_column_int(stmt, 1), iterations);
+      sqlite3_finalize(stmt);
+      sqlite3_close(db);
+      unsigned char expected[32];
+      ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                                  reinterpret_cast<const unsigned char*>(salt.data()),
+                                  static_cast<int>(salt.size()), iterations, EVP_sha256(), 32,
+                                  expected),
+                1);
+      EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(expected), 32))
+          << password.size() << " " << iterations;
+      ForgetVerifiedWorkgroupUsers();
+      EXPECT_TRUE(CheckWorkgroupUser(key, user, password));
+      EXPECT_FALSE(CheckWorkgroupUser(key, user, password + "x"));
+    }
+  }
 }
 
 // A verified account is remembered, but only for the password and the stored record it was
