@@ -18,13 +18,15 @@ function(ts_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# ts_test(name SOURCES ... LIBS ... [GUI] [LABELS ...])
+# ts_test(name SOURCES ... LIBS ... [GUI] [LABELS ...] [LOCKS ...] [TIMEOUT s])
 # One test executable (GoogleTest) per folder; GUI tests run on the offscreen platform.
+# Tests that name the same lock never run at the same time (e.g. tests that start or end
+# processes by a shared executable name).
 function(ts_test name)
   if(NOT TS_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   ts_warnings(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -39,6 +41,9 @@ function(ts_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}")
+  if(A_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  endif()
 endfunction()
 
 # ts_add_subdirs(): adds every direct subfolder that has a CMakeLists.txt, so that tools,
