@@ -64,10 +64,9 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
   }
   std::map<std::string, std::string> opt;
-  for (size_t i = 0; i < args.size(); ++i) {
+  for (size_t i = 0; i < args.size(); i += 2) {
     if (!args[i].starts_with("--") || i + 1 >= args.size()) return Fail("unexpected argument " + args[i] + " (see --help)");
     opt[args[i].substr(2)] = args[i + 1];
-    ++i;
   }
   if (!opt.count("key")) return Fail("--key FILE is required");
   const std::string keyFile = opt["key"];
