@@ -169,7 +169,9 @@ class QtPrinter : public Printer {
   // A CUPS printer.
   explicit QtPrinter(const QPrinterInfo& info)
       : name_(info.printerName().toStdString()),
-        printer_(std::make_unique<QPrinter>(info, QPrinter::HighResolution)) {}
+        printer_(std::make_unique<QPrinter>(info, QPrinter::HighResolution)) {
+    UseDeviceMargins();
+  }
 
   // The virtual PDF printer.
   QtPrinter(std::string outputPath, int32_t dpi)
@@ -188,6 +190,7 @@ class QtPrinter : public Printer {
   bool HasDeviceMode() const override { return true; }
   void SetLandscape(bool landscape) override {
     printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!virtual_) UseDeviceMargins();
   }
   bool Landscape() const override {
     return printer_->pageLayout().orientation() == QPageLayout::Landscape;
@@ -224,6 +227,14 @@ class QtPrinter : public Printer {
   }
 
  private:
+  // The page's origin at the edge of what the printer can print: its margins are the
+  // device's unprintable margins (from its PPD), not the larger ones a page layout starts
+  // with, so the physical offsets are the printer's own.
+  void UseDeviceMargins() {
+    const QPageLayout layout = printer_->pageLayout();
+    printer_->setPageMargins(layout.minimumMargins(), layout.units());
+  }
+
   std::string name_;
   std::string outputPath_;
   bool virtual_ = false;

@@ -201,7 +201,8 @@ TEST_F(PaginaCommands, PrintCalibrateAndRenderWriteTheirFiles) {
 TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionAndOffsets) {
   const Result r = RunTool("pagina", {"printers"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): \d+x\d+ dpi, physical offsets \d+,\d+ px)",
+  // The plain queue's PPD makes the whole sheet printable: no physical offsets.
+  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): \d+x\d+ dpi, physical offsets 0,0 px)",
                                                 QRegularExpression::MultilineOption)))
       << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF-Margins: \d+x\d+ dpi, physical offsets [1-9]\d*,[1-9]\d* px)",

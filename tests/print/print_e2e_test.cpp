@@ -431,28 +431,32 @@ TEST_F(PrintE2E, CupsOffsetsAndCalibrationPageLandOnThePaper) {
 }
 
 TEST_F(PrintE2E, CupsLandscapeTurnsTheCentredFormOntoThePortraitSheet) {
-  ASSERT_TRUE(QueueExists("PDF"));
-  TTemplate t = Form();
-  const QString pdf = ThroughCups([&] {
-    LayOut(t, "PDF");
-    PrintTemplate(&t, "PDF", true, alCenter, 0, 0);
-  });
-  ASSERT_FALSE(pdf.isEmpty());
-  const QImage page = Raster(pdf, 100);
-  ASSERT_LT(page.width(), page.height());  // the sheet stays portrait; the print turns
-  // On the landscape page the form is centred vertically at the right end: shifted by
-  // (297 - 200, (210 - 90) / 2). The landscape page lies on the sheet turned a quarter
-  // counter-clockwise: landscape (x, y) is sheet (y, 297 - x).
-  const double dx = 97, dy = 60;
-  for (const auto& a : t.Areas) {
-    const Box l = AreaBox(*a, dx, dy);
-    const Box onSheet{l.y0, 297 - l.x1, l.y1, 297 - l.x0};
-    const auto ink = InkIn(page, 100, onSheet);
-    EXPECT_EQ(ink.has_value(), a->IsPrint) << a->ID;
+  ASSERT_TRUE(QueueExists("PDF") && QueueExists("PDF-Margins"));
+  // The same place on the sheet whatever the queue's margins.
+  for (const char* queue : {"PDF", "PDF-Margins"}) {
+    SCOPED_TRACE(queue);
+    TTemplate t = Form();
+    const QString pdf = ThroughCups([&] {
+      LayOut(t, queue);
+      PrintTemplate(&t, queue, true, alCenter, 0, 0);
+    });
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage page = Raster(pdf, 100);
+    ASSERT_LT(page.width(), page.height());  // the sheet stays portrait; the print turns
+    // On the landscape page the form is centred vertically at the right end: shifted by
+    // (297 - 200, (210 - 90) / 2). The landscape page lies on the sheet turned a quarter
+    // counter-clockwise: landscape (x, y) is sheet (y, 297 - x).
+    const double dx = 97, dy = 60;
+    for (const auto& a : t.Areas) {
+      const Box l = AreaBox(*a, dx, dy);
+      const Box onSheet{l.y0, 297 - l.x1, l.y1, 297 - l.x0};
+      const auto ink = InkIn(page, 100, onSheet);
+      EXPECT_EQ(ink.has_value(), a->IsPrint) << a->ID;
+    }
+    const auto all = InkIn(page, 100, {0, 0, 210, 297});
+    ASSERT_TRUE(all.has_value());
+    EXPECT_TRUE(Inside(*all, {70, 297 - 97 - 190, 130, 297 - 97 - 20}));
   }
-  const auto all = InkIn(page, 100, {0, 0, 210, 297});
-  ASSERT_TRUE(all.has_value());
-  EXPECT_TRUE(Inside(*all, {70, 297 - 97 - 190, 130, 297 - 97 - 20}));
 }
 
 TEST_F(PrintE2E, BackgroundReachesTheSpoolAsItsOwnJpegStream) {
