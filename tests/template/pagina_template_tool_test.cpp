@@ -93,6 +93,10 @@ TEST_F(PaginaToolTest, PackWithKeyNeedsThatKeyToDump) {
   EXPECT_EQ(wrong.status, 3);
   EXPECT_TRUE(wrong.out.starts_with("{\"id\":\"\"")) << wrong.out;
   EXPECT_NE(Stderr().find("key"), std::string::npos) << Stderr();
+
+  EXPECT_EQ(Run("pagina", "unpack " + P("k.tpl") + " --key other --xml " + P("w.xml")).status, 3);
+  EXPECT_NE(Stderr().find("the key is wrong"), std::string::npos) << Stderr();
+  EXPECT_TRUE(fs::exists(P("w.xml"))) << "what was deciphered is still written";
 }
 
 TEST_F(PaginaToolTest, UnpackReturnsTheXmlAndThePictureBytes) {

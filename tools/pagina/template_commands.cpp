@@ -1,9 +1,11 @@
 // pagina pack, unpack, dump and resave: template files without any drawing.
+#include <cctype>
 #include <cstdio>
 #include <span>
 
 #include "template/Unit_Des.h"
 #include "template/template_file.h"
+#include "template/template_xml.h"
 #include "tools/pagina/commands.h"
 #include "tools/pagina/json.h"
 
@@ -63,6 +65,18 @@ int RunUnpack(const std::vector<std::string>& args) {
   if (a.Has("--picture"))
     WriteFileBytes(a.Get("--picture"),
                    std::string_view(reinterpret_cast<const char*>(c.Jpeg.data()), c.Jpeg.size()));
+  // A wrong key deciphers into noise: say so rather than hand it over as a template.
+  try {
+    TTemplate probe;
+    pagina::ReadTemplateXmlText(probe, xml);
+  } catch (const pagina::TemplateDamagedError& e) {
+    std::string why = e.what();
+    if (why.ends_with('.')) why.pop_back();
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    throw CommandFailure(kExitDamaged,
+                         "the key is wrong or the file is damaged, since the deciphered text is not "
+                         "a readable template: " + why + "; it was still written.");
+  }
   return kExitOk;
 }
 
@@ -164,7 +178,9 @@ int RunResave(const std::vector<std::string>& args) {
                      "Writes the deciphered XML text of a template file to OUT (\"-\" or no --xml\n"
                      "and no --picture: the standard output) and the picture's JPEG bytes to the\n"
                      "--picture OUT. A file with key marker 1234123 needs --key. Exit status 0\n"
-                     "when written, 1 when the file cannot be read or its header is wrong.",
+                     "when written; 3 when the deciphered text is not a readable template (a wrong\n"
+                     "key or a damaged file; it is still written); 1 when the file cannot be read\n"
+                     "or its header is wrong.",
                      RunUnpack}) &&
     RegisterCommand({"dump", "FILE [--key KEY]",
                      "Loads a template file through the engine and prints it as one JSON object:\n"
