@@ -430,6 +430,10 @@ TEST_F(PaginaCommands, ProofDrawsTheFormItsFramesAndValuesAtPaperSizeWithTheOffs
   EXPECT_NEAR(at[0].x() - at[1].x(), 3 / 25.4 * 72, 0.3);
   EXPECT_NEAR(at[0].y() - at[1].y(), 2 / 25.4 * 72, 0.3);
   EXPECT_EQ(Pagina({"proof", tpl_, "--dpi", "100"}).status, 2);
+  // A profile asked for by name that was never saved is an error, not a silent zero correction.
+  r = Pagina({"proof", tpl_, "--png", png, "--profile", "PDF-Margins"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("PDF-Margins")) << r.err.toStdString();
 }
 
 }  // namespace

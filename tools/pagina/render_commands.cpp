@@ -211,8 +211,10 @@ double Bounded(const ParsedArgs& a, const std::string& option, double fallback, 
 }
 
 // The correction of a print: the saved profile of `profileName` (none when empty or not
-// saved), each value that the command line gives replacing the saved one.
-pagina::PrintCorrection Correction(const ParsedArgs& a, const std::string& profileName) {
+// saved; when `required`, a profile that is not saved is an error), each value that the
+// command line gives replacing the saved one.
+pagina::PrintCorrection Correction(const ParsedArgs& a, const std::string& profileName,
+                                   bool required = false) {
   pagina::PrintCorrection c;
   std::string path;
   try {
@@ -220,12 +222,18 @@ pagina::PrintCorrection Correction(const ParsedArgs& a, const std::string& profi
   } catch (const pagina::ProfileError&) {
     // No configuration folder (neither XDG_CONFIG_HOME nor HOME): no saved profiles.
   }
+  std::optional<pagina::PrintCorrection> saved;
   if (!profileName.empty() && !path.empty()) {
     try {
-      c = pagina::ProfileStore(path).Find(profileName).value_or(c);
+      saved = pagina::ProfileStore(path).Find(profileName);
     } catch (const pagina::ProfileError& e) {
       throw CommandFailure(kExitFailed, e.what());
     }
+  }
+  if (saved) c = *saved;
+  if (required && !saved) {
+    throw CommandFailure(kExitFailed, "no calibration profile is saved for printer \"" + profileName +
+                                          "\"" + (path.empty() ? "" : " in " + path) + ".");
   }
   if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h");
   if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v");
@@ -467,7 +475,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
                      {"--landscape"});
   a.ExpectPositional(1, 1, "one template file");
   if (!a.Has("--pdf") && !a.Has("--png")) throw UsageError("Give --pdf OUT or --png OUT (or both).");
-  const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"));
+  const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"), a.Has("--profile"));
   const pagina::TxAlign align = AlignOption(a);
   const int32_t dpi = a.Has("--dpi") ? Dpi(a) : (a.Has("--png") ? 150 : ts::print::kDefaultPdfDpi);
   ts::gdi::EnsureGuiApplication();
@@ -557,7 +565,8 @@ const char* const kProfileHelp =
                      std::string("Draws the filled template over its background picture with every area's frame\n"
                                  "(gray dashes: areas that are not printed) on an A4 page at paper size, with\n"
                                  "the offsets applied: a PDF (600 dpi unless --dpi) or a PNG (150 dpi unless\n"
-                                 "--dpi). --profile NAME takes printer NAME's saved calibration profile.\n") +
+                                 "--dpi). --profile NAME takes printer NAME's saved calibration profile (which\n"
+                                 "must exist).\n") +
                          kCorrectionHelp + kSetHelp,
                      RunProof}) &&
     RegisterCommand({"calibrate",
