@@ -1,4 +1,5 @@
 #include "paydevice/ZFMMFront.h"
+#include "platform/serial/testing/pty.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -170,25 +171,7 @@ TEST(Messages, ThirtyFourStatusesHaveTextsThatFitTheBuffer) {
 
 // ---- Link on a real pseudo-terminal, with faults injected at the port ---------------------
 
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master_);
-        unlockpt(master_);
-        path_ = ptsname(master_);
-    }
-    ~Pty() { close(master_); }
-    void Send(const std::vector<uint8_t>& bytes) const {
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    int master_ = -1;
-    std::string path_;
-};
+using ts::serial::testing::Pty;
 
 struct Faults {
     bool get_timeouts = false;

@@ -1,4 +1,5 @@
 #include "platform/serial/serial.h"
+#include "platform/serial/testing/pty.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -13,23 +14,7 @@
 namespace ts::serial {
 namespace {
 
-// A pseudo-terminal whose slave side stands for the serial port.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master_);
-        unlockpt(master_);
-        path_ = ptsname(master_);
-    }
-    ~Pty() { close(master_); }
-    int master() const { return master_; }
-    const std::string& path() const { return path_; }
-
-private:
-    int master_ = -1;
-    std::string path_;
-};
+using ts::serial::testing::Pty;
 
 TEST(SerialOpen, SecondOpenerFailsInThisProcessAndAnother) {
     Pty pty;
