@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/db/ascii.h"
+
 namespace ts::db {
 namespace {
 
@@ -91,10 +93,10 @@ std::optional<MappedStatement> MapSelectInto(std::string_view sql) {
     return std::nullopt;
   }
   const std::string into = Quoted(kAttachedSchema, *target), from = Quoted("main", *source);
-  MappedStatement mapped{*path, "CREATE TABLE " + into + " AS SELECT * FROM " + from +
-                                    std::string(tail), "", ""};
-  if (tail.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
-    mapped.create = "CREATE TABLE " + into + " AS SELECT * FROM " + from + " LIMIT 0";
+  const std::string copy = "CREATE TABLE " + into + " AS SELECT * FROM " + from;
+  MappedStatement mapped{*path, copy + std::string(tail), "", ""};
+  if (AsciiTrim(tail).empty()) {
+    mapped.create = copy + " LIMIT 0";
     mapped.fill = "INSERT INTO " + into + " SELECT * FROM " + from;
   }
   return mapped;
