@@ -317,9 +317,11 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 }  // namespace
 
 TPrintedFormX::TPrintedFormX()
-    : ObjectBase(PaginaModule()),
-      events_(com::IPrintedFormXEventsDesc, *static_cast<com::IPrintedFormX*>(this)),
-      dispatcher_(com::IPrintedFormXDesc, kBindings, static_cast<void*>(this), com::kProgId) {
+    : DispatchImpl(com::IPrintedFormXDesc, kBindings, com::kProgId, this),
+      ConnectionPointContainerImpl({&events_}),
+      TypeDescriptionImpl(com::PrintedFormXClass),
+      ObjectBase(PaginaModule()),
+      events_(com::IPrintedFormXEventsDesc, *static_cast<com::IPrintedFormX*>(this)) {
   ControlLock();
   if (!EnsureApplication()) throw std::runtime_error("This process cannot show widgets.");
   form_ = new TPrintedForm();
@@ -385,7 +387,7 @@ HRESULT TPrintedFormX::Guard(Body&& body) {
   return GuardMember(com::IID_IPrintedFormX, com::kProgId, std::forward<Body>(body));
 }
 
-// --- IUnknown, IDispatch and the small interfaces ---
+// --- IUnknown and the small interfaces ---
 
 HRESULT TPrintedFormX::QueryInterface(REFIID iid, void** object) {
   auto* self = static_cast<com::IPrintedFormX*>(this);
@@ -400,44 +402,8 @@ HRESULT TPrintedFormX::QueryInterface(REFIID iid, void** object) {
   return QueryInterfaceFrom(table, iid, object);
 }
 
-HRESULT TPrintedFormX::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  *count = 0;
-  return S_OK;
-}
-
-HRESULT TPrintedFormX::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT TPrintedFormX::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  return dispatcher_.GetIDsOfNames(names, count, ids);
-}
-
-HRESULT TPrintedFormX::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
-                              VARIANT* result, EXCEPINFO* exception, UINT* argError) {
-  return dispatcher_.Invoke(id, flags, params, result, exception, argError);
-}
-
-HRESULT TPrintedFormX::EnumConnectionPoints(IEnumConnectionPoints** points) {
-  if (points) *points = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT TPrintedFormX::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
-  ConnectionPoint* const points[] = {&events_};
-  return FindConnectionPointIn(points, iid, point);
-}
-
 HRESULT TPrintedFormX::InterfaceSupportsErrorInfo(REFIID iid) {
   return iid == com::IID_IPrintedFormX ? S_OK : S_FALSE;
-}
-
-HRESULT TPrintedFormX::GetClassDescription(const CoClassDesc** description) {
-  if (!description) return E_POINTER;
-  *description = &com::PrintedFormXClass;
-  return S_OK;
 }
 
 HRESULT TPrintedFormX::GetWidget(QWidget** widget) {

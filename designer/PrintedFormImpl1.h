@@ -109,10 +109,10 @@ class TPrintedForm : public QFrame {
 };
 
 // The control object.
-class TPrintedFormX final : public com::IPrintedFormX,
-                            public ts::com::IConnectionPointContainer,
+class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
+                            public ts::com::ConnectionPointContainerImpl,
                             public ts::com::ISupportErrorInfo,
-                            public ts::com::IProvideTypeDescription,
+                            public ts::com::TypeDescriptionImpl,
                             public ts::com::IWidgetWindow,
                             private ts::com::ObjectBase {
  public:
@@ -133,15 +133,6 @@ class TPrintedFormX final : public com::IPrintedFormX,
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ts::com::ULONG AddRef() override { return AddRefObject(); }
   ts::com::ULONG Release() override { return ReleaseObject(); }
-  // IDispatch
-  HRESULT GetTypeInfoCount(ts::com::UINT* count) override;
-  HRESULT GetTypeInfo(ts::com::UINT index, ts::com::LCID lcid,
-                      ts::com::ITypeInfo** info) override;
-  HRESULT GetIDsOfNames(REFIID riid, ts::com::LPOLESTR* names, ts::com::UINT count,
-                        ts::com::LCID lcid, ts::com::DISPID* ids) override;
-  HRESULT Invoke(ts::com::DISPID id, REFIID riid, ts::com::LCID lcid, ts::com::WORD flags,
-                 ts::com::DISPPARAMS* params, ts::com::VARIANT* result,
-                 ts::com::EXCEPINFO* exception, ts::com::UINT* argError) override;
   // IPrintedFormX
   HRESULT Print(BSTR PrinterName, double OffsetH, double OffsetV, int32_t Orientation,
                 int32_t Align) override;
@@ -183,13 +174,8 @@ class TPrintedFormX final : public com::IPrintedFormX,
   HRESULT SetSelectedAlign(com::TxDirection Direction) override;
   HRESULT SetSelectedHeight(double Value) override;
   HRESULT SetSelectedWidth(double Value) override;
-  // IConnectionPointContainer
-  HRESULT EnumConnectionPoints(ts::com::IEnumConnectionPoints** points) override;
-  HRESULT FindConnectionPoint(REFIID iid, ts::com::IConnectionPoint** point) override;
   // ISupportErrorInfo
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
-  // IProvideTypeDescription
-  HRESULT GetClassDescription(const ts::com::CoClassDesc** description) override;
   // IWidgetWindow
   HRESULT GetWidget(QWidget** widget) override;
 
@@ -205,7 +191,6 @@ class TPrintedFormX final : public com::IPrintedFormX,
 
   QPointer<TPrintedForm> form_;
   ts::com::ConnectionPoint events_;
-  ts::com::Dispatcher dispatcher_;
   com::TxActiveFormBorderStyle borderStyle_ = com::afbSingle;
 };
 
