@@ -530,8 +530,6 @@ AnsiString RealmOf(const std::string& value) {
   return value.substr(from, value.size() - 1 - from);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) { return Transfer::WriteAllTo(fd, data, size); }
-
 }  // namespace
 
 TupCustomHTTP::TupCustomHTTP() = default;
@@ -669,7 +667,6 @@ size_t Body(char* data, size_t size, size_t count, void* user) {
   }
   if (t.ProgressDue()) {
     cb->progress();
-    t.pendingChunks.clear();
     if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
   }
   return n;
@@ -787,17 +784,14 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n <= 0) break;
     if (t.output == Transfer::Output::File) {
-      if (!WriteAll(t.fd, buffer.data(), static_cast<size_t>(n))) break;
+      if (!Transfer::WriteAllTo(t.fd, buffer.data(), static_cast<size_t>(n))) break;
     } else if (!t.AppendToMemory(buffer.data(), static_cast<size_t>(n))) {
       break;
     }
     t.bytesRead += static_cast<uint64_t>(n);
     if (t.wantProgress) {
       t.AddChunk();
-      if (t.ProgressDue()) {
-        progress();
-        t.pendingChunks.clear();
-      }
+      if (t.ProgressDue()) progress();
     }
   }
   ::close(in);
@@ -815,8 +809,9 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
 
   auto ui = [&](const std::function<void()>& fn) { TupCustomThread::CallFromWorker(fn); };
 
-  // Raises the progress event of every pending chunk, in order, in one call. The transfer's
-  // state (headers included) is published once per call; per chunk only the figures change.
+  // Raises the progress event of every pending chunk, in order, in one call, and forgets them.
+  // The transfer's state (headers included) is published once per call; per chunk only the
+  // figures change.
   auto progress = [self, &t, &ui] {
     ui([self, &t] {
       self->Publish(t);
@@ -832,6 +827,7 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
         }
       }
     });
+    t.pendingChunks.clear();
   };
 
   // The events of the chunks still pending when the body has ended (unless stopped).
