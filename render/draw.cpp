@@ -90,7 +90,12 @@ void DrawTemplate(ts::gdi::Bitmap& target, const TTemplate& tmpl, bool fitOnDraw
 void DrawArea(Canvas& canvas, const TTemplate& tmpl, const TArea& area, bool drawValues,
               bool fitOnDraw) {
   const ts::gdi::Rect clip = canvas.ClipRect();
-  const TPixelRect r = AreaPixelRect(tmpl, area, clip.Width(), clip.Height());
+  DrawArea(canvas, AreaPixelRect(tmpl, area, clip.Width(), clip.Height()), tmpl, area, drawValues,
+           fitOnDraw);
+}
+
+void DrawArea(Canvas& canvas, const TPixelRect& r, const TTemplate& tmpl, const TArea& area,
+              bool drawValues, bool fitOnDraw) {
   switch (area.AreaType) {
     case atText:
       if (!area.IsAutoWrap) {

@@ -39,6 +39,10 @@ void DrawTemplate(ts::gdi::Bitmap& target, const TTemplate& tmpl, bool fitOnDraw
 void DrawArea(ts::gdi::Canvas& canvas, const TTemplate& tmpl, const TArea& area,
               bool drawValues, bool fitOnDraw);
 
+// The same into an explicit pixel rectangle (a printer page's device rectangle of the area).
+void DrawArea(ts::gdi::Canvas& canvas, const TPixelRect& rect, const TTemplate& tmpl,
+              const TArea& area, bool drawValues, bool fitOnDraw);
+
 // The three renderers, each into an explicit pixel rectangle with the font already selected.
 // Nothing is drawn when drawValues is false or the value is empty.
 void DrawSingleLine(ts::gdi::Canvas& canvas, const TPixelRect& rect, const TTemplate& tmpl,

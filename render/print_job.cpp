@@ -58,31 +58,21 @@ void RunJob(const char* title, Draw draw) {
   }
 }
 
+// The area's rectangle in device pixels on the page.
+TPixelRect DeviceRect(const TArea& a, const TPrinterMetrics& m, Shift s) {
+  return {MmToPixels(m.DpiX, a.Left) + m.OriginX + s.dx, MmToPixels(m.DpiY, a.Top) + m.OriginY + s.dy,
+          MmToPixels(m.DpiX, a.Left + a.Width) + m.OriginX + s.dx,
+          MmToPixels(m.DpiY, a.Top + a.Height) + m.OriginY + s.dy};
+}
+
 void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shift s,
                 int32_t printHeight) {
   ts::gdi::Bitmap* layout = LayoutBitmap();
   const int32_t layoutHeight = layout != nullptr ? layout->Height() : 0;
   for (const auto& a : tmpl.Areas) {
     if (!a->IsPrint || a->Value.empty()) continue;
-    const TPixelRect r{MmToPixels(m.DpiX, a->Left) + m.OriginX + s.dx,
-                       MmToPixels(m.DpiY, a->Top) + m.OriginY + s.dy,
-                       MmToPixels(m.DpiX, a->Left + a->Width) + m.OriginX + s.dx,
-                       MmToPixels(m.DpiY, a->Top + a->Height) + m.OriginY + s.dy};
     SelectAreaFont(c, *a, printHeight, layoutHeight);
-    switch (a->AreaType) {
-      case atText:
-        if (!a->IsAutoWrap) {
-          DrawSingleLine(c, r, tmpl, true, false, *a);
-          break;
-        }
-        [[fallthrough]];
-      case atMultiLineText:
-        DrawMultiLine(c, r, tmpl, true, false, *a);
-        break;
-      case atSplitText:
-        DrawSplit(c, r, tmpl, true, false, *a);
-        break;
-    }
+    DrawArea(c, DeviceRect(*a, m, s), tmpl, *a, true, false);
   }
 }
 
@@ -92,10 +82,8 @@ void DrawAreaFrames(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, 
   for (const auto& a : tmpl.Areas) {
     c.SetPenColor(a->IsPrint ? QColor(Qt::black) : kNonPrintingGray);
     c.SetPenStyle(a->IsPrint ? ts::gdi::PenStyle::Solid : ts::gdi::PenStyle::Dash);
-    c.Rectangle(MmToPixels(m.DpiX, a->Left) + m.OriginX + s.dx,
-                MmToPixels(m.DpiY, a->Top) + m.OriginY + s.dy,
-                MmToPixels(m.DpiX, a->Left + a->Width) + m.OriginX + s.dx + 1,
-                MmToPixels(m.DpiY, a->Top + a->Height) + m.OriginY + s.dy + 1);
+    const TPixelRect r = DeviceRect(*a, m, s);
+    c.Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
   }
   c.SetPenColor(Qt::black);
   c.SetPenStyle(ts::gdi::PenStyle::Solid);
