@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <set>
 
 #include "common/codepage.h"
@@ -187,14 +186,14 @@ std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values) {
 
 std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& values) {
   const std::vector<LayoutOutcome> outcomes = FillBill(tmpl, values);
+  // Each area's value as given (UTF-8); the last one given for an area is the one set.
+  std::vector<const std::string*> given(tmpl.Areas.size(), nullptr);
+  for (const auto& [id, value] : values) given[AreaIndex(tmpl, id)] = &value;
   std::vector<AreaCheck> found;
   for (size_t i = 0; i < tmpl.Areas.size(); ++i) {
     const TArea& a = *tmpl.Areas[i];
     if (!a.IsPrint || a.Value.empty()) continue;
-    AreaCheck check{ts::AnsiToUtf8(a.ID), ts::AnsiToUtf8(a.Value)};
-    for (const auto& [id, value] : values) {
-      if (AreaIndex(tmpl, id) == i) check.Value = value;  // the last one given is the one set
-    }
+    AreaCheck check{ts::AnsiToUtf8(a.ID), given[i] != nullptr ? *given[i] : ts::AnsiToUtf8(a.Value)};
     const QString text = QString::fromStdString(check.Value);
     check.Overflow = outcomes[i] == LayoutOutcome::Overflow;
     check.NoGlyph = MissingGlyphs(ToQString(a.FontName), text);
