@@ -491,13 +491,13 @@ void TShowFrame::Image1MouseUp(unsigned /*shift*/, int32_t /*x*/, int32_t /*y*/)
 
 // Set value / auto-wrap: the area is found by SelectById, changed, laid out; the previous
 // primary area gets its mark back.
-void TShowFrame::SetValue(const ts::AnsiString& id, const ts::AnsiString& value) {
+void TShowFrame::ChangeById(const ts::AnsiString& id, const std::function<void(TArea&)>& change) {
   if (!current_) return;
   const int32_t old = current_->SelectedIndex;
   const int32_t i = SelectById(id);
   if (i >= 0) {
     TArea& a = *current_->Areas[i];
-    a.Value = value;
+    change(a);
     a.Selected = false;
     bridge::LayoutArea(*current_, a);
     if (ValidIndex(*current_, old)) current_->Areas[old]->Selected = true;
@@ -505,18 +505,12 @@ void TShowFrame::SetValue(const ts::AnsiString& id, const ts::AnsiString& value)
   current_->SelectedIndex = old;
 }
 
+void TShowFrame::SetValue(const ts::AnsiString& id, const ts::AnsiString& value) {
+  ChangeById(id, [&](TArea& a) { a.Value = value; });
+}
+
 void TShowFrame::SetAutoWrap(const ts::AnsiString& id, int16_t flag) {
-  if (!current_) return;
-  const int32_t old = current_->SelectedIndex;
-  const int32_t i = SelectById(id);
-  if (i >= 0) {
-    TArea& a = *current_->Areas[i];
-    a.IsAutoWrap = flag != 0;
-    a.Selected = false;
-    bridge::LayoutArea(*current_, a);
-    if (ValidIndex(*current_, old)) current_->Areas[old]->Selected = true;
-  }
-  current_->SelectedIndex = old;
+  ChangeById(id, [&](TArea& a) { a.IsAutoWrap = flag != 0; });
 }
 
 // Load: the old template goes first, then the new one is read into a fresh template.

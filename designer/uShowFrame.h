@@ -144,6 +144,7 @@ class TShowFrame : public QScrollArea {
   void RepaintVisible();
   void PaintImage(QPainter& painter, const QRect& exposed);
   void AfterLoad();
+  void ChangeById(const ts::AnsiString& id, const std::function<void(TArea&)>& change);
   void Fire(const TNotifyEvent& notify);
 
   std::unique_ptr<TTemplate> current_;
