@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/db/workgroup.h"
+#include "updater/test_files.h"
 #include "updater/upFileSystem.h"
 
 namespace ts::updater::testing {
@@ -39,17 +40,6 @@ class ScratchFolder {
   fs::path path_;
   static inline int counter_ = 0;
 };
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // Creates (or extends) an SQLite database by running `sql`.
 inline void MakeDatabase(const std::string& path, const std::string& sql) {

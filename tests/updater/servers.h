@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "updater/test_files.h"
+
 namespace ts::updater::testing {
 
 namespace fs = std::filesystem;
@@ -46,16 +48,6 @@ class TempFolder {
  private:
   std::string path_;
 };
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline sockaddr_in Loopback(int port) {
   sockaddr_in a{};
