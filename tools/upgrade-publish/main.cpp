@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   }
   std::string key;
   if (!ReadText(keyFile, key)) return Fail("cannot read the key file " + keyFile);
-  const auto publicKey = PublicKeyOf(key.substr(0, key.find_first_of("\r\n")));
+  key = key.substr(0, key.find_first_of("\r\n"));  // the key is the first line
+  const auto publicKey = PublicKeyOf(key);
   if (!publicKey) return Fail("the key file does not hold a private key of 64 hexadecimal digits");
   if (command == "pubkey") {
     std::cout << *publicKey << "\n";
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     info += "#url" + std::to_string(i + 1) + "=" + base + "/" + files[i] + "\r\n";
     info += "#hash" + std::to_string(i + 1) + "=" + *digest + "\r\n";
   }
-  const auto signature = SignMessage(info, key.substr(0, key.find_first_of("\r\n")));
+  const auto signature = SignMessage(info, key);
   if (!signature) return Fail("signing failed");
   const fs::path out = opt.count("out") ? fs::path(opt["out"]) : fs::path(".");
   std::error_code ec;
