@@ -155,9 +155,7 @@ void Canvas::ApplyPen(QPainter& p) const {
   p.setPen(pen);
 }
 
-void Canvas::ApplyBrush(QPainter& p) const {
-  p.setBrush(QBrush(brushColor_, QtBrushStyle(brushStyle_)));
-}
+QBrush Canvas::CurrentBrush() const { return QBrush(brushColor_, QtBrushStyle(brushStyle_)); }
 
 void Canvas::TextOut(int32_t x, int32_t y, const QString& text) {
   if (text.isEmpty()) return;
@@ -187,7 +185,7 @@ void Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   QPainter& p = Painter();
   p.setRenderHint(QPainter::Antialiasing, false);
   if (brushStyle_ != BrushStyle::Clear) {
-    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), QBrush(brushColor_, QtBrushStyle(brushStyle_)));
+    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), CurrentBrush());
   }
   if (penStyle_ != PenStyle::Clear) {
     ApplyPen(p);
@@ -199,8 +197,7 @@ void Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void Canvas::FillRect(const Rect& r) {
   if (r.Width() <= 0 || r.Height() <= 0 || brushStyle_ == BrushStyle::Clear) return;
-  Painter().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()),
-                     QBrush(brushColor_, QtBrushStyle(brushStyle_)));
+  Painter().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), CurrentBrush());
 }
 
 void Canvas::SetDrawingScale(double cx, double cy, double sx, double sy) {

@@ -119,7 +119,7 @@ class Canvas {
  private:
   QFont MakeFont() const;
   void ApplyPen(QPainter& p) const;
-  void ApplyBrush(QPainter& p) const;
+  QBrush CurrentBrush() const;  // the brush's colour and style
 
   int32_t dpiX_;
   int32_t dpiY_;
