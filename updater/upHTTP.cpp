@@ -39,9 +39,6 @@ std::string_view TrimLeft(std::string_view s) {
   return s;
 }
 
-std::string Upper(std::string_view s) { return AsciiUpper(s); }
-std::string Lower(std::string_view s) { return AsciiLower(s); }
-
 // A whole text of decimal digits (with an optional sign) as an integer.
 std::optional<int> ReadInt(std::string_view s) {
   if (s.empty() || s.size() > 9) return std::nullopt;
@@ -103,7 +100,7 @@ int DefaultPort(std::string_view scheme) {
 int MonthOf(std::string_view token) {
   static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  const std::string up = Upper(token.substr(0, 3));
+  const std::string up = AsciiUpper(token.substr(0, 3));
   if (token.size() < 3) return 0;
   for (int i = 0; i < 12; ++i) {
     if (up == kMonths[i]) return i + 1;
@@ -113,7 +110,7 @@ int MonthOf(std::string_view token) {
 
 bool IsDayName(std::string_view text) {
   if (text.size() < 3) return false;
-  const std::string up = Upper(text.substr(0, 3));
+  const std::string up = AsciiUpper(text.substr(0, 3));
   for (const char* day : {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}) {
     if (up == day) return true;
   }
@@ -247,7 +244,7 @@ bool CrackUrl(const AnsiString& input, TupUrlParts& parts) {
   std::string url = input.find("://") == std::string::npos ? "http://" + input : input;
   const auto schemeEnd = url.find("://");
   TupUrlParts p;
-  p.scheme = Lower(url.substr(0, schemeEnd));
+  p.scheme = AsciiLower(url.substr(0, schemeEnd));
   if (p.scheme.empty() || p.scheme.size() > 32 ||
       !std::all_of(p.scheme.begin(), p.scheme.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -506,13 +503,13 @@ namespace {
 // The value of header `name` in a block of raw header lines ("" when absent).
 std::optional<std::string> HeaderValue(const std::string& raw, std::string_view name) {
   size_t at = 0;
-  const std::string wanted = Lower(name);
+  const std::string wanted = AsciiLower(name);
   while (at < raw.size()) {
     size_t end = raw.find('\n', at);
     if (end == std::string::npos) end = raw.size();
     std::string_view line(raw.data() + at, end - at);
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && Lower(Trim(line.substr(0, colon))) == wanted) {
+    if (colon != std::string_view::npos && AsciiLower(Trim(line.substr(0, colon))) == wanted) {
       return std::string(Trim(line.substr(colon + 1)));
     }
     at = end + 1;

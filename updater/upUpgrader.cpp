@@ -31,9 +31,6 @@ constexpr const char* kBackupFailedCaption = "友情提示";
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
 
-std::string Lower(std::string_view s) { return AsciiLower(s); }
-std::string Upper(std::string_view s) { return AsciiUpper(s); }
-
 // A whole text of decimal digits (optional sign) as an integer.
 std::optional<long long> ReadDecimal(std::string_view s) {
   if (s.empty() || s.size() > 18) return std::nullopt;
@@ -87,8 +84,8 @@ std::string OwnExecutableName() {
 // ---------------------------------------------------------------------------------------------
 
 AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool braced) {
-  const std::string marker = "#" + Lower(name) + "=" + (braced ? "{" : "");
-  const std::string lower = Lower(infoText);
+  const std::string marker = "#" + AsciiLower(name) + "=" + (braced ? "{" : "");
+  const std::string lower = AsciiLower(infoText);
   const auto at = lower.find(marker);
   if (at == std::string::npos) return {};
   const std::string_view rest = infoText.substr(at + marker.size());
@@ -441,7 +438,7 @@ void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
   }
   if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent && size != 0 &&
       files_.size() > 1 &&
-      Upper(FileNameOf(currentFile_)) != Upper(OwnExecutableName()) &&
+      AsciiUpper(FileNameOf(currentFile_)) != AsciiUpper(OwnExecutableName()) &&
       fs::exists(currentFile_)) {
     std::error_code ec;
     const auto local = fs::file_size(currentFile_, ec);
