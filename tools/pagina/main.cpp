@@ -4,6 +4,7 @@
 // commands.h). Each group of commands lives in its own source file and registers itself at
 // start-up, so adding commands never touches this file:
 //   template_commands.cpp   pack, unpack, dump, resave (template files; no drawing library)
+//   render_commands.cpp     layout, render, print, proof, calibrate, printers (the render layer)
 // To add a group, write NAME_commands.cpp with one RegisterCommand(...) per command and list
 // the file and its libraries in tools/pagina/CMakeLists.txt.
 //
