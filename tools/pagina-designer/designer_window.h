@@ -209,7 +209,6 @@ class DesignerWindow : public QMainWindow {
   QAction* snapAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   Inspector inspector_{};
-  QString inspectedValue_;
   QComboBox* printer_ = nullptr;
   QCheckBox* useProfile_ = nullptr;
   QLabel* profileText_ = nullptr;
