@@ -159,7 +159,7 @@ std::vector<char32_t> NotInCodePage(const QString& text) {
   for (const char32_t c : text.toUcs4()) {
     if (c == U'?' || std::find(out.begin(), out.end(), c) != out.end()) continue;
     const char32_t one[] = {c};
-    if (ts::Utf16ToAnsi(QString::fromUcs4(one, 1).toStdU16String()) == "?") out.push_back(c);
+    if (FromQString(QString::fromUcs4(one, 1)) == "?") out.push_back(c);
   }
   return out;
 }
