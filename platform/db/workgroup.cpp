@@ -108,14 +108,18 @@ using Digest = std::array<unsigned char, kHashBytes>;
 // so a digest says nothing about the password without it.
 class VerifiedAccounts {
  public:
+  VerifiedAccounts() {
+    if (RAND_bytes(key_.data(), static_cast<int>(key_.size())) != 1) {
+      throw DbError("no random key available");
+    }
+  }
+
   // The digest of one check; `record` is the account as stored, `password` what is checked.
-  Digest Tag(const std::string& record, std::string_view password) {
+  Digest Tag(const std::string& record, std::string_view password) const {
     std::string message = record;
     AppendField(message, password);
     Digest tag{};
     unsigned int size = 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    EnsureKey();
     const unsigned char* ok =
         HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
              reinterpret_cast<const unsigned char*>(message.data()), message.size(), tag.data(),
@@ -153,20 +157,12 @@ class VerifiedAccounts {
  private:
   static constexpr size_t kMaxTags = 16;
 
-  void EnsureKey() {
-    if (haveKey_) return;
-    if (RAND_bytes(key_.data(), static_cast<int>(key_.size())) != 1) {
-      throw DbError("no random key available");
-    }
-    haveKey_ = true;
-  }
-
-  std::mutex mutex_;
-  std::array<unsigned char, 32> key_{};
-  bool haveKey_ = false;
+  std::array<unsigned char, 32> key_{};  // made once, read-only afterwards
+  std::mutex mutex_;                     // guards tags_
   std::deque<Digest> tags_;
 };
 
+// Made on first use (a failure to make the key is raised then, and tried again on the next use).
 VerifiedAccounts& Verified() {
   static VerifiedAccounts accounts;
   return accounts;
