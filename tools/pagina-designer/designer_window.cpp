@@ -347,10 +347,7 @@ bool DesignerWindow::Open(const QString& file, const QString& key) {
   RefreshValues();
   if (loaded) {
     current_ = Snapshot();
-    if (current_) {
-      savedHead_ = current_->head;
-      savedPicture_ = current_->picture;
-    }
+    if (current_) saved_ = current_;
   }
   UpdateMirror(true);
   RefreshInspector();
@@ -371,10 +368,7 @@ bool DesignerWindow::Save(const QString& file) {
   Commit("Change");
   if (!Check(ctl_->SaveTemplate(B(name).Get(), B(key_).Get()), "Saving " + name)) return false;
   file_ = name;
-  if (current_) {
-    savedHead_ = current_->head;
-    savedPicture_ = current_->picture;
-  }
+  if (current_) saved_ = current_;
   recent_.Add(name);
   UpdateTitle();
   statusBar()->showMessage("Saved " + name);
@@ -382,7 +376,7 @@ bool DesignerWindow::Save(const QString& file) {
 }
 
 bool DesignerWindow::IsModified() const {
-  return current_ && (current_->head != savedHead_ || current_->picture != savedPicture_);
+  return current_ && (!saved_ || !current_->SameTemplate(*saved_));
 }
 
 // ---- history ----

@@ -186,7 +186,7 @@ class DesignerWindow : public QMainWindow {
   QStringList ids_;     // area identifiers in area order (from the area list)
   QStringList values_;  // the value of each area, in area order
   std::optional<DocumentState> current_;
-  QByteArray savedHead_, savedPicture_;
+  std::optional<DocumentState> saved_;  // as last opened or saved (its template counts)
   EditHistory history_;
   RecentFiles recent_;
   bool restoring_ = false;
