@@ -21,7 +21,6 @@ class Installation {
  public:
   explicit Installation(const std::u16string& version = u"1.0.0.0") {
     const auto pe = shell::testing::MinimalPe({.fileVersion = version});
-    WriteFile(folder(), "");
     WriteFile(folder() + "TessaroProj.exe", std::string(pe.begin(), pe.end()));
   }
   std::string folder() const { return dir_.path(); }
