@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -195,16 +196,16 @@ TEST_F(PrintE2E, SplitCellsAndCentringLandWhereTheRenderersPutThem) {
   QString joined;
   for (const Word* w : cells) joined += w->text;
   ASSERT_EQ(joined, QStringLiteral("12345.67"));
-  if (cells.size() == 8) {
-    for (size_t i = 0; i < cells.size(); ++i) {
-      const double centre = (cells[i]->box.x0 + cells[i]->box.x1) / 2;
-      EXPECT_NEAR(centre, 120 + 6 * (i + 2) + 3, kTolerance) << i;
-    }
+  // The cells are far enough apart that each character is a word of its own.
+  ASSERT_EQ(cells.size(), 8u);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const double centre = (cells[i]->box.x0 + cells[i]->box.x1) / 2;
+    EXPECT_NEAR(centre, 120 + 6 * (i + 2) + 3, kTolerance) << i;
   }
-  for (const Word& w : words) {
-    if (w.text != QStringLiteral("CENTRE")) continue;
-    EXPECT_NEAR((w.box.x0 + w.box.x1) / 2, 150, kTolerance);
-  }
+  const auto centred = std::find_if(words.begin(), words.end(),
+                                    [](const Word& w) { return w.text == QStringLiteral("CENTRE"); });
+  ASSERT_NE(centred, words.end());
+  EXPECT_NEAR((centred->box.x0 + centred->box.x1) / 2, 150, kTolerance);
 }
 
 TEST_F(PrintE2E, OffsetsMoveThePrintLeftAndUpByTheirMillimetres) {
