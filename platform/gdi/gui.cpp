@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <mutex>
 
 namespace ts::gdi {
 
