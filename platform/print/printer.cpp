@@ -295,16 +295,20 @@ Printer& PrinterSelection::Current() {
   return *current_;
 }
 
-bool PrinterSelection::SelectByName(const std::string& name) {
-  if (name.empty()) return false;
+std::optional<std::string> PrinterSelection::ListedName(const std::string& name) {
+  if (name.empty()) return std::nullopt;
   const QString wanted = Q(name);
   for (const PrinterEntry& e : system_->List()) {
-    if (Q(e.Name).compare(wanted, Qt::CaseInsensitive) == 0) {
-      current_ = system_->Open(e.Name);
-      return true;
-    }
+    if (Q(e.Name).compare(wanted, Qt::CaseInsensitive) == 0) return e.Name;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool PrinterSelection::SelectByName(const std::string& name) {
+  const std::optional<std::string> listed = ListedName(name);
+  if (!listed) return false;
+  current_ = system_->Open(*listed);
+  return true;
 }
 
 void PrinterSelection::Use(std::unique_ptr<Printer> printer) { current_ = std::move(printer); }

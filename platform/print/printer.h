@@ -122,9 +122,11 @@ class PrinterSelection {
   // still has device values while any print job fails with "no printer is installed".
   // Throws PrintError when the chosen printer cannot be opened.
   Printer& Current();
-  // Makes the listed printer whose name equals `name` without regard to case the current
-  // one. Returns false, keeping the current printer, when no listed name matches (an empty
-  // name never matches). Throws PrintError when the printer cannot be opened.
+  // The name, as listed, of the printer whose name equals `name` without regard to case, or
+  // nothing when no listed name matches (an empty name never matches).
+  std::optional<std::string> ListedName(const std::string& name);
+  // Makes the printer of ListedName(name) the current one. Returns false, keeping the current
+  // printer, when there is none. Throws PrintError when the printer cannot be opened.
   bool SelectByName(const std::string& name);
   // Makes `printer` (for example a virtual PDF printer) the current one.
   void Use(std::unique_ptr<Printer> printer);

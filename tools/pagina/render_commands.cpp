@@ -82,10 +82,7 @@ int32_t Dpi(const ParsedArgs& a) {
 // Fails unless a printer of that name (any letter case) is installed; returns its name.
 std::string RequirePrinter(const std::string& name) {
   ts::gdi::EnsureGuiApplication();
-  const QString wanted = QString::fromStdString(name);
-  for (const auto& e : ts::print::Printers().System().List()) {
-    if (QString::fromStdString(e.Name).compare(wanted, Qt::CaseInsensitive) == 0) return e.Name;
-  }
+  if (auto listed = ts::print::Printers().ListedName(name)) return *listed;
   throw CommandFailure(kExitFailed, "Printer \"" + name + "\" is not installed.");
 }
 
