@@ -12,31 +12,29 @@ void JsonWriter::BeforeValue() {
   needComma_ = true;
 }
 
-JsonWriter& JsonWriter::BeginObject() {
+JsonWriter& JsonWriter::Open(char bracket) {
   BeforeValue();
-  text_ += '{';
+  text_ += bracket;
   needComma_ = false;
   return *this;
 }
 
-JsonWriter& JsonWriter::EndObject() {
-  text_ += '}';
+JsonWriter& JsonWriter::Close(char bracket) {
+  text_ += bracket;
   needComma_ = true;
   return *this;
 }
 
-JsonWriter& JsonWriter::BeginArray() {
+JsonWriter& JsonWriter::Literal(std::string_view text) {
   BeforeValue();
-  text_ += '[';
-  needComma_ = false;
+  text_ += text;
   return *this;
 }
 
-JsonWriter& JsonWriter::EndArray() {
-  text_ += ']';
-  needComma_ = true;
-  return *this;
-}
+JsonWriter& JsonWriter::BeginObject() { return Open('{'); }
+JsonWriter& JsonWriter::EndObject() { return Close('}'); }
+JsonWriter& JsonWriter::BeginArray() { return Open('['); }
+JsonWriter& JsonWriter::EndArray() { return Close(']'); }
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   String(name);
@@ -64,22 +62,8 @@ JsonWriter& JsonWriter::String(std::string_view utf8) {
   return *this;
 }
 
-JsonWriter& JsonWriter::Number(double value) {
-  BeforeValue();
-  text_ += ts::FormatGeneral(value);
-  return *this;
-}
-
-JsonWriter& JsonWriter::Integer(long long value) {
-  BeforeValue();
-  text_ += std::to_string(value);
-  return *this;
-}
-
-JsonWriter& JsonWriter::Bool(bool value) {
-  BeforeValue();
-  text_ += value ? "true" : "false";
-  return *this;
-}
+JsonWriter& JsonWriter::Number(double value) { return Literal(ts::FormatGeneral(value)); }
+JsonWriter& JsonWriter::Integer(long long value) { return Literal(std::to_string(value)); }
+JsonWriter& JsonWriter::Bool(bool value) { return Literal(value ? "true" : "false"); }
 
 }  // namespace pagina_tool

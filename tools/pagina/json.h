@@ -24,6 +24,9 @@ class JsonWriter {
 
  private:
   void BeforeValue();
+  JsonWriter& Open(char bracket);
+  JsonWriter& Close(char bracket);
+  JsonWriter& Literal(std::string_view text);  // a number or true/false as it is written
   std::string text_;
   bool needComma_ = false;
 };
