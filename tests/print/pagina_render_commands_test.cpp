@@ -12,7 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include "cups_pdf_spool.h"
 
 namespace {
 
@@ -327,22 +328,7 @@ TEST_F(PaginaCommands, CharactersThatWouldNotPrintAreReportedInsteadOfPrinted) {
 
 // --- calibration profiles and proofs ---
 
-// Prints through the PDF queue and returns the file cups-pdf writes (empty after 60 s).
-QString ThroughCups(const std::function<void()>& print) {
-  const char* env = std::getenv("TS_CUPS_PDF_DIR");
-  QDir dir(QString::fromUtf8(env != nullptr ? env : "/var/spool/tessaro-pdf"));
-  const QStringList before = dir.entryList({"*.pdf"}, QDir::Files);
-  print();
-  for (int i = 0; i < 600; ++i) {
-    QThread::msleep(100);
-    for (const QString& f : dir.entryList({"*.pdf"}, QDir::Files)) {
-      QFile file(dir.filePath(f));
-      if (!before.contains(f) && file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF"))
-        return file.fileName();
-    }
-  }
-  return {};
-}
+using print_testing::ThroughCups;
 
 TEST_F(PaginaCommands, SavedCalibrationIsUsedByPrintUnlessTheCommandLineOverridesIt) {
   Result r = Pagina({"calibrate", "--printer", "pdf", "--save", "--left", "12.5", "--top", "9"});

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -21,6 +20,7 @@
 #include "render/print_job.h"
 #include "render/printer_setup.h"
 #include "template/sample_template.h"
+#include "cups_pdf_spool.h"
 
 namespace pagina {
 namespace {
@@ -341,29 +341,8 @@ TEST_F(PrintE2E, TextFittedAtThePrinterResolutionNeverOverflowsOnPaper) {
 
 // --- through CUPS ---
 
-QString CupsOutputDir() {
-  const char* env = std::getenv("TS_CUPS_PDF_DIR");
-  return QString::fromUtf8(env != nullptr ? env : "/var/spool/tessaro-pdf");
-}
-
-// Prints with `print` and returns the PDF that cups-pdf writes for it (waits up to 60 s).
-template <typename F>
-QString ThroughCups(F print) {
-  QDir dir(CupsOutputDir());
-  const QStringList before = dir.entryList({"*.pdf"}, QDir::Files);
-  print();
-  for (int i = 0; i < 600; ++i) {
-    QThread::msleep(100);
-    for (const QString& f : dir.entryList({"*.pdf"}, QDir::Files)) {
-      if (before.contains(f)) continue;
-      QFile file(dir.filePath(f));
-      if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF")) {
-        return dir.filePath(f);
-      }
-    }
-  }
-  return QString();
-}
+using print_testing::CupsOutputDir;
+using print_testing::ThroughCups;
 
 bool QueueExists(const char* name) {
   for (const auto& e : ts::print::SystemPrinters().List())
