@@ -84,10 +84,11 @@ std::unique_ptr<InFile> PosixFileSystem::OpenRead(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("cannot open", path);
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int error = errno;
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    const int error = statted ? EISDIR : errno;
     ::close(fd);
-    Fail("not a readable file", path, S_ISREG(st.st_mode) ? error : EISDIR);
+    Fail("not a readable file", path, error);
   }
   return std::make_unique<PosixInFile>(fd, static_cast<uint64_t>(st.st_size), path);
 }
