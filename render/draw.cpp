@@ -22,15 +22,10 @@ void ShrinkToWidth(Canvas& c, const QString& text, int32_t width) {
   while (c.TextWidth(text) > width && c.FontHeight() < -1) c.SetFontHeight(c.FontHeight() + 1);
 }
 
-int32_t LayoutHeight() {
-  ts::gdi::Bitmap* layout = LayoutBitmap();
-  return layout != nullptr ? layout->Height() : 0;
-}
-
 void DrawAreas(ts::gdi::Bitmap& target, const TTemplate& tmpl, bool onlyPrinting,
                bool drawValues, bool fitOnDraw) {
   Canvas& c = target.GetCanvas();
-  const int32_t layoutHeight = LayoutHeight();
+  const int32_t layoutHeight = LayoutBitmapHeight();
   for (const auto& a : tmpl.Areas) {
     if (a->Value.empty() || (onlyPrinting && !a->IsPrint)) continue;
     SelectAreaFont(c, *a, target.Height(), layoutHeight);

@@ -67,8 +67,7 @@ TPixelRect DeviceRect(const TArea& a, const TPrinterMetrics& m, Shift s) {
 
 void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shift s,
                 int32_t printHeight) {
-  ts::gdi::Bitmap* layout = LayoutBitmap();
-  const int32_t layoutHeight = layout != nullptr ? layout->Height() : 0;
+  const int32_t layoutHeight = LayoutBitmapHeight();
   for (const auto& a : tmpl.Areas) {
     if (!a->IsPrint || a->Value.empty()) continue;
     SelectAreaFont(c, *a, printHeight, layoutHeight);

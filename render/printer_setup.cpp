@@ -58,6 +58,11 @@ void PrepareLayoutAfterLoad(TTemplate& tmpl) { PrepareLayoutBitmap(&tmpl, AnsiSt
 
 ts::gdi::Bitmap* LayoutBitmap() { return LayoutSlot().get(); }
 
+int32_t LayoutBitmapHeight() {
+  const ts::gdi::Bitmap* layout = LayoutBitmap();
+  return layout != nullptr ? layout->Height() : 0;
+}
+
 ts::gdi::Bitmap& ScratchBitmap() {
   auto& slot = ScratchSlot();
   if (!slot) slot = std::make_unique<ts::gdi::Bitmap>();

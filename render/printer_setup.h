@@ -42,6 +42,9 @@ void PrepareLayoutAfterLoad(TTemplate& tmpl);
 // The layout bitmap, or nullptr before the first PrepareLayoutBitmap with a template. It
 // allocates no pixels unless something draws on it (layout only measures).
 ts::gdi::Bitmap* LayoutBitmap();
+// Its height, the layout's surface height that drawing scales font heights from; 0 while
+// there is none.
+int32_t LayoutBitmapHeight();
 
 // The scratch bitmap of screen drawing, created (0 x 0) on first use.
 ts::gdi::Bitmap& ScratchBitmap();
