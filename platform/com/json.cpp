@@ -349,6 +349,10 @@ void WriteNumber(const Value& v, std::string& out) {
     out += "null";
     return;
   }
+  if (d == 0 && std::signbit(d)) {
+    out += "-0.0";  // "-0" would read back as the integer 0
+    return;
+  }
   static locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
   locale_t old = uselocale(c);
   char buf[40];

@@ -80,7 +80,8 @@ std::optional<Value> ParsePrefix(std::string_view text, size_t* consumed, std::s
                                  const ParseLimits& limits = {});
 
 // Compact JSON text (no blanks) or, with `indent` > 0, one member per line. Numbers are
-// written in the shortest form that reads back to the same double; NaN and infinities are
+// written in the shortest form that reads back to the same double (negative zero as "-0.0",
+// which reads back as negative zero, not as the integer 0); NaN and infinities are
 // written as null. Strings are escaped as needed (control characters as \u00XX).
 std::string Write(const Value& value, int indent = 0);
 
