@@ -444,4 +444,52 @@ std::string Write(const Value& value, int indent) {
   return out;
 }
 
+Writer& Writer::Append(Value value) {
+  if (open_.empty()) {
+    root_ = std::move(value);
+  } else if (open_.back().IsArray()) {
+    open_.back().AsArray().push_back(std::move(value));
+  } else {
+    open_.back().Add(std::move(key_), std::move(value));
+    key_.clear();
+  }
+  return *this;
+}
+
+Writer& Writer::BeginObject() {
+  keys_.push_back(std::move(key_));
+  key_.clear();
+  open_.push_back(Value::MakeObject());
+  return *this;
+}
+
+Writer& Writer::BeginArray() {
+  keys_.push_back(std::move(key_));
+  key_.clear();
+  open_.push_back(Value::MakeArray());
+  return *this;
+}
+
+Writer& Writer::EndObject() {
+  if (open_.empty()) return *this;
+  Value done = std::move(open_.back());
+  open_.pop_back();
+  key_ = std::move(keys_.back());
+  keys_.pop_back();
+  return Append(std::move(done));
+}
+
+Writer& Writer::EndArray() { return EndObject(); }
+
+Writer& Writer::Key(std::string_view name) {
+  key_ = std::string(name);
+  return *this;
+}
+
+Writer& Writer::String(std::string_view utf8) { return Append(Value::String(std::string(utf8))); }
+Writer& Writer::Number(double value) { return Append(Value::Number(value)); }
+Writer& Writer::Integer(int64_t value) { return Append(Value::Integer(value)); }
+Writer& Writer::Bool(bool value) { return Append(Value::Bool(value)); }
+Writer& Writer::Null() { return Append(Value()); }
+
 }  // namespace ts::com::json

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <string>
 
 #include "platform/com/json.h"
@@ -102,6 +101,18 @@ TEST(Json, PrefixReadsOneValueAndSaysWhereItEnded) {
   auto second = json::ParsePrefix(std::string_view(line).substr(used), &used, &error);
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->IsObject());
+}
+
+TEST(Json, WriterBuildsNestedValuesInTheOrderWritten) {
+  json::Writer w;
+  w.BeginObject().Key("z").String("a\"b\n").Key("areas").BeginArray();
+  w.BeginObject().Key("id").String("金额").Key("lines").BeginArray().EndArray();
+  w.Key("h").Number(12.5).Key("n").Integer(-3).Key("ok").Bool(false).Key("x").Null().EndObject();
+  w.Integer(7).EndArray().Key("empty").BeginObject().EndObject().EndObject();
+  EXPECT_EQ(w.Text(), "{\"z\":\"a\\\"b\\n\",\"areas\":[{\"id\":\"金额\",\"lines\":[],"
+                      "\"h\":12.5,\"n\":-3,\"ok\":false,\"x\":null},7],\"empty\":{}}");
+  json::Writer scalar;
+  EXPECT_EQ(scalar.Number(0.1).Text(), "0.1");
 }
 
 }  // namespace
