@@ -195,25 +195,25 @@ struct Faults {
 
 class FaultPort final : public serial::SerialPort {
 public:
-    FaultPort(std::unique_ptr<serial::SerialPort> real, const Faults& f) : real_(std::move(real)), f_(f) {
-        if (f_.stop_output) tcflow(real_->Handle(), TCOOFF);
+    FaultPort(std::unique_ptr<serial::SerialPort> real, const Faults& f) : real_(std::move(real)), faults_(f) {
+        if (faults_.stop_output) tcflow(real_->Handle(), TCOOFF);
     }
     int Handle() const override { return real_->Handle(); }
     int GetFileType() const override {
-        if (f_.type_after_open && checks_++ == 0) return real_->GetFileType();
-        return f_.file_type;
+        if (faults_.type_after_open && checks_++ == 0) return real_->GetFileType();
+        return faults_.file_type;
     }
     bool SetupQueues(uint32_t r, uint32_t t) override { return real_->SetupQueues(r, t); }
-    bool GetTimeouts(serial::Timeouts& t) override { return !f_.get_timeouts && real_->GetTimeouts(t); }
+    bool GetTimeouts(serial::Timeouts& t) override { return !faults_.get_timeouts && real_->GetTimeouts(t); }
     bool SetTimeouts(const serial::Timeouts& t) override {
         // Opening sets zero timeouts; only the read's own setting fails.
-        if (f_.set_timeouts && t.read_total_constant != 0) return false;
+        if (faults_.set_timeouts && t.read_total_constant != 0) return false;
         return real_->SetTimeouts(t);
     }
     bool GetLineSettings(serial::LineSettings& s) override { return real_->GetLineSettings(s); }
     bool SetLineSettings(const serial::LineSettings& s) override { return real_->SetLineSettings(s); }
     bool Read(uint8_t* b, size_t n, size_t& got) override {
-        if (f_.read_call) return false;
+        if (faults_.read_call) return false;
         return real_->Read(b, n, got);
     }
     bool Write(const uint8_t* b, size_t n, size_t& w) override { return real_->Write(b, n, w); }
@@ -221,21 +221,21 @@ public:
 
 private:
     std::unique_ptr<serial::SerialPort> real_;
-    Faults f_;
+    Faults faults_;
     mutable int checks_ = 0;
 };
 
 class FaultEnv final : public serial::SerialEnv {
 public:
-    explicit FaultEnv(Faults f) : f_(f) {}
+    explicit FaultEnv(Faults f) : faults_(f) {}
     std::unique_ptr<serial::SerialPort> Open(const std::string& path, int* error) override {
         auto real = serial::DefaultSerialEnv().Open(path, error);
         if (!real) return nullptr;
-        return std::make_unique<FaultPort>(std::move(real), f_);
+        return std::make_unique<FaultPort>(std::move(real), faults_);
     }
 
 private:
-    Faults f_;
+    Faults faults_;
 };
 
 class Link : public ::testing::Test {

@@ -270,18 +270,18 @@ Request ParseRequest(const std::vector<uint8_t>& frame) {
 
 class Device {
 public:
-    explicit Device(Options o) : o_(std::move(o)) {}
+    explicit Device(Options o) : options_(std::move(o)) {}
 
     // The bytes to send for `frame`, or nothing when the device stays silent.
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame) {
         const Request req = ParseRequest(frame);
         if (req.well_formed && req.sequence == static_cast<uint8_t>(req.command - kCmdMatchId)) {
-            resends_left_ = o_.resend;  // the first frame of a command
+            resends_left_ = options_.resend;  // the first frame of a command
         }
-        Fault f = o_.fault;
-        if (!o_.script.empty()) {
-            f = o_.script.front();
-            o_.script.pop_front();
+        Fault f = options_.fault;
+        if (!options_.script.empty()) {
+            f = options_.script.front();
+            options_.script.pop_front();
         } else if (resends_left_ > 0) {
             --resends_left_;
             f.status = 0x10;
@@ -310,7 +310,7 @@ private:
         std::vector<uint8_t> data(1, 0x00);
         if (req.command == kCmdMatchId) {
             if (!req.data.empty()) return {0xFE};
-            for (uint8_t b : o_.match) data.push_back(b);
+            for (uint8_t b : options_.match) data.push_back(b);
         } else if (req.command == kCmdPassword) {
             if (req.data.size() != kPasswordRequestBytes) return {0xFE};
             uint8_t digest[SHA256_DIGEST_LENGTH];
@@ -337,8 +337,8 @@ private:
     }
 
     void Log(const Request& req) const {
-        if (o_.log.empty()) return;
-        if (FILE* f = std::fopen(o_.log.c_str(), "a")) {
+        if (options_.log.empty()) return;
+        if (FILE* f = std::fopen(options_.log.c_str(), "a")) {
             std::fprintf(f, "request seq=%u cmd=%02X n=%zu checksum=%s\n", req.sequence,
                          req.command, req.data.size(),
                          !req.well_formed ? "malformed" : req.checksum_ok ? "ok" : "bad");
@@ -346,7 +346,7 @@ private:
         }
     }
 
-    Options o_;
+    Options options_;
     int resends_left_ = 0;
 };
 
