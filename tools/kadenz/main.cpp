@@ -20,7 +20,7 @@ const char* kUsage =
     "       kadenz [--port N] calc ACCOUNT SERVICE DATE CHECKNO BALANCE\n"
     "       kadenz register|unregister [LIBRARY]\n"
     "Creates KADENZ.KadenzCtrl.1 from the COM registry ($COM_REGISTRY_FILE or the user's\n"
-    "registry), calls SetParam with N (when given), then ReadMatchID or ZFMM2_CalcZFMM, and\n"
+    "registry, then the system's), calls SetParam with N (when given), then ReadMatchID or ZFMM2_CalcZFMM, and\n"
     "prints RetString. Exit 0 on result 0; otherwise the result code goes to stderr and the\n"
     "exit status is 1; when the port cannot be opened (142) a second line says why.\n"
     "Port COMn is the path in $KADENZ_COMn, else the entry for COMn in\n"
