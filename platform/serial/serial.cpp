@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 namespace ts::serial {
@@ -173,10 +172,9 @@ std::string TakeUucpLock(const std::string& device_path, bool& busy) {
         }
         if (errno != EEXIST) break;
         const pid_t owner = LockOwner(lock);
-        if (owner == getpid()) {  // left behind by an earlier open of this process
-            held = lock;
-            break;
-        }
+        // Held by another open port of this process: the file lock decides, and the lock
+        // file stays with the port that made it.
+        if (owner == getpid()) break;
         if (owner == 0 || ProcessRuns(owner)) {
             busy = true;
             break;

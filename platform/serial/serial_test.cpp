@@ -101,6 +101,8 @@ TEST(SerialOpen, HonoursAndWritesTheUucpLockFilesOfOtherSerialPrograms) {
         ASSERT_NE(port, nullptr);
         // HDB UUCP form: the process number in ten characters and a line feed.
         EXPECT_EQ(ReadText(lock), LockText(getpid()));
+        EXPECT_EQ(DefaultSerialEnv().Open(pty.path()), nullptr);
+        EXPECT_EQ(ReadText(lock), LockText(getpid())) << "a refused opener leaves the lock alone";
     }
     EXPECT_FALSE(std::filesystem::exists(lock)) << "closing the port removes its lock file";
 
