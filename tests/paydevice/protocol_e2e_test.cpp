@@ -92,7 +92,7 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
         {"0x10 once", {"--resend", "1"}, 0, "", 2},
         {"0x10 twice", {"--resend", "2"}, 0, "", 3},
         {"bad checksum is not resent", {"--bad-checksum"}, -1, invalid, 1},
-        {"declared length 127", {"--declare", "127"}, -1, invalid, 1},
+        {"declared length 127, more than the frame carries", {"--declare", "127"}, -1, invalid, 1},
         {"noise before the start byte", {"--noise", "40"}, 0, "", 1},
         {"reply without a start byte", {"--no-start"}, -1, invalid, 1},
         {"overlong reply", {"--overlong"}, 262, Utf8(u8"接收的数据太长，超过256"), 1},
