@@ -58,23 +58,6 @@ ServerModule& KadenzModule();
 
 // ---- Texts the control hands back -----------------------------------------------------------
 
-// The port number at the start of `param`: blanks skipped, an optional sign, then decimal
-// digits up to the first other character; no digits give 0. Values beyond 32 bits saturate.
-int32_t ParsePortParam(const std::string& param) {
-    const char* p = param.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > 1LL + INT32_MAX) value = 1LL + INT32_MAX;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    return static_cast<int32_t>(value);
-}
-
 // `RetString` after a device call: the value on success, else the head of F characters
 // followed by the message.
 ts::AnsiString ComposeRetString(int result, const std::string& value, const char* failed_head,
@@ -183,7 +166,7 @@ public:
         return S_OK;
     }
     HRESULT SetParam(BSTR param, LONG* result) {
-        ts::zfmm::GetLinkState().PortNumber = ParsePortParam(BstrToAnsi(param));
+        ts::zfmm::GetLinkState().PortNumber = ts::zfmm::ParsePortParam(BstrToAnsi(param));
         *result = 0;
         return S_OK;
     }

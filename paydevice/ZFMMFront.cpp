@@ -1,7 +1,12 @@
 // The payment-password device module: serial link, trace log and device protocol.
 #include "paydevice/ZFMMFront.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <thread>
@@ -94,6 +99,24 @@ std::string Format(const char8_t* format, int value) {
 
 // ---- Trace entries -------------------------------------------------------------------------
 
+// Opens a trace file for writing with truncation, as fopen's mode "w" does, without following
+// a symbolic link (which could make the trace overwrite any file the user may write) and
+// without waiting on a FIFO. Null when the name cannot be opened as a regular file.
+FILE* OpenTraceSink(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0 ||
+        fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "w");
+    if (!f) ::close(fd);
+    return f;
+}
+
 void OpenTraceSinks(LinkState& link) {
     link.TraceSinksOpened = true;  // set first: a failed opening is never retried
     const std::string list = kTraceSinkList;
@@ -103,7 +126,7 @@ void OpenTraceSinks(LinkState& link) {
         if (start == std::string::npos) break;
         size_t end = list.find_first_of(" \t,;", start);
         if (end == std::string::npos) end = list.size();
-        if (FILE* f = std::fopen(list.substr(start, end - start).c_str(), "w")) {
+        if (FILE* f = OpenTraceSink(list.substr(start, end - start))) {
             std::setvbuf(f, nullptr, _IONBF, 0);
             link.TraceSinks.push_back(f);
         }
@@ -139,8 +162,10 @@ int TraceLog(const char* format, ...) {
 
 // ---- Serial link -----------------------------------------------------------------------------
 
+std::string PortPath(const std::string& name) { return serial::ResolvePortName(name, "KADENZ_"); }
+
 std::unique_ptr<serial::SerialPort> OpenPort(const std::string& name, int baud) {
-    auto port = GetLinkState().Env->Open(serial::ResolvePortName(name, "KADENZ_"));
+    auto port = GetLinkState().Env->Open(PortPath(name));
     if (!port) return nullptr;
     if (port->GetFileType() != serial::kFileTypeChar) return nullptr;
     port->SetupQueues(kReceiveQueue, kTransmitQueue);
@@ -154,8 +179,19 @@ std::unique_ptr<serial::SerialPort> OpenPort(const std::string& name, int baud) 
     return port;
 }
 
-int WriteBytes(serial::SerialPort& port, std::span<const uint8_t> bytes) {
+int WriteBytes(serial::SerialPort& port, std::span<const uint8_t> bytes, int timeout_ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (const uint8_t& b : bytes) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) continue;  // the frame's time is up: dropped like a failed write
+        serial::Timeouts t;
+        if (port.GetTimeouts(t)) {
+            t.write_total_multiplier = 0;
+            t.write_total_constant = static_cast<uint32_t>(left);
+            port.SetTimeouts(t);
+        }
         size_t written = 0;
         if (port.Write(&b, 1, written) && written == 1) port.Drain();
     }
@@ -223,7 +259,7 @@ int ExchangeFrame(std::span<const uint8_t> request, std::vector<uint8_t>& reply)
     std::array<uint8_t, kReceiveBufferSize> received{};
     link.PortHandle = OpenPort(link.PortName, kBaudRate);
     if (!link.PortHandle) return kLinkOpenFailed;
-    WriteBytes(*link.PortHandle, request);
+    WriteBytes(*link.PortHandle, request, link.WriteTimeoutMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int r = ReadReply(*link.PortHandle, received, link.ReplyTimeoutMs);
     int result = kLinkNoReply;
@@ -418,6 +454,21 @@ int ComputePassword(std::string_view account, uint8_t service, std::string_view 
                     AnsiString& message) {
     const auto block = BuildPasswordRequest(account, service, date, check_no, balance);
     return RunCommand(kCmdComputePassword, block, kPasswordBytes, password, message);
+}
+
+int32_t ParsePortParam(const std::string& param) {
+    const char* p = param.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > 1LL + INT32_MAX) value = 1LL + INT32_MAX;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(value);
 }
 
 AnsiString LinkErrorText(int code) {

@@ -30,6 +30,10 @@ inline constexpr int kBaudRate = 9600;
 inline constexpr int kReceiveQueue = 4096;
 inline constexpr int kTransmitQueue = 2048;
 inline constexpr int kReplyTimeoutMs = 5000;      // per one-byte read of a reply
+// Writing and draining one request frame: at 9600 baud the longest frame (256 bytes) leaves
+// the line in 267 ms, so a line that takes no bytes for this long is held (flow control
+// asserted by a peer that never releases it, output stopped) and the frame is given up.
+inline constexpr int kWriteTimeoutMs = 2000;
 inline constexpr size_t kReceiveBufferSize = 1000;
 inline constexpr int kOverflowPosition = 250;     // a reply may hold at most 249 bytes
 inline constexpr const char* kModeFormat = "baud=%1d parity=N data=8 stop=1";
@@ -75,23 +79,36 @@ struct LinkState {
     // inject faults or shorten the wait for a silent device.
     serial::SerialEnv* Env = &serial::DefaultSerialEnv();
     int ReplyTimeoutMs = kReplyTimeoutMs;
+    int WriteTimeoutMs = kWriteTimeoutMs;
 };
 
 // The one `LinkState` of the process. Lives until the process ends.
 LinkState& GetLinkState();
 
+// The port number that the control's SetParam reads from `param`: blanks skipped, an
+// optional sign, then decimal digits up to the first other character; no digits give 0.
+// Values beyond 32 bits saturate. (A negative number names no port: opening it fails.)
+int32_t ParsePortParam(const std::string& param);
+
 // ---- Serial link -----------------------------------------------------------------------------
 
-// Opens the port `name` ("COMn" maps to the path in the environment variable KADENZ_COMn when
-// set, else /dev/ttyS(n-1)), exclusively; checks it is a character device; sets the queues,
-// zero timeouts and the line "baud=<baud> parity=N data=8 stop=1" on top of its current
-// settings. Returns the open port, or nullptr when the open failed or the name is not a
-// character device (nothing is left open then). Writes no trace entry.
+// The device path of the port `name`: "COMn" maps to the path in the environment variable
+// KADENZ_COMn when set, else to the port map's entry, else /dev/ttyS(n-1) (see
+// serial::ResolvePortName).
+std::string PortPath(const std::string& name);
+
+// Opens the port `name` (see `PortPath`) exclusively; checks it is a character device; sets
+// the queues, zero timeouts and the line "baud=<baud> parity=N data=8 stop=1" on top of its
+// current settings (which leaves no flow control). Returns the open port, or nullptr when the
+// open failed or the name is not a serial line (nothing is left open then). Writes no trace
+// entry.
 std::unique_ptr<serial::SerialPort> OpenPort(const std::string& name, int baud);
 
 // Sends each byte in a write call of its own, draining after each complete write; failures
-// are dropped and the next byte is written. Returns `bytes.size()`.
-int WriteBytes(serial::SerialPort& port, std::span<const uint8_t> bytes);
+// are dropped and the next byte is written. Writing and draining the whole frame take at
+// most `timeout_ms`: bytes whose turn comes later are dropped like failed writes, so a held
+// line ends, as a silent device does, in the reply's timeout. Returns `bytes.size()`.
+int WriteBytes(serial::SerialPort& port, std::span<const uint8_t> bytes, int timeout_ms);
 
 // Reads one byte at a time into `buffer` (at least 250 bytes) until the end byte 0x03,
 // each read waiting at most `timeout_ms` (0: return at once with what has arrived).
@@ -110,12 +127,14 @@ int ClosePort(std::unique_ptr<serial::SerialPort>& handle);
 
 // One request/reply cycle on `LinkState::PortName` at 9600 baud. Returns 0 with `reply`
 // holding every byte received up to and including the end byte (at most 249), 131 when no
-// reply came, 142 when the port could not be opened, 262 on an overlong reply. The port is
-// closed on every path.
+// reply came (also when the request could not be written in time), 142 when the port could
+// not be opened, 262 on an overlong reply. The port is closed on every path.
 int ExchangeFrame(std::span<const uint8_t> request, std::vector<uint8_t>& reply);
 
 // printf-style text into every trace sink ("zfmmlog.log" in the current folder, created or
-// truncated at the first call of the process and kept open, unbuffered). Returns 0.
+// truncated at the first call of the process and kept open, unbuffered; a symbolic link or
+// anything but a regular file in its place is not opened, and tracing stays silent).
+// Returns 0.
 int TraceLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Device protocol -------------------------------------------------------------------------

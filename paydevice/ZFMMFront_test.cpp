@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,21 +103,26 @@ TEST(Hex, DecodeCountsNonDigitsAsCodeMinus55) {
     EXPECT_EQ(HexDecode(HexEncode(all)), all);
 }
 
-// A reply frame built as the device does, with `data` after the header.
-std::vector<uint8_t> Reply(std::vector<uint8_t> data) { return EncodeFrame(5, 0x31, data); }
+// Reply frames of sequence 5, command 0x31, with their checksums worked out by hand from the
+// frame format (A += b, C += A over the record).
+std::vector<uint8_t> RepeatedDataFrame(const char* header, size_t n, const char* checksum) {
+    std::string text = std::string("\x02") + header;
+    for (size_t i = 0; i < n; ++i) text += "42";
+    return Bytes(text + checksum + "\x03");
+}
 
 TEST(ReplyFrames, ParseAcceptsGoodFramesAndRefusesDamagedOnes) {
-    std::vector<uint8_t> good = Reply({0x00, 1, 2, 3, 4, 5});
+    // Status 0 and the bytes 1 to 5.
+    std::vector<uint8_t> good = Bytes("\x02" "05310006" "000102030405" "0238" "\x03");
     std::vector<uint8_t> noisy = Bytes("\xFF\x00zz");
     noisy.insert(noisy.end(), good.begin(), good.end());
-    std::vector<uint8_t> bad_sum = good;
-    bad_sum[bad_sum.size() - 2] = bad_sum[bad_sum.size() - 2] == '0' ? '1' : '0';
-    std::vector<uint8_t> too_long = Bytes("\x02" "0031007F");
-    too_long.resize(too_long.size() + 2 * 127 + 4, '0');
+    std::vector<uint8_t> bad_sum = Bytes("\x02" "05310006" "000102030405" "0239" "\x03");
+    // Declares 127 bytes, carries them and the right checksum: only the length limit refuses it.
+    std::vector<uint8_t> too_long = RepeatedDataFrame("0531007F", 127, "8A71");
     std::vector<uint8_t> truncated(good.begin(), good.end() - 6);
     std::vector<uint8_t> late_stx(251, 'x');
     late_stx.insert(late_stx.end(), good.begin(), good.end());
-    std::vector<uint8_t> max_len = Reply(std::vector<uint8_t>(126, 0x42));
+    std::vector<uint8_t> max_len = RepeatedDataFrame("0531007E", 126, "687F");
 
     struct Case { const char* name; std::vector<uint8_t> bytes; bool ok; size_t n; } cases[] = {
         {"good", good, true, 6},
@@ -135,6 +143,9 @@ TEST(ReplyFrames, ParseAcceptsGoodFramesAndRefusesDamagedOnes) {
             EXPECT_EQ(data.size(), c.n) << c.name;
         }
     }
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(ParseReplyFrame(noisy, data));
+    EXPECT_EQ(data, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5}));
 }
 
 // ---- Messages ------------------------------------------------------------------------------
@@ -177,29 +188,32 @@ struct Faults {
     bool get_timeouts = false;
     bool set_timeouts = false;
     bool read_call = false;
+    bool stop_output = false;  // the line takes no bytes, as with flow control held
     int file_type = serial::kFileTypeChar;
     bool type_after_open = false;  // report `file_type` only after the open-time check
 };
 
 class FaultPort final : public serial::SerialPort {
 public:
-    FaultPort(std::unique_ptr<serial::SerialPort> real, const Faults& f) : real_(std::move(real)), f_(f) {}
+    FaultPort(std::unique_ptr<serial::SerialPort> real, const Faults& f) : real_(std::move(real)), faults_(f) {
+        if (faults_.stop_output) tcflow(real_->Handle(), TCOOFF);
+    }
     int Handle() const override { return real_->Handle(); }
     int GetFileType() const override {
-        if (f_.type_after_open && checks_++ == 0) return real_->GetFileType();
-        return f_.file_type;
+        if (faults_.type_after_open && checks_++ == 0) return real_->GetFileType();
+        return faults_.file_type;
     }
     bool SetupQueues(uint32_t r, uint32_t t) override { return real_->SetupQueues(r, t); }
-    bool GetTimeouts(serial::Timeouts& t) override { return !f_.get_timeouts && real_->GetTimeouts(t); }
+    bool GetTimeouts(serial::Timeouts& t) override { return !faults_.get_timeouts && real_->GetTimeouts(t); }
     bool SetTimeouts(const serial::Timeouts& t) override {
         // Opening sets zero timeouts; only the read's own setting fails.
-        if (f_.set_timeouts && t.read_total_constant != 0) return false;
+        if (faults_.set_timeouts && t.read_total_constant != 0) return false;
         return real_->SetTimeouts(t);
     }
     bool GetLineSettings(serial::LineSettings& s) override { return real_->GetLineSettings(s); }
     bool SetLineSettings(const serial::LineSettings& s) override { return real_->SetLineSettings(s); }
     bool Read(uint8_t* b, size_t n, size_t& got) override {
-        if (f_.read_call) return false;
+        if (faults_.read_call) return false;
         return real_->Read(b, n, got);
     }
     bool Write(const uint8_t* b, size_t n, size_t& w) override { return real_->Write(b, n, w); }
@@ -207,21 +221,21 @@ public:
 
 private:
     std::unique_ptr<serial::SerialPort> real_;
-    Faults f_;
+    Faults faults_;
     mutable int checks_ = 0;
 };
 
 class FaultEnv final : public serial::SerialEnv {
 public:
-    explicit FaultEnv(Faults f) : f_(f) {}
+    explicit FaultEnv(Faults f) : faults_(f) {}
     std::unique_ptr<serial::SerialPort> Open(const std::string& path, int* error) override {
         auto real = serial::DefaultSerialEnv().Open(path, error);
         if (!real) return nullptr;
-        return std::make_unique<FaultPort>(std::move(real), f_);
+        return std::make_unique<FaultPort>(std::move(real), faults_);
     }
 
 private:
-    Faults f_;
+    Faults faults_;
 };
 
 class Link : public ::testing::Test {
@@ -274,14 +288,55 @@ TEST_F(Link, HandleThatIsNoLongerACharacterDeviceAtReadTime) {
     EXPECT_TRUE(trace.ends_with(",type=3\n")) << trace;
 }
 
+TEST_F(Link, AHeldLineEndsInTheReplyTimeoutInsteadOfFreezingTheHost) {
+    FaultEnv env({.stop_output = true});
+    GetLinkState().Env = &env;
+    GetLinkState().WriteTimeoutMs = 300;
+    const auto start = std::chrono::steady_clock::now();
+    const auto [result, trace] = Exchange();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    GetLinkState().WriteTimeoutMs = kWriteTimeoutMs;
+    EXPECT_EQ(result, kLinkNoReply);
+    EXPECT_EQ(trace, "[paydevice/ZFMMFront:366]readdata CommTimeouts error\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(300)) << "the write waited for the line";
+    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+    uint8_t byte;
+    EXPECT_EQ(read(pty_.master(), &byte, 1), -1) << "nothing went out";
+}
+
+TEST_F(Link, OpenedPortHasNoFlowControlWhateverTheLineHadBefore) {
+    {
+        const int fd = open(pty_.path().c_str(), O_RDWR | O_NOCTTY);
+        termios tio{};
+        tcgetattr(fd, &tio);
+        tio.c_cflag |= CRTSCTS;
+        tio.c_iflag |= IXON | IXOFF;
+        tcsetattr(fd, TCSANOW, &tio);
+        close(fd);
+    }
+    auto port = OpenPort("COM9", kBaudRate);
+    ASSERT_NE(port, nullptr);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(port->Handle(), &tio), 0);
+    EXPECT_FALSE(tio.c_cflag & CRTSCTS);
+    EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF));
+    EXPECT_EQ(cfgetospeed(&tio), B9600);
+}
+
 TEST_F(Link, OpenFailuresGive142WithoutTraceLines) {
     char file[] = "/tmp/zfmm_not_a_tty_XXXXXX";
     close(mkstemp(file));
     auto held = OpenPort("COM9", kBaudRate);
     ASSERT_NE(held, nullptr);
+    // A terminal reachable as ./COM-7: a negative port number must not open it.
+    ASSERT_EQ(symlink(pty_.path().c_str(), "COM-7"), 0);
+    Pty other;
+    ASSERT_EQ(symlink(other.path().c_str(), "COM7"), 0);
     struct Case { const char* name; std::string port; } cases[] = {
         {"port never set", "COM0"}, {"missing device", "/nonexistent/ttyS0"},
         {"not a character device", file}, {"held by another opener", "COM9"},
+        {"the null device", "/dev/null"}, {"the zero device", "/dev/zero"},
+        {"negative port number", "COM-7"}, {"relative name", "COM7/."},
     };
     for (const auto& c : cases) {
         GetLinkState().PortName = c.port;
@@ -290,6 +345,16 @@ TEST_F(Link, OpenFailuresGive142WithoutTraceLines) {
         EXPECT_EQ(trace, "") << c.name;
     }
     unlink(file);
+    unlink("COM-7");
+    unlink("COM7");
+}
+
+TEST(Port, SetParamNumbersIncludingNegativeOnes) {
+    struct Case { const char* param; int32_t n; } cases[] = {
+        {"3", 3}, {"  +7abc", 7}, {"\t7.9", 7}, {"abc", 0}, {"", 0}, {"-7", -7},
+        {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParsePortParam(c.param), c.n) << c.param;
 }
 
 TEST_F(Link, ReplyOf249BytesIsAcceptedAndA250thByteOverflowsEvenWhenItIsTheEndByte) {

@@ -2,7 +2,13 @@
 #include "platform/com/client.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -58,14 +64,70 @@ HRESULT LoadLibrary(const std::string& path, Loaded* out) {
   return S_OK;
 }
 
+std::string Octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Why a file or folder with status `st` is open to others: owned by someone but root and this
+// process's user, or writable by its group or by everyone. Folders writable by everyone with
+// the sticky bit (/tmp) pass, as no one can replace the entries in them that are not theirs.
+std::string OpenToOthers(const std::string& path, const struct stat& st, bool folder) {
+  const uid_t me = geteuid();
+  if (st.st_uid != 0 && st.st_uid != me)
+    return (folder ? "the folder " : "the file ") + path + " belongs to another user (uid " +
+           std::to_string(st.st_uid) + ")";
+  const bool sticky = folder && (st.st_mode & S_ISVTX);
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+    return (folder ? "the folder " : "the file ") + path +
+           " can be written by others than its owner (mode " + Octal(st.st_mode) + ")";
+  return "";
+}
+
+}  // namespace
+
+std::string UnsafeLibraryReason(const std::string& path, std::string* resolved) {
+  if (path.find('\0') != std::string::npos) return "its path contains a NUL character";
+  if (path.empty() || path[0] != '/') return "its path is not absolute";
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return "it cannot be found: " + std::string(std::strerror(errno));
+  const std::string target = real;
+  std::free(real);
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) return "it cannot be examined: " + std::string(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return target + " is not a regular file";
+  if (std::string why = OpenToOthers(target, st, false); !why.empty()) return why;
+  for (std::string folder = target.substr(0, target.rfind('/')); ;
+       folder = folder.substr(0, folder.rfind('/'))) {
+    const std::string name = folder.empty() ? "/" : folder;
+    if (stat(name.c_str(), &st) != 0) return "the folder " + name + " cannot be examined";
+    if (std::string why = OpenToOthers(name, st, true); !why.empty()) return why;
+    if (folder.empty()) break;
+  }
+  if (resolved) *resolved = target;
+  return "";
+}
+
+namespace {
+
+// Looks the class up in the user's registry, then in the system's. The library it names is
+// loaded only when no one but its owner and root can have replaced it.
 HRESULT FindRegistration(REFCLSID clsid, std::string* path) {
   RegistryContents contents;
   std::string error;
-  if (Failed(ReadRegistry(RegistryPath(), &contents, &error)))
-    return LoadError(REGDB_E_READREGDB, error);
-  const ClassRegistration* r = FindClass(contents, clsid);
-  if (!r || r->inprocServer.empty() || r->inprocServer[0] != '/') return REGDB_E_CLASSNOTREG;
-  *path = r->inprocServer;
+  const ClassRegistration* r = nullptr;
+  for (const std::string& file : RegistryPaths()) {
+    if (Failed(ReadRegistry(file, &contents, &error))) return LoadError(REGDB_E_READREGDB, error);
+    if ((r = FindClass(contents, clsid))) break;
+  }
+  if (!r) return REGDB_E_CLASSNOTREG;
+  if (r->inprocServer.starts_with("/") && r->inprocServer.find('\0') == std::string::npos &&
+      access(r->inprocServer.c_str(), F_OK) != 0 && errno == ENOENT)
+    return LoadError(CO_E_DLLNOTFOUND, "cannot load " + r->inprocServer + ": no such file");
+  if (std::string why = UnsafeLibraryReason(r->inprocServer, path); !why.empty())
+    return LoadError(REGDB_E_CLASSNOTREG, "the class " + FormatGuid(clsid) + " is not loaded from " +
+                                              r->inprocServer.c_str() + ": " + why);
   return S_OK;
 }
 
@@ -76,12 +138,14 @@ HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid) {
   *clsid = GUID_NULL;
   RegistryContents contents;
   std::string error;
-  if (Failed(ReadRegistry(RegistryPath(), &contents, &error)))
-    return LoadError(REGDB_E_READREGDB, error);
-  const ClassRegistration* r = FindProgId(contents, progId);
-  if (!r) return REGDB_E_CLASSNOTREG;
-  *clsid = r->clsid;
-  return S_OK;
+  for (const std::string& file : RegistryPaths()) {
+    if (Failed(ReadRegistry(file, &contents, &error))) return LoadError(REGDB_E_READREGDB, error);
+    if (const ClassRegistration* r = FindProgId(contents, progId)) {
+      *clsid = r->clsid;
+      return S_OK;
+    }
+  }
+  return REGDB_E_CLASSNOTREG;
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object) {
@@ -148,6 +212,10 @@ ServerLibrary::~ServerLibrary() {
 }
 
 bool ServerLibrary::Open(const std::string& path, std::string* error) {
+  if (path.find('\0') != std::string::npos) {
+    if (error) *error = "a library path must not contain a NUL character";
+    return false;
+  }
   // A bare name would make dlopen search the library path; name the file itself.
   std::string name = path.find('/') == std::string::npos ? "./" + path : path;
   handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);

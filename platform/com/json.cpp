@@ -191,14 +191,14 @@ class Parser {
 
   // Length of the valid UTF-8 sequence at pos_, or 0.
   size_t Utf8Length() const {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s_[pos_ + i]); };
-    unsigned char c = b(0);
+    auto byte_at = [&](size_t i) { return static_cast<unsigned char>(s_[pos_ + i]); };
+    unsigned char c = byte_at(0);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (n == 0 || s_.size() - pos_ < n) return 0;
     uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
     for (size_t i = 1; i < n; ++i) {
-      if ((b(i) & 0xC0) != 0x80) return 0;
-      cp = (cp << 6) | (b(i) & 0x3F);
+      if ((byte_at(i) & 0xC0) != 0x80) return 0;
+      cp = (cp << 6) | (byte_at(i) & 0x3F);
     }
     static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
@@ -349,6 +349,10 @@ void WriteNumber(const Value& v, std::string& out) {
     out += "null";
     return;
   }
+  if (d == 0 && std::signbit(d)) {
+    out += "-0.0";  // "-0" would read back as the integer 0
+    return;
+  }
   static locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
   locale_t old = uselocale(c);
   char buf[40];
@@ -439,5 +443,53 @@ std::string Write(const Value& value, int indent) {
   WriteValue(value, indent, 0, out);
   return out;
 }
+
+Writer& Writer::Append(Value value) {
+  if (open_.empty()) {
+    root_ = std::move(value);
+  } else if (open_.back().IsArray()) {
+    open_.back().AsArray().push_back(std::move(value));
+  } else {
+    open_.back().Add(std::move(key_), std::move(value));
+    key_.clear();
+  }
+  return *this;
+}
+
+Writer& Writer::BeginObject() {
+  keys_.push_back(std::move(key_));
+  key_.clear();
+  open_.push_back(Value::MakeObject());
+  return *this;
+}
+
+Writer& Writer::BeginArray() {
+  keys_.push_back(std::move(key_));
+  key_.clear();
+  open_.push_back(Value::MakeArray());
+  return *this;
+}
+
+Writer& Writer::EndObject() {
+  if (open_.empty()) return *this;
+  Value done = std::move(open_.back());
+  open_.pop_back();
+  key_ = std::move(keys_.back());
+  keys_.pop_back();
+  return Append(std::move(done));
+}
+
+Writer& Writer::EndArray() { return EndObject(); }
+
+Writer& Writer::Key(std::string_view name) {
+  key_ = std::string(name);
+  return *this;
+}
+
+Writer& Writer::String(std::string_view utf8) { return Append(Value::String(std::string(utf8))); }
+Writer& Writer::Number(double value) { return Append(Value::Number(value)); }
+Writer& Writer::Integer(int64_t value) { return Append(Value::Integer(value)); }
+Writer& Writer::Bool(bool value) { return Append(Value::Bool(value)); }
+Writer& Writer::Null() { return Append(Value()); }
 
 }  // namespace ts::com::json

@@ -1,7 +1,8 @@
-// A small JSON reader and writer for the registry file and the scripting host. The reader
-// treats its input as hostile: input size, nesting depth and string lengths are bounded,
-// UTF-8 is validated and errors are reported, never thrown. Values are plain data; safe
-// from any thread.
+// The project's JSON reader and writer: the COM registry files, the scripting host and the
+// tools' JSON output. The reader treats its input as hostile: input size, nesting depth and
+// string lengths are bounded, UTF-8 is validated and errors are reported, never thrown.
+// Objects keep their members in order (the tools' output has a documented order) and
+// integers keep all 64 bits. Values are plain data; safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +81,39 @@ std::optional<Value> ParsePrefix(std::string_view text, size_t* consumed, std::s
                                  const ParseLimits& limits = {});
 
 // Compact JSON text (no blanks) or, with `indent` > 0, one member per line. Numbers are
-// written in the shortest form that reads back to the same double; NaN and infinities are
+// written in the shortest form that reads back to the same double (negative zero as "-0.0",
+// which reads back as negative zero, not as the integer 0); NaN and infinities are
 // written as null. Strings are escaped as needed (control characters as \u00XX).
 std::string Write(const Value& value, int indent = 0);
+
+// Builds one value front to back, for output written in the order it is produced:
+//   Writer w; w.BeginObject().Key("id").String("x").Key("n").Integer(3).EndObject();
+//   w.Text()  // {"id":"x","n":3}
+// Inside an object each value follows its Key. Single-threaded.
+class Writer {
+ public:
+  Writer& BeginObject();
+  Writer& EndObject();
+  Writer& BeginArray();
+  Writer& EndArray();
+  Writer& Key(std::string_view name);
+  Writer& String(std::string_view utf8);
+  Writer& Number(double value);
+  Writer& Integer(int64_t value);
+  Writer& Bool(bool value);
+  Writer& Null();
+
+  // The value built so far as JSON text (as `Write` gives it; containers still open are
+  // left out).
+  std::string Text(int indent = 0) const { return Write(root_, indent); }
+
+ private:
+  Writer& Append(Value value);
+
+  Value root_;
+  std::vector<Value> open_;                      // containers begun and not yet ended
+  std::vector<std::string> keys_;                // the key each open container goes under
+  std::string key_;                              // the key of the next value in an object
+};
 
 }  // namespace ts::com::json

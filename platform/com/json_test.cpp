@@ -1,6 +1,7 @@
 // Tests of the small JSON reader and writer, hostile input first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/com/json.h"
@@ -31,6 +32,27 @@ TEST(Json, ReadsAndWritesEveryKind) {
   EXPECT_EQ(json::Write(*again), json::Write(*v));
   EXPECT_EQ(json::Write(json::Value::Number(0.1)), "0.1");
   EXPECT_EQ(json::Write(json::Value::String(std::string("\x01", 1))), "\"\\u0001\"");
+}
+
+TEST(Json, NumbersReadBackAsTheyWereWritten) {
+  // Text, and the text it writes back as: stable from the first write on, with the sign
+  // of zero kept.
+  struct Case { const char* text; const char* written; } cases[] = {
+      {"-0.0", "-0.0"}, {"-0e5", "-0.0"}, {"-0", "0"},   {"0.0", "0"},
+      {"1e300", "1e+300"}, {"-2.5", "-2.5"}, {"9223372036854775807", "9223372036854775807"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto v = json::Parse(c.text, &error);
+    ASSERT_TRUE(v) << c.text << ": " << error;
+    EXPECT_EQ(json::Write(*v), c.written) << c.text;
+    auto again = json::Parse(json::Write(*v), &error);
+    ASSERT_TRUE(again) << c.text;
+    EXPECT_EQ(json::Write(*again), c.written) << c.text;
+  }
+  auto negative_zero = json::Parse("-0.0", nullptr);
+  EXPECT_TRUE(std::signbit(negative_zero->AsNumber()));
+  EXPECT_TRUE(std::signbit(json::Parse(json::Write(*negative_zero), nullptr)->AsNumber()));
 }
 
 TEST(Json, RefusesMalformedAndHostileInput) {
@@ -79,6 +101,18 @@ TEST(Json, PrefixReadsOneValueAndSaysWhereItEnded) {
   auto second = json::ParsePrefix(std::string_view(line).substr(used), &used, &error);
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->IsObject());
+}
+
+TEST(Json, WriterBuildsNestedValuesInTheOrderWritten) {
+  json::Writer w;
+  w.BeginObject().Key("z").String("a\"b\n").Key("areas").BeginArray();
+  w.BeginObject().Key("id").String("金额").Key("lines").BeginArray().EndArray();
+  w.Key("h").Number(12.5).Key("n").Integer(-3).Key("ok").Bool(false).Key("x").Null().EndObject();
+  w.Integer(7).EndArray().Key("empty").BeginObject().EndObject().EndObject();
+  EXPECT_EQ(w.Text(), "{\"z\":\"a\\\"b\\n\",\"areas\":[{\"id\":\"金额\",\"lines\":[],"
+                      "\"h\":12.5,\"n\":-3,\"ok\":false,\"x\":null},7],\"empty\":{}}");
+  json::Writer scalar;
+  EXPECT_EQ(scalar.Number(0.1).Text(), "0.1");
 }
 
 }  // namespace

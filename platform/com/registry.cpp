@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,10 @@ namespace ts::com {
 namespace {
 
 constexpr size_t kMaxRegistryBytes = 4u << 20;
+constexpr const char* kSystemRegistryFile = "/var/lib/tessaro/com/registry.json";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::atomic<bool> gRegisterIntoSystem{false};
 
 std::string Version(WORD major, WORD minor) {
   return std::to_string(major) + "." + std::to_string(minor);
@@ -180,7 +185,20 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Writes `data` to a temporary file beside `path`, syncs it and renames it over `path`.
+// Flushes the folder holding `path`, so that a rename in it survives a crash.
+bool SyncFolder(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Writes `data` to a temporary file beside `path`, syncs it, renames it over `path` and
+// syncs the folder. The new file keeps the mode and owner of the one it replaces (0644 for a
+// new file). Readers see the old file or the new one, never a part.
 bool ReplaceFile(const std::string& path, const std::string& data, std::string* error) {
   std::string tmp = path + ".XXXXXX";
   int fd = ::mkstemp(tmp.data());
@@ -188,14 +206,23 @@ bool ReplaceFile(const std::string& path, const std::string& data, std::string* 
     *error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  bool ok = ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644) == 0;
+  if (ok && replacing) (void)!::fchown(fd, old.st_uid, old.st_gid);  // may only be root's
+  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
     *error = "cannot write the registry file " + path + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
+    return false;
   }
-  return ok;
+  if (!SyncFolder(path)) {
+    *error = "cannot flush the folder of the registry file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 // Holds an exclusive flock on "<path>.lock" for its life.
@@ -227,12 +254,31 @@ std::string RegistryPath() {
   return {};
 }
 
+std::string SystemRegistryPath() {
+  if (const char* f = std::getenv("COM_SYSTEM_REGISTRY_FILE"); f && *f) return f;
+  return kSystemRegistryFile;
+}
+
+std::vector<std::string> RegistryPaths() {
+  std::vector<std::string> paths;
+  if (std::string user = RegistryPath(); !user.empty()) paths.push_back(std::move(user));
+  paths.push_back(SystemRegistryPath());
+  return paths;
+}
+
+std::string RegistrationPath() {
+  return gRegisterIntoSystem ? SystemRegistryPath() : RegistryPath();
+}
+
+void RegisterIntoSystemRegistry(bool system) { gRegisterIntoSystem = system; }
+
 HRESULT ReadRegistry(const std::string& path, RegistryContents* contents, std::string* error) {
   *contents = RegistryContents{};
   std::string data, why;
   bool missing = false;
   if (!ReadFile(path, &data, &missing, &why)) return Fail(REGDB_E_READREGDB, error, why);
   if (missing) return S_OK;
+  if (data.starts_with(kUtf8ByteOrderMark)) data.erase(0, kUtf8ByteOrderMark.size());
   std::string parseError;
   std::optional<json::Value> root = json::Parse(data, &parseError);
   if (!root) return Fail(REGDB_E_READREGDB, error, "the registry file " + path + " is not valid JSON: " + parseError);

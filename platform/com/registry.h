@@ -1,9 +1,12 @@
-// The registry file: a JSON document listing registered classes and type libraries, kept at
-// $COM_REGISTRY_FILE, or ${XDG_DATA_HOME:-$HOME/.local/share}/com/registry.json. Readers take
-// what is there; writers lock the file (flock on "<file>.lock"), read, change and replace it
-// atomically (write a temporary file beside it, fsync, rename). The file is outside input:
-// it is size-limited, parsed strictly, and entries with missing or ill-typed fields are
-// skipped. Thread-safe and process-safe.
+// The registry files: JSON documents listing registered classes and type libraries. The
+// user's is $COM_REGISTRY_FILE, or ${XDG_DATA_HOME:-$HOME/.local/share}/com/registry.json;
+// the system's, which installed packages write, is $COM_SYSTEM_REGISTRY_FILE, or
+// /var/lib/tessaro/com/registry.json. Lookups read the user's first: its entries win.
+// Readers take what is there; writers lock the file (flock on "<file>.lock"), read, change and
+// replace it atomically (write a temporary file beside it, fsync, rename, fsync the folder,
+// keeping the old file's permissions). The file is outside input: it is size-limited, parsed
+// strictly (a UTF-8 byte-order mark at its start is allowed), and entries with missing or
+// ill-typed fields are skipped. Thread-safe and process-safe.
 //
 // Format (docs/com-layer.md):
 //   {"classes": [{"clsid": "{...}", "progid": "...", "name": "...",
@@ -52,17 +55,30 @@ struct RegistryContents {
   std::vector<std::string> unreadableTypelibs;
 };
 
-// The registry file's path from the environment (see the top of this file). Empty when
+// The user's registry file's path from the environment (see the top of this file). Empty when
 // neither COM_REGISTRY_FILE, XDG_DATA_HOME nor HOME is set.
 std::string RegistryPath();
+
+// The system-wide registry file's path: $COM_SYSTEM_REGISTRY_FILE when set, else
+// /var/lib/tessaro/com/registry.json.
+std::string SystemRegistryPath();
+
+// The registry files that lookups read, strongest first: the user's (when it has a path),
+// then the system's.
+std::vector<std::string> RegistryPaths();
+
+// The registry file that self-registration (DllRegisterServer, DllUnregisterServer) writes
+// in this process: the user's, or the system's after `RegisterIntoSystemRegistry(true)`.
+std::string RegistrationPath();
+void RegisterIntoSystemRegistry(bool system);
 
 // Reads the registry. A missing file is an empty registry (S_OK). REGDB_E_READREGDB when the
 // file cannot be read or is not a registry document (too large, not JSON, wrong shape);
 // `error` then says why in one sentence.
 HRESULT ReadRegistry(const std::string& path, RegistryContents* contents, std::string* error);
 
-// Locks, reads, applies `change`, and replaces the file atomically, creating its folder when
-// needed. Nothing is written when the existing file cannot be read (REGDB_E_READREGDB) or
+// Locks, reads, applies `change`, and replaces the file atomically (a new file gets mode
+// 0644, a replaced one keeps its mode and owner), creating its folder when needed. Nothing is written when the existing file cannot be read (REGDB_E_READREGDB) or
 // when `change` returns false (S_FALSE). REGDB_E_WRITEREGDB when the new file cannot be
 // written; the old file is then intact.
 HRESULT UpdateRegistry(const std::string& path,

@@ -1,6 +1,8 @@
 // Tests of the registry file: where it lives, and that damaged or foreign content is never lost.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,66 @@ TEST_F(RegistryFile, PathFollowsTheEnvironment) {
   }
   savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
   savedXdg ? setenv("XDG_DATA_HOME", xdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+
+  // The system's registry comes after the user's; self-registration writes the user's unless
+  // told to write the system's.
+  setenv("COM_REGISTRY_FILE", "/x/r.json", 1);
+  unsetenv("COM_SYSTEM_REGISTRY_FILE");
+  EXPECT_EQ(SystemRegistryPath(), "/var/lib/tessaro/com/registry.json");
+  setenv("COM_SYSTEM_REGISTRY_FILE", "/y/system.json", 1);
+  EXPECT_EQ(RegistryPaths(), (std::vector<std::string>{"/x/r.json", "/y/system.json"}));
+  EXPECT_EQ(RegistrationPath(), "/x/r.json");
+  RegisterIntoSystemRegistry(true);
+  EXPECT_EQ(RegistrationPath(), "/y/system.json");
+  RegisterIntoSystemRegistry(false);
+  unsetenv("COM_SYSTEM_REGISTRY_FILE");
+}
+
+TEST_F(RegistryFile, ByteOrderMarkIsReadAndReplacementKeepsPermissions) {
+  Write("\xEF\xBB\xBF{\"classes\": [{\"clsid\": \"{00000000-1111-2222-3333-999999999999}\", "
+        "\"progid\": \"Bom.Class\", \"inproc_server\": \"/usr/lib/bom.so\"}]}");
+  RegistryContents c;
+  std::string error;
+  ASSERT_EQ(ReadRegistry(file_, &c, &error), S_OK) << error;
+  ASSERT_EQ(c.classes.size(), 1u);
+  EXPECT_EQ(c.classes[0].progId, "Bom.Class");
+
+  ASSERT_EQ(chmod(file_.c_str(), 0600), 0);
+  ASSERT_EQ(UpdateRegistry(file_, AddClass, &error), S_OK) << error;
+  struct stat st {};
+  ASSERT_EQ(stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the replaced file keeps its mode";
+  ASSERT_EQ(ReadRegistry(file_, &c, &error), S_OK);
+  EXPECT_EQ(c.classes.size(), 2u);
+}
+
+TEST_F(RegistryFile, UserEntriesWinOverTheSystemsAndSystemEntriesAreFound) {
+  const std::string system = dir_ + "/system/registry.json";
+  setenv("COM_REGISTRY_FILE", file_.c_str(), 1);
+  setenv("COM_SYSTEM_REGISTRY_FILE", system.c_str(), 1);
+  auto add = [](GUID clsid, const char* progId) {
+    return [=](RegistryContents& r) {
+      ClassRegistration c;
+      c.clsid = clsid;
+      c.progId = progId;
+      c.inprocServer = "/usr/lib/x.so";
+      r.classes.push_back(c);
+      return true;
+    };
+  };
+  ASSERT_EQ(UpdateRegistry(system, add(MakeGuid("{00000000-0000-0000-0000-000000000001}"), "Shared.Name"), nullptr), S_OK);
+  ASSERT_EQ(UpdateRegistry(system, add(MakeGuid("{00000000-0000-0000-0000-000000000002}"), "System.Only"), nullptr), S_OK);
+  ASSERT_EQ(UpdateRegistry(file_, add(MakeGuid("{00000000-0000-0000-0000-000000000003}"), "Shared.Name"), nullptr), S_OK);
+  CLSID clsid;
+  ASSERT_EQ(CLSIDFromProgID("Shared.Name", &clsid), S_OK);
+  EXPECT_EQ(clsid, MakeGuid("{00000000-0000-0000-0000-000000000003}"));
+  ASSERT_EQ(CLSIDFromProgID("System.Only", &clsid), S_OK);
+  EXPECT_EQ(clsid, MakeGuid("{00000000-0000-0000-0000-000000000002}"));
+  EXPECT_EQ(CLSIDFromProgID("Nowhere", &clsid), REGDB_E_CLASSNOTREG);
+  // A damaged system registry is reported, not taken for an empty one.
+  std::ofstream(system) << "{";
+  EXPECT_EQ(CLSIDFromProgID("System.Only", &clsid), REGDB_E_READREGDB);
+  unsetenv("COM_SYSTEM_REGISTRY_FILE");
 }
 
 TEST_F(RegistryFile, MissingFileIsEmptyAndUpdateCreatesItsFolder) {

@@ -84,7 +84,7 @@ HRESULT ServerModule::EditRegistry(const void* anchor, bool add) const {
     path = LibraryPath(anchor);
     if (path.empty()) return SELFREG_E_CLASS;
   }
-  std::string file = RegistryPath();
+  std::string file = RegistrationPath();
   if (file.empty()) return SELFREG_E_TYPELIB;
   std::string error;
   if (library_) {

@@ -3,6 +3,8 @@
 // records, events, error info and unloading.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -483,6 +485,110 @@ TEST_F(SampleControlTest, TypeLibraryPrintsAsIdl) {
     EXPECT_NE(idl.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << idl;
   }
   EXPECT_EQ(idl.find("SamplePage"), std::string::npos);
+}
+
+// A copy of the sample control in a folder of its own, registered under its classes.
+class CopiedLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/com-strict-XXXXXX";
+    top_ = mkdtemp(tmpl);
+    folder_ = top_ + "/lib";
+    library_ = folder_ + "/libsample.so";
+    fs::create_directories(folder_);
+    fs::copy_file(SAMPLE_CONTROL_PATH, library_);
+    chmod(top_.c_str(), 0755);
+    chmod(folder_.c_str(), 0755);
+    chmod(library_.c_str(), 0755);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(top_, ec);
+  }
+  void RegisterAt(const std::string& path) {
+    ASSERT_EQ(UpdateRegistry(registry_.File(), [&](RegistryContents& r) {
+                r.classes.clear();
+                ClassRegistration c;
+                c.clsid = sample::CLSID_SampleCounter;
+                c.progId = sample::kProgId;
+                c.inprocServer = path;
+                r.classes.push_back(c);
+                return true;
+              }, nullptr), S_OK);
+  }
+  // Creates the counter; returns the HRESULT and the error description it left.
+  std::pair<HRESULT, std::string> Create() {
+    ComPtr<IDispatch> object;
+    const HRESULT hr = CreateInstanceByName(sample::kProgId, IID_IDispatch, object.OutVoid());
+    std::string description = TakeErrorDescription().value_or("");
+    object.Reset();
+    CoFreeUnusedLibraries();
+    return {hr, description};
+  }
+
+  TempRegistry registry_;
+  std::string top_, folder_, library_;
+};
+
+TEST_F(CopiedLibraryTest, LibraryOthersCouldReplaceIsNotLoaded) {
+  RegisterAt(library_);
+  struct Case {
+    const char* name;
+    mode_t file, folder, top;
+    std::string reason;  // empty: loads
+  } cases[] = {
+      {"owner-only writes", 0755, 0755, 0755, ""},
+      {"file writable by its group", 0775, 0755, 0755,
+       "the file " + library_ + " can be written by others than its owner (mode 0775)"},
+      {"file writable by all", 0757, 0755, 0755,
+       "the file " + library_ + " can be written by others than its owner (mode 0757)"},
+      {"folder writable by all", 0755, 0777, 0755,
+       "the folder " + folder_ + " can be written by others than its owner (mode 0777)"},
+      {"folder above writable by its group", 0755, 0755, 0775,
+       "the folder " + top_ + " can be written by others than its owner (mode 0775)"},
+      {"folder writable by all with the sticky bit", 0755, 01777, 0755, ""},
+  };
+  for (const auto& c : cases) {
+    chmod(library_.c_str(), c.file);
+    chmod(folder_.c_str(), c.folder);
+    chmod(top_.c_str(), c.top);
+    const auto [hr, description] = Create();
+    if (c.reason.empty()) {
+      EXPECT_EQ(hr, S_OK) << c.name << ": " << description;
+    } else {
+      EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << c.name;
+      EXPECT_EQ(description, "the class " + FormatGuid(sample::CLSID_SampleCounter) +
+                                 " is not loaded from " + library_ + ": " + c.reason)
+          << c.name;
+    }
+  }
+  chmod(folder_.c_str(), 0755);
+  chmod(top_.c_str(), 0755);
+  chmod(library_.c_str(), 0755);
+
+  // A link is judged by what it leads to.
+  const std::string link = top_ + "/link.so";
+  fs::create_symlink(library_, link);
+  RegisterAt(link);
+  EXPECT_EQ(Create().first, S_OK);
+  chmod(library_.c_str(), 0777);
+  EXPECT_EQ(Create().first, REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(CopiedLibraryTest, PathWithAnEmbeddedNulIsRefused) {
+  // "<library>\u0000.evil": a reader that stopped at the NUL would load the library itself.
+  std::ofstream(registry_.File())
+      << R"({"classes": [{"clsid": ")" << FormatGuid(sample::CLSID_SampleCounter)
+      << R"(", "progid": ")" << sample::kProgId << R"(", "inproc_server": ")" << library_
+      << R"(\u0000.evil"}]})";
+  const auto [hr, description] = Create();
+  EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+  EXPECT_TRUE(description.ends_with(": its path contains a NUL character")) << description;
+  EXPECT_EQ(LoadedLibraryCount(), 0);
+  ServerLibrary direct;
+  std::string error;
+  EXPECT_FALSE(direct.Open(library_ + std::string(1, '\0') + ".evil", &error));
+  EXPECT_EQ(error, "a library path must not contain a NUL character");
 }
 
 }  // namespace

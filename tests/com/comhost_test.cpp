@@ -121,6 +121,32 @@ TEST_F(ComhostTest, RegistersRunsAScriptAndUnregisters) {
   EXPECT_EQ(gone.out, "comhost: cannot create Sample.Counter: 0x80040154 (REGDB_E_CLASSNOTREG).\n");
 }
 
+TEST_F(ComhostTest, SystemRegistrationIsFoundBelowTheUsersAndRemovedAgain) {
+  const std::string system = dir_ + "/var/registry.json";
+  setenv("COM_SYSTEM_REGISTRY_FILE", system.c_str(), 1);
+  Result reg = Comhost(std::string("register --system ") + SAMPLE_CONTROL_PATH);
+  EXPECT_EQ(reg.status, 0) << reg.out;
+  EXPECT_EQ(reg.out, "DllRegisterServer: 0x00000000 (S_OK)\n");
+  EXPECT_TRUE(fs::exists(system));
+  EXPECT_FALSE(fs::exists(dir_ + "/registry.json")) << "the user's registry is not written";
+  EXPECT_EQ((fs::status(system).permissions() & fs::perms::all),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read) << "everyone reads the system registry";
+
+  Result run = Comhost("run Sample.Counter " + Script("Add 2\n"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, R"({"member":"Add","hr":0,"result":2,"error":null,"events":["Changed"]})" "\n");
+
+  Result unreg = Comhost(std::string("unregister --system ") + SAMPLE_CONTROL_PATH);
+  EXPECT_EQ(unreg.status, 0) << unreg.out;
+  std::ifstream in(system);
+  const std::string left((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(left, "{\n  \"classes\": [],\n  \"typelibs\": []\n}\n");
+  EXPECT_EQ(Comhost("run Sample.Counter " + Script("Total\n")).status, 1);
+  EXPECT_EQ(Comhost("register --system").status, 2);
+  unsetenv("COM_SYSTEM_REGISTRY_FILE");
+}
+
 TEST_F(ComhostTest, PrintsIdlAndRefusesWhatIsNotAServer) {
   Result idl = Comhost(std::string("idl ") + SAMPLE_CONTROL_PATH);
   EXPECT_EQ(idl.status, 0);

@@ -2,7 +2,6 @@
 // by ProgID from libKadenz.so, driven through IDispatch against zfmm-sim; and the `kadenz`
 // tool in fresh processes (port never set, trace file life, Chinese on stdout).
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,13 +33,11 @@ using ts::testing::TempDir;
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 std::string LibraryPath() { return ts::testing::BinaryDir() + "/lib/libKadenz.so"; }
 
-std::string ExpectedPassword(std::string_view account, uint8_t service, std::string_view date,
-                             std::string_view check_no, std::string_view balance) {
-    const auto block = ts::zfmm::BuildPasswordRequest(account, service, date, check_no, balance);
-    uint8_t digest[SHA256_DIGEST_LENGTH];
-    SHA256(block.data(), block.size(), digest);
-    return ts::zfmm::HexEncode(std::span(digest, ts::zfmm::kPasswordBytes));
-}
+// The passwords the simulated device gives (the first 10 bytes of SHA-256 over the packed
+// 48-byte request block), worked out outside this code: for the cheque 1234567890, "1",
+// 20121003, 00001234, 150000, and for 42, the byte 0xD6, 20240101, 7, 1.
+constexpr const char* kChequePassword = "ABBE4188B48E786C4852";
+constexpr const char* kChinesePassword = "EAD4B2AFB8441BB7B67B";
 
 // A registry of its own for the whole test program, with the control registered in it.
 class Registry : public ::testing::Environment {
@@ -191,14 +188,14 @@ TEST_F(ControlTest, PasswordAndMatchIdReachRetString) {
     EXPECT_EQ(Call("ReadMatchID", {"ignored"}), 0);
     EXPECT_EQ(RetString(), "0A1B2C3D4E");
     EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"1234567890", "1", "20121003", "00001234", "150000"}), 0);
-    EXPECT_EQ(RetString(), ExpectedPassword("1234567890", '1', "20121003", "00001234", "150000"));
+    EXPECT_EQ(RetString(), kChequePassword);
 
     // A Chinese service text sends the first byte of its code page 936 form.
     EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"42", Utf8(u8"中文"), "20240101", "7", "1"}), 0);
-    EXPECT_EQ(RetString(), ExpectedPassword("42", 0xD6, "20240101", "7", "1"));
+    EXPECT_EQ(RetString(), kChinesePassword);
 
     ASSERT_EQ(control_.PutRetString("overwritten"), S_OK);
-    EXPECT_EQ(RetString(), ExpectedPassword("42", 0xD6, "20240101", "7", "1"))
+    EXPECT_EQ(RetString(), kChinesePassword)
         << "writing RetString keeps the value";
 }
 
@@ -214,7 +211,7 @@ TEST_F(ControlTest, FailuresPutTheHeadAndTheChineseMessageInRetString) {
     ASSERT_TRUE(sim.Ready());
     Call("SetParam", {"3"});
     const std::vector<std::string> cheque = {"1234567890", "1", "20121003", "00001234", "150000"};
-    const std::string password = ExpectedPassword("1234567890", '1', "20121003", "00001234", "150000");
+    const std::string password = kChequePassword;
 
     EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 0);
     EXPECT_EQ(RetString(), password);
@@ -324,7 +321,7 @@ TEST(KadenzTool, PortNeverSetFailsWith142AndWritesNoTraceFile) {
     const ToolRun run = RunKadenz(cwd, {"match"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]") + "\n");
-    EXPECT_EQ(run.err, "142\n");
+    EXPECT_EQ(run.err, "142\nkadenz: COM0: the port names no device.\n");
     EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
@@ -335,7 +332,7 @@ TEST(KadenzTool, ComputesThePasswordAndWritesNoTraceFile) {
     const ToolRun run =
         RunKadenz(cwd, {"--port", "3", "calc", "1234567890", "1", "20121003", "00001234", "150000"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, ExpectedPassword("1234567890", '1', "20121003", "00001234", "150000") + "\n");
+    EXPECT_EQ(run.out, std::string(kChequePassword) + "\n");
     EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
@@ -346,7 +343,7 @@ TEST(KadenzTool, PathThatIsNotACharacterDeviceGives142) {
     setenv("KADENZ_COM6", file.c_str(), 1);
     const ToolRun run = RunKadenz(cwd, {"--port", "6", "match"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "142\n");
+    EXPECT_EQ(run.err, "142\nkadenz: COM6: " + file + " is not a serial port.\n");
     EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
@@ -368,6 +365,38 @@ TEST(KadenzTool, TraceFileIsCreatedAtTheFirstFailureAndTruncatedByTheNextRun) {
     EXPECT_EQ(run.err, "262\n");
     EXPECT_EQ(ReadFile(trace), "[paydevice/ZFMMFront:373]data full >256 error\n")
         << "a new run starts the file afresh";
+}
+
+TEST(KadenzTool, PortMapFileNamesTheDeviceOfAPort) {
+    TempDir cwd;
+    Simulator sim(cwd, {"--match", "0102030405"}, 11);
+    ASSERT_TRUE(sim.Ready());
+    unsetenv("KADENZ_COM11");
+    std::filesystem::create_directories(cwd.path() + "/config/tessaro");
+    std::ofstream(cwd.path() + "/config/tessaro/ports.conf") << "# the device\nCOM11 = " << sim.link() << "\n";
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", (cwd.path() + "/config").c_str(), 1);
+    const ToolRun run = RunKadenz(cwd, {"--port", "11", "match"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "0102030405\n");
+    setenv("KADENZ_COM11", (cwd.path() + "/missing").c_str(), 1);
+    const ToolRun env_wins = RunKadenz(cwd, {"--port", "11", "match"});
+    EXPECT_EQ(env_wins.err, "142\nkadenz: COM11: there is no serial port " + cwd.path() + "/missing.\n");
+    unsetenv("KADENZ_COM11");
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST(KadenzTool, TraceFileThatIsASymbolicLinkIsNotFollowed) {
+    TempDir cwd;
+    const std::string victim = cwd.path() + "/precious";
+    std::ofstream(victim) << "keep me";
+    ASSERT_EQ(symlink(victim.c_str(), (cwd.path() + "/zfmmlog.log").c_str()), 0);
+    Simulator overlong(cwd, {"--overlong"}, 3);
+    ASSERT_TRUE(overlong.Ready());
+    const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
+    EXPECT_EQ(run.err, "262\n") << "the link works on without its trace";
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(cwd.path() + "/zfmmlog.log"));
 }
 
 TEST(KadenzTool, UsageErrorsSayWhatIsExpected) {

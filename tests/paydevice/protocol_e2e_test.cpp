@@ -2,7 +2,6 @@
 // can inject, the exclusive open across processes, a silent device, and a fault soak.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <random>
 
@@ -17,22 +16,17 @@ using ts::testing::TempDir;
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-// The password the simulator computes for a request block.
-std::string ExpectedPassword(std::span<const uint8_t> block) {
-    uint8_t digest[SHA256_DIGEST_LENGTH];
-    SHA256(block.data(), block.size(), digest);
-    return HexEncode(std::span(digest, kPasswordBytes));
-}
-
+// A cheque and the password the simulated device gives for it: the first 10 bytes of SHA-256
+// over the 48-byte request block, worked out outside this code from the packed block (for
+// the first cheque: 15 zero bytes, 00000000000000000000001234567890, 31, 20121003, 00001234,
+// 0000000000150000).
 struct Cheque {
     std::string account = "1234567890";
     uint8_t service = '1';
     std::string date = "20121003";
     std::string check_no = "00001234";
     std::string balance = "150000";
-    std::string Expected() const {
-        return ExpectedPassword(BuildPasswordRequest(account, service, date, check_no, balance));
-    }
+    std::string expected = "ABBE4188B48E786C4852";
 };
 
 struct Outcome {
@@ -75,7 +69,7 @@ TEST_F(DeviceTest, MatchIdAndPasswordFromAHealthyDevice) {
     Cheque c;
     const Outcome p = Password(c);
     EXPECT_EQ(p.result, 0);
-    EXPECT_EQ(p.value, c.Expected());
+    EXPECT_EQ(p.value, c.expected);
     EXPECT_EQ(p.message, "");
     const auto requests = sim.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -98,7 +92,7 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
         {"0x10 once", {"--resend", "1"}, 0, "", 2},
         {"0x10 twice", {"--resend", "2"}, 0, "", 3},
         {"bad checksum is not resent", {"--bad-checksum"}, -1, invalid, 1},
-        {"declared length 127", {"--declare", "127"}, -1, invalid, 1},
+        {"declared length 127, more than the frame carries", {"--declare", "127"}, -1, invalid, 1},
         {"noise before the start byte", {"--noise", "40"}, 0, "", 1},
         {"reply without a start byte", {"--no-start"}, -1, invalid, 1},
         {"overlong reply", {"--overlong"}, 262, Utf8(u8"接收的数据太长，超过256"), 1},
@@ -114,7 +108,7 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
         const Outcome p = Password(cheque);
         EXPECT_EQ(p.result, c.result) << c.name;
         EXPECT_EQ(p.message, c.message) << c.name;
-        EXPECT_EQ(p.value, c.result == 0 ? cheque.Expected() : "") << c.name;
+        EXPECT_EQ(p.value, c.result == 0 ? cheque.expected : "") << c.name;
         const auto requests = sim.Requests();
         ASSERT_EQ(requests.size(), c.frames) << c.name;
         for (size_t i = 0; i < requests.size(); ++i) {
@@ -125,28 +119,28 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
     }
 }
 
-TEST_F(DeviceTest, SimulatorChecksRequestsAsTheDeviceDoes) {
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The simulator's frames on the line, byte for byte, with checksums worked out by hand.
+TEST_F(DeviceTest, SimulatorAnswersRequestsAsTheDeviceDoes) {
     Simulator sim(dir_, {});
     ASSERT_TRUE(sim.Ready());
     GetLinkState().PortName = "COM5";
-    std::vector<uint8_t> bad_sum = BuildRequestFrame(0, kCmdQueryMatchId, {});
-    bad_sum[bad_sum.size() - 2] = '0';
-    std::vector<uint8_t> not_hex = BuildRequestFrame(0, kCmdQueryMatchId, {});
-    not_hex[3] = 'Z';
-    const std::vector<uint8_t> one_byte = {0x42};
-    struct Case { const char* name; std::vector<uint8_t> frame; uint8_t status; } cases[] = {
-        {"checksum wrong", bad_sum, 0x11},
-        {"not hexadecimal", not_hex, 0x90},
-        {"unknown command", BuildRequestFrame(0, 0x35, {}), 0xFF},
-        {"match request with data", BuildRequestFrame(0, kCmdQueryMatchId, one_byte), 0xFE},
-        {"password request of 1 byte", BuildRequestFrame(7, kCmdComputePassword, one_byte), 0xFE},
+    struct Case { const char* name; const char* request; const char* reply; } cases[] = {
+        {"match identifier", "\x02" "003100000093" "\x03",
+         "\x02" "0031000600A1B2C3D4E50CA6" "\x03"},
+        {"checksum wrong", "\x02" "003100000090" "\x03", "\x02" "003100011100D7" "\x03"},
+        {"not hexadecimal", "\x02" "00Z100000093" "\x03", "\x02" "00000001900092" "\x03"},
+        {"unknown command", "\x02" "00350000009F" "\x03", "\x02" "00350001FF01D5" "\x03"},
+        {"match request with data", "\x02" "00310001420108" "\x03",
+         "\x02" "00310001FE01C4" "\x03"},
+        {"password request of 1 byte", "\x02" "07380001420147" "\x03",
+         "\x02" "07380001FE0203" "\x03"},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> received, data;
-        ASSERT_EQ(ExchangeFrame(c.frame, received), kLinkOk) << c.name;
-        ASSERT_TRUE(ParseReplyFrame(received, data)) << c.name;
-        ASSERT_EQ(data.size(), 1u) << c.name;
-        EXPECT_EQ(data[0], c.status) << c.name;
+        std::vector<uint8_t> received;
+        ASSERT_EQ(ExchangeFrame(Bytes(c.request), received), kLinkOk) << c.name;
+        EXPECT_EQ(std::string(received.begin(), received.end()), c.reply) << c.name;
     }
 }
 
@@ -155,13 +149,13 @@ TEST_F(DeviceTest, ChequeFieldsReachTheDeviceAsPacked) {
     ASSERT_TRUE(sim.Ready());
     struct Case { const char* name; Cheque cheque; } cases[] = {
         {"40-digit account", {std::string(20, '1') + std::string(20, '2'), '3', "20240229", "1",
-                              "99999999"}},
-        {"empty service and short fields", {"5", 0, "", "", ""}},
+                              "99999999", "74AF8EB93E1CE14D13D4"}},
+        {"empty service and short fields", {"5", 0, "", "", "", "A338EAF3D89FBF5150B6"}},
     };
     for (const auto& c : cases) {
         const Outcome p = Password(c.cheque);
         EXPECT_EQ(p.result, 0) << c.name;
-        EXPECT_EQ(p.value, c.cheque.Expected()) << c.name;
+        EXPECT_EQ(p.value, c.cheque.expected) << c.name;
     }
 }
 
@@ -219,6 +213,27 @@ struct SoakStep {
     std::string message;
 };
 
+// Device statuses and the texts the user must see for them: some of the table's rows and some
+// statuses the table lacks.
+struct StatusText {
+    int status;
+    const char8_t* text;
+};
+constexpr StatusText kSoakStatuses[] = {
+    {0x01, u8"密码器:芯片校验码错误"},
+    {0x06, u8"密码器:芯片其他错误(芯片可能已损坏)"},
+    {0x07, u8"支付密码器:不知道的错误码0x07"},
+    {0x11, u8"密码器:数据包校验和错误"},
+    {0x2A, u8"密码器:金额超限"},
+    {0x2B, u8"支付密码器:不知道的错误码0x2B"},
+    {0x91, u8"密码器:通信超时"},
+    {0xA3, u8"密码器:非出纳权限,请确认为联机计算，非联机发行"},
+    {0xB1, u8"密码器:支付密码器已经发行"},
+    {0xC4, u8"支付密码器:不知道的错误码0xC4"},
+    {0xFE, u8"密码器:包长度不正确"},
+    {0xFF, u8"密码器:不识别的命令码"},
+};
+
 SoakStep RandomStep(std::mt19937& rng) {
     const std::string invalid = Utf8(u8"支付密码器校验码错误!");
     SoakStep s;
@@ -226,11 +241,10 @@ SoakStep RandomStep(std::mt19937& rng) {
     switch (rng() % 8) {
         case 0: s.script = {"ok"}; s.result = 0; break;
         case 1: {
-            int status = 1 + static_cast<int>(rng() % 255);
-            if (status == 0x10) status = 0x11;
-            s.script = {"status " + std::to_string(status)};
-            s.result = status;
-            s.message = AnsiToUtf8(DeviceStatusText(status));
+            const StatusText& row = kSoakStatuses[rng() % std::size(kSoakStatuses)];
+            s.script = {"status " + std::to_string(row.status)};
+            s.result = row.status;
+            s.message = Utf8(row.text);
             break;
         }
         case 2: {
@@ -269,7 +283,7 @@ TEST_F(DeviceTest, SoakOfTwoThousandExchangesWithRandomFaults) {
 
     const size_t fds_before = OpenDescriptors();
     Cheque cheque;
-    const std::string password = cheque.Expected();
+    const std::string password = cheque.expected;
     for (size_t i = 0; i < steps.size(); ++i) {
         const SoakStep& s = steps[i];
         const Outcome o = s.password ? Password(cheque) : MatchId();

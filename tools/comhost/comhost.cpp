@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/com/com.h"
+#include "platform/com/registry.h"
 #include "tools/comhost/script.h"
 
 namespace {
@@ -16,6 +17,8 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  comhost register LIB       call DllRegisterServer of LIB and print its HRESULT\n"
     "  comhost unregister LIB     call DllUnregisterServer of LIB and print its HRESULT\n"
+    "  comhost register --system LIB, comhost unregister --system LIB\n"
+    "                             the same, writing the system-wide registry\n"
     "  comhost run PROGID [SCRIPT] create PROGID (or {CLSID}) and run SCRIPT (default: stdin)\n"
     "  comhost idl LIB            print the type library of LIB as IDL\n"
     "\n"
@@ -23,8 +26,9 @@ constexpr const char* kUsage =
     "arguments); `Member= value` puts a property. Arguments are JSON values; a record is a\n"
     "JSON object with its field names. Each line prints one JSON object:\n"
     "{\"member\", \"hr\", \"result\", \"error\", \"events\"}. Blank lines and lines starting\n"
-    "with # are skipped. The registry file is $COM_REGISTRY_FILE or\n"
-    "${XDG_DATA_HOME:-~/.local/share}/com/registry.json.\n";
+    "with # are skipped. The user's registry file is $COM_REGISTRY_FILE or\n"
+    "${XDG_DATA_HOME:-~/.local/share}/com/registry.json; the system-wide one, read after\n"
+    "it, is $COM_SYSTEM_REGISTRY_FILE or /var/lib/tessaro/com/registry.json.\n";
 
 std::string HresultText(HRESULT hr) {
   char hex[16];
@@ -88,7 +92,13 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if ((command == "register" || command == "unregister" || command == "idl") && argc == 3) {
+  if ((command == "register" || command == "unregister") && argc == 4 &&
+      std::string(argv[2]) == "--system") {
+    RegisterIntoSystemRegistry(true);
+    return Register(argv[3], command == "register");
+  }
+  if ((command == "register" || command == "unregister" || command == "idl") && argc == 3 &&
+      argv[2][0] != '-') {
     if (command == "idl") return Idl(argv[2]);
     return Register(argv[2], command == "register");
   }

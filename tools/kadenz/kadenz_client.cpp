@@ -19,7 +19,7 @@ HRESULT KadenzClient::Create(std::string* error) {
     return hr;
 }
 
-HRESULT KadenzClient::Id(std::string_view member, DISPID* id) {
+HRESULT KadenzClient::DispatchIdOf(std::string_view member, DISPID* id) {
     if (!dispatch_) return E_POINTER;
     std::u16string name = ts::Utf8ToUtf16(member);
     LPOLESTR names[] = {name.data()};
@@ -44,7 +44,7 @@ HRESULT KadenzClient::Invoke(DISPID id, WORD flags, std::vector<VARIANT>& revers
 HRESULT KadenzClient::Call(std::string_view member, const std::vector<std::string>& args,
                            LONG* result) {
     DISPID id = 0;
-    if (HRESULT hr = Id(member, &id); Failed(hr)) return hr;
+    if (HRESULT hr = DispatchIdOf(member, &id); Failed(hr)) return hr;
     std::vector<VARIANT> reversed;
     for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(MakeVariantUtf8(*it));
     Variant out;
@@ -55,7 +55,7 @@ HRESULT KadenzClient::Call(std::string_view member, const std::vector<std::strin
 
 HRESULT KadenzClient::GetRetString(std::string* value) {
     DISPID id = 0;
-    if (HRESULT hr = Id("RetString", &id); Failed(hr)) return hr;
+    if (HRESULT hr = DispatchIdOf("RetString", &id); Failed(hr)) return hr;
     std::vector<VARIANT> none;
     Variant out;
     const HRESULT hr = Invoke(id, DISPATCH_PROPERTYGET, none, out.Get());
@@ -65,7 +65,7 @@ HRESULT KadenzClient::GetRetString(std::string* value) {
 
 HRESULT KadenzClient::PutRetString(std::string_view value) {
     DISPID id = 0;
-    if (HRESULT hr = Id("RetString", &id); Failed(hr)) return hr;
+    if (HRESULT hr = DispatchIdOf("RetString", &id); Failed(hr)) return hr;
     std::vector<VARIANT> arg = {MakeVariantUtf8(value)};
     return Invoke(id, DISPATCH_PROPERTYPUT, arg, nullptr);
 }

@@ -30,7 +30,7 @@ public:
     ts::com::IDispatch* Dispatch() const { return dispatch_.Get(); }
 
 private:
-    ts::com::HRESULT Id(std::string_view member, ts::com::DISPID* id);
+    ts::com::HRESULT DispatchIdOf(std::string_view member, ts::com::DISPID* id);
     ts::com::HRESULT Invoke(ts::com::DISPID id, ts::com::WORD flags,
                             std::vector<ts::com::VARIANT>& reversed_args,
                             ts::com::VARIANT* result);

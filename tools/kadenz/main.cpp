@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "paydevice/ZFMMFront.h"
 #include "platform/com/com.h"
 #include "tools/kadenz/kadenz_client.h"
 
@@ -19,9 +20,11 @@ const char* kUsage =
     "       kadenz [--port N] calc ACCOUNT SERVICE DATE CHECKNO BALANCE\n"
     "       kadenz register|unregister [LIBRARY]\n"
     "Creates KADENZ.KadenzCtrl.1 from the COM registry ($COM_REGISTRY_FILE or the user's\n"
-    "registry), calls SetParam with N (when given), then ReadMatchID or ZFMM2_CalcZFMM, and\n"
+    "registry, then the system's), calls SetParam with N (when given), then ReadMatchID or ZFMM2_CalcZFMM, and\n"
     "prints RetString. Exit 0 on result 0; otherwise the result code goes to stderr and the\n"
-    "exit status is 1. Port COMn is the path in $KADENZ_COMn, else /dev/ttyS(n-1).\n"
+    "exit status is 1; when the port cannot be opened (142) a second line says why.\n"
+    "Port COMn is the path in $KADENZ_COMn, else the entry for COMn in\n"
+    "$XDG_CONFIG_HOME/tessaro/ports.conf, else in /etc/tessaro/ports.conf, else /dev/ttyS(n-1).\n"
     "register/unregister call the library's self-registration (default: libKadenz.so in\n"
     "the lib folder beside this program's folder).\n";
 
@@ -46,6 +49,17 @@ int Register(bool add, const std::string& path) {
     return ts::com::Succeeded(hr) ? 0 : 1;
 }
 
+// Why the port that SetParam selected with `port` does not open: the control reports only the
+// code 142, so the open is tried once more here to learn the cause.
+std::string OpenFailure(const std::string* port) {
+    const std::string name = "COM" + std::to_string(port ? ts::zfmm::ParsePortParam(*port) : 0);
+    const std::string path = ts::zfmm::PortPath(name);
+    int error = 0;
+    if (path.empty() || !ts::serial::DefaultSerialEnv().Open(path, &error))
+        return name + ": " + ts::serial::OpenFailureText(path, error);
+    return name + ": the serial port " + path + " was busy and is free now";
+}
+
 int Run(const std::string* port, const std::string& command, const std::vector<std::string>& args) {
     kadenz::KadenzClient control;
     std::string error;
@@ -64,6 +78,7 @@ int Run(const std::string* port, const std::string& command, const std::vector<s
     std::fflush(stdout);
     if (result == 0) return 0;
     std::fprintf(stderr, "%d\n", static_cast<int>(result));
+    if (result == ts::zfmm::kLinkOpenFailed) std::fprintf(stderr, "kadenz: %s.\n", OpenFailure(port).c_str());
     return 1;
 }
 

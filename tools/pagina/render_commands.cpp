@@ -26,13 +26,13 @@
 #include "render/printer_setup.h"
 #include "template/template_file.h"
 #include "tools/pagina/commands.h"
-#include "tools/pagina/json.h"
+#include "platform/com/json.h"
 
 namespace {
 
 using pagina::TTemplate;
 using pagina_tool::CommandFailure;
-using pagina_tool::JsonWriter;
+using JsonWriter = ts::com::json::Writer;
 using pagina_tool::kExitDamaged;
 using pagina_tool::kExitFailed;
 using pagina_tool::kExitOk;

@@ -7,13 +7,14 @@
 #include "template/template_file.h"
 #include "template/template_xml.h"
 #include "tools/pagina/commands.h"
-#include "tools/pagina/json.h"
+#include "platform/com/json.h"
 
 namespace pagina_tool {
 
 namespace {
 
 using pagina::TTemplate;
+using JsonWriter = ts::com::json::Writer;
 
 std::span<const uint8_t> AsBytes(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};

@@ -5,6 +5,10 @@
 // checksum, command), answers 0x31 with the match identifier and 0x38 with the first 10
 // bytes of SHA-256 over the 48 request data bytes, and can inject every fault the link
 // and protocol handle. Single-threaded; stops on SIGINT/SIGTERM and removes its link.
+//
+// The device side is written on its own, from the frame format (docs/device-frame.md), and
+// shares no code with the host's device module: tests that talk to it check the module
+// against an independent peer.
 #include <fcntl.h>
 #include <openssl/sha.h>
 #include <poll.h>
@@ -19,14 +23,66 @@
 #include <deque>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "paydevice/ZFMMFront.h"
-
 namespace {
 
-using ts::zfmm::EncodeFrame;
+// ---- The frame format, as the device implements it ----------------------------------------
+
+constexpr uint8_t kStx = 0x02;
+constexpr uint8_t kEtx = 0x03;
+constexpr uint8_t kCmdMatchId = 0x31;
+constexpr uint8_t kCmdPassword = 0x38;
+constexpr size_t kPasswordRequestBytes = 48;
+constexpr size_t kPasswordBytes = 10;
+constexpr size_t kLongestRequest = 256;  // a request that runs longer is dropped
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The record's checksum: A += b, C += A (both modulo 65536) over every byte; C is sent.
+uint16_t Checksum(std::span<const uint8_t> record) {
+    unsigned a = 0, c = 0;
+    for (uint8_t b : record) {
+        a = (a + b) & 0xFFFF;
+        c = (c + a) & 0xFFFF;
+    }
+    return static_cast<uint16_t>(c);
+}
+
+std::string ToHex(std::span<const uint8_t> bytes) {
+    std::string out;
+    for (uint8_t b : bytes) {
+        out.push_back(kHexDigits[b >> 4]);
+        out.push_back(kHexDigits[b & 0x0F]);
+    }
+    return out;
+}
+
+// `hex` holds only upper-case hexadecimal digits, an even number of them.
+std::vector<uint8_t> FromHex(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// STX, the record (sequence, command, length, data, checksum) in hexadecimal, ETX.
+std::vector<uint8_t> EncodeFrame(uint8_t sequence, uint8_t command, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> record;
+    record.reserve(data.size() + 6);
+    for (uint8_t b : {sequence, command, static_cast<uint8_t>(data.size() >> 8),
+                      static_cast<uint8_t>(data.size() & 0xFF)})
+        record.push_back(b);
+    for (uint8_t b : data) record.push_back(b);
+    const uint16_t sum = Checksum(record);
+    record.push_back(static_cast<uint8_t>(sum >> 8));
+    record.push_back(static_cast<uint8_t>(sum & 0xFF));
+    std::vector<uint8_t> frame(1, kStx);
+    for (char c : ToHex(record)) frame.push_back(static_cast<uint8_t>(c));
+    frame.push_back(kEtx);
+    return frame;
+}
 
 const char* kUsage =
     "usage: zfmm-sim --link PATH [options]\n"
@@ -82,7 +138,7 @@ bool ParseInt(const std::string& s, int& out) {
 bool ParseMatch(const std::string& hex, std::vector<uint8_t>& out) {
     if (hex.size() != 10 || hex.find_first_not_of("0123456789ABCDEF") != std::string::npos)
         return false;
-    out = ts::zfmm::HexDecode(hex);
+    out = FromHex(hex);
     return true;
 }
 
@@ -200,33 +256,32 @@ Request ParseRequest(const std::vector<uint8_t>& frame) {
         text.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
         return r;
     }
-    const std::vector<uint8_t> record = ts::zfmm::HexDecode(text);
+    const std::vector<uint8_t> record = FromHex(text);
     const size_t n = size_t{record[2]} * 256 + record[3];
     if (record.size() != n + 6) return r;
     r.well_formed = true;
     r.sequence = record[0];
     r.command = record[1];
     r.data.assign(record.begin() + 4, record.begin() + 4 + static_cast<std::ptrdiff_t>(n));
-    const uint16_t sum =
-        ts::zfmm::FrameChecksum(std::span(record).first(4 + n));
+    const uint16_t sum = Checksum(std::span(record).first(4 + n));
     r.checksum_ok = record[4 + n] == (sum >> 8) && record[5 + n] == (sum & 0xFF);
     return r;
 }
 
 class Device {
 public:
-    explicit Device(Options o) : o_(std::move(o)) {}
+    explicit Device(Options o) : options_(std::move(o)) {}
 
     // The bytes to send for `frame`, or nothing when the device stays silent.
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame) {
         const Request req = ParseRequest(frame);
-        if (req.well_formed && req.sequence == static_cast<uint8_t>(req.command - 0x31)) {
-            resends_left_ = o_.resend;  // the first frame of a command
+        if (req.well_formed && req.sequence == static_cast<uint8_t>(req.command - kCmdMatchId)) {
+            resends_left_ = options_.resend;  // the first frame of a command
         }
-        Fault f = o_.fault;
-        if (!o_.script.empty()) {
-            f = o_.script.front();
-            o_.script.pop_front();
+        Fault f = options_.fault;
+        if (!options_.script.empty()) {
+            f = options_.script.front();
+            options_.script.pop_front();
         } else if (resends_left_ > 0) {
             --resends_left_;
             f.status = 0x10;
@@ -235,7 +290,7 @@ public:
         if (f.silent) return {};
         if (f.overlong) {
             std::vector<uint8_t> bytes(300, '0');
-            bytes[0] = ts::zfmm::kStx;
+            bytes[0] = kStx;
             return bytes;
         }
         std::vector<uint8_t> data = Result(req, f);
@@ -253,14 +308,14 @@ private:
         if (!req.well_formed) return {0x90};
         if (!req.checksum_ok) return {0x11};
         std::vector<uint8_t> data(1, 0x00);
-        if (req.command == 0x31) {
+        if (req.command == kCmdMatchId) {
             if (!req.data.empty()) return {0xFE};
-            for (uint8_t b : o_.match) data.push_back(b);
-        } else if (req.command == 0x38) {
-            if (req.data.size() != ts::zfmm::kPasswordRequestSize) return {0xFE};
+            for (uint8_t b : options_.match) data.push_back(b);
+        } else if (req.command == kCmdPassword) {
+            if (req.data.size() != kPasswordRequestBytes) return {0xFE};
             uint8_t digest[SHA256_DIGEST_LENGTH];
             SHA256(req.data.data(), req.data.size(), digest);
-            for (size_t i = 0; i < ts::zfmm::kPasswordBytes; ++i) data.push_back(digest[i]);
+            for (size_t i = 0; i < kPasswordBytes; ++i) data.push_back(digest[i]);
         } else {
             return {0xFF};
         }
@@ -274,7 +329,7 @@ private:
             digit = digit == '0' ? '1' : '0';
         }
         if (f.declare) {
-            const std::string len = ts::zfmm::HexEncode(std::vector<uint8_t>{
+            const std::string len = ToHex(std::vector<uint8_t>{
                 static_cast<uint8_t>(*f.declare >> 8), static_cast<uint8_t>(*f.declare & 0xFF)});
             std::copy(len.begin(), len.end(), frame.begin() + 5);
         }
@@ -282,8 +337,8 @@ private:
     }
 
     void Log(const Request& req) const {
-        if (o_.log.empty()) return;
-        if (FILE* f = std::fopen(o_.log.c_str(), "a")) {
+        if (options_.log.empty()) return;
+        if (FILE* f = std::fopen(options_.log.c_str(), "a")) {
             std::fprintf(f, "request seq=%u cmd=%02X n=%zu checksum=%s\n", req.sequence,
                          req.command, req.data.size(),
                          !req.well_formed ? "malformed" : req.checksum_ok ? "ok" : "bad");
@@ -291,7 +346,7 @@ private:
         }
     }
 
-    Options o_;
+    Options options_;
     int resends_left_ = 0;
 };
 
@@ -339,15 +394,15 @@ int Serve(int master, Device& device) {
         if (n <= 0) continue;
         for (ssize_t i = 0; i < n; ++i) {
             const uint8_t b = buf[i];
-            if (b == ts::zfmm::kStx) {
+            if (b == kStx) {
                 frame.assign(1, b);
                 in_frame = true;
             } else if (in_frame) {
                 frame.push_back(b);
-                if (b == ts::zfmm::kEtx) {
+                if (b == kEtx) {
                     in_frame = false;
                     WriteAll(master, device.Answer(frame));
-                } else if (frame.size() > ts::zfmm::kSendBufferSize) {
+                } else if (frame.size() > kLongestRequest) {
                     in_frame = false;  // no end byte in sight: wait for the next start byte
                 }
             }
