@@ -22,14 +22,14 @@ using ts::testing::ReadFile;
 using ts::testing::Simulator;
 using ts::testing::TempDir;
 
-struct Run {
+struct Outcome {
   int status;
   std::string out;
   std::string err;
 };
 
 // Runs `program` (a path) with `args`, its output collected in files of `dir`.
-Run Program(const TempDir& dir, const std::string& program, const std::vector<std::string>& args) {
+Outcome Program(const TempDir& dir, const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string out = dir.path() + "/run.out", err = dir.path() + "/run.err";
@@ -79,7 +79,7 @@ class Registry : public ::testing::Environment {
   void SetUp() override {
     dir_ = std::make_unique<TempDir>();
     setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
-    const Run r = Program(*dir_, Bin("kadenz"), {"register", BinaryDir() + "/lib/libKadenz.so"});
+    const Outcome r = Program(*dir_, Bin("kadenz"), {"register", BinaryDir() + "/lib/libKadenz.so"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // Fontconfig keeps parts of its configuration for the life of a process; under
     // LeakSanitizer the tools are told to ignore those (and only those) allocations.
@@ -103,7 +103,7 @@ class Cheque : public ::testing::Test {
     tpl_ = dir_.path() + "/cheque.tpl";
     ASSERT_EQ(Program(dir_, Bin("pagina-sample"), {"-o", tpl_}).status, 0);
   }
-  Run Pagina(const std::vector<std::string>& args) { return Program(dir_, Bin("pagina"), args); }
+  Outcome Pagina(const std::vector<std::string>& args) { return Program(dir_, Bin("pagina"), args); }
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = dir_.path() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -129,7 +129,7 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
       {{"date", "2026-10-20"}, "贰零贰陆年零壹拾月零贰拾日\n"},
   };
   for (const auto& c : cases) {
-    const Run r = Pagina(c.args);
+    const Outcome r = Pagina(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out) << c.args[1];
   }
@@ -142,7 +142,7 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
       {{"words", "1000000000000"}, "\"1000000000000\""},
   };
   for (const auto& c : refused) {
-    const Run r = Pagina(c.args);
+    const Outcome r = Pagina(c.args);
     EXPECT_EQ(r.status, 2) << c.args[1];
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
@@ -152,7 +152,7 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
 
 TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
   const std::string pdf = Pdf("one.pdf");
-  const Run r = Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive", "amount=figures:amount", "--derive",
+  const Outcome r = Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive", "amount=figures:amount", "--derive",
                         "amountwords=words:amount", "--derive", "purpose=date:2026-01-15", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Text(pdf, 1);
@@ -162,7 +162,7 @@ TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
   EXPECT_EQ(text.find("1,409.50"), std::string::npos) << "the typed amount is replaced by its figures";
 
   // layout shows the same derived values.
-  const Run layout = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=325.04", "--derive",
+  const Outcome layout = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=325.04", "--derive",
                              "amountwords=words:amount", "--derive", "purpose=date:2026-10-20"});
   ASSERT_EQ(layout.status, 0) << layout.err;
   // A multi-line area may break the words over its lines.
@@ -172,14 +172,14 @@ TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
 }
 
 TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideTheTemplate) {
-  const Run saved = Pagina({"bill-profile", tpl_, "--derive", "amount=figures:sum", "--derive",
+  const Outcome saved = Pagina({"bill-profile", tpl_, "--derive", "amount=figures:sum", "--derive",
                             "amountwords=words:sum", "--derive", "purpose=date:day"});
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(ReadFile(dir_.path() + "/cheque.bill"),
             "derive amount=figures:sum\nderive amountwords=words:sum\nderive purpose=date:day\n");
   const std::string csv = Write("bills.csv", "payee,sum,day\nFIRST,6007.14,2026-03-01\nSECOND,¥16409.02,2026-12-31\n");
   const std::string pdf = Pdf("batch.pdf");
-  const Run r = Pagina({"print", tpl_, "--csv", csv, "--pdf", pdf});
+  const Outcome r = Pagina({"print", tpl_, "--csv", csv, "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, pdf), 2);
   const std::string first = Text(pdf, 1), second = Text(pdf, 2);
@@ -193,15 +193,15 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 
   // A column that is neither an area nor a source is still refused.
   const std::string extra = Write("extra.csv", "payee,sum,day,memo\nA,1,2026-01-01,x\n");
-  const Run refused = Pagina({"print", tpl_, "--csv", extra, "--pdf", Pdf("extra.pdf")});
+  const Outcome refused = Pagina({"print", tpl_, "--csv", extra, "--pdf", Pdf("extra.pdf")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("the template has no area \"memo\""), std::string::npos) << refused.err;
 
   // A single bill lacks the column sum; the command line replaces the profile's derivations.
-  const Run lacking = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=1"});
+  const Outcome lacking = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=1"});
   EXPECT_EQ(lacking.status, 4);
   EXPECT_NE(lacking.err.find("The bill has no area or column \"sum\""), std::string::npos) << lacking.err;
-  const Run over = Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15", "--set", "amount=1",
+  const Outcome over = Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15", "--set", "amount=1",
                            "--derive", "purpose=date:purpose", "--derive", "amount=figures:amount", "--derive",
                            "amountwords=words:amount"});
   ASSERT_EQ(over.status, 0) << over.err;
@@ -212,7 +212,7 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
   const std::string pdf = Pdf("refused.pdf");
   // 10^9 yuan is ￥ and 11 digits: 13 cells, and the amount area has 12.
-  Run r = Pagina({"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--pdf", pdf});
+  Outcome r = Pagina({"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("area \"amount\": \"￥100000000000\" needs 13 cells but the area has 12"), std::string::npos)
       << r.err;
@@ -259,7 +259,7 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   ASSERT_EQ(Pagina({"print", tpl_, "--csv", csv, "--pdf", whole}).status, 0);
   ASSERT_EQ(PageCount(dir_, whole), 5);
 
-  Run r = Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--pdf", some});
+  Outcome r = Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--pdf", some});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("3 bills printed as one job"), std::string::npos) << r.err;
   ASSERT_EQ(PageCount(dir_, some), 3);
@@ -311,7 +311,7 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   Simulator sim(dir_, {}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
-  const Run r = Pagina({"print", tpl, "--csv", csv, "--pdf", pdf});
+  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, pdf), 2);
   const std::string first = Text(pdf, 1), second = Text(pdf, 2);
@@ -326,7 +326,7 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   Simulator other(otherDir, {}, 6);
   ASSERT_TRUE(other.Ready());
   const std::string single = Pdf("single.pdf");
-  const Run one = Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S",
+  const Outcome one = Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S",
                           "--password", "password:account,purpose,2026-02-01,account,amount", "--port", "6",
                           "--pdf", single});
   ASSERT_EQ(one.status, 0) << one.err;
@@ -344,7 +344,7 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   Simulator sim(dir_, {"--script", script}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
-  const Run r = Pagina({"print", tpl, "--csv", csv, "--password", "password:account,payee,2026-01-15,account,amount",
+  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--password", "password:account,payee,2026-01-15,account,amount",
                         "--port", "5", "--pdf", pdf});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("row 3: the payment-password device answered 42 (密码器:金额超限); nothing was printed."),
@@ -355,7 +355,7 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
 
   // A port with no device behind it.
   setenv("KADENZ_COM9", (dir_.path() + "/nothing").c_str(), 1);
-  const Run unplugged = Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1", "--password",
+  const Outcome unplugged = Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1", "--password",
                                 "password:account,account,today,account,amount", "--port", "9", "--pdf", pdf});
   EXPECT_EQ(unplugged.status, 1);
   EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos) << unplugged.err;
