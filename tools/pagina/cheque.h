@@ -44,7 +44,9 @@ struct PreparedBill {
 // template when it exists) with the command line's derivations and password set-up over it.
 class ChequeRules {
  public:
-  // Throws CommandFailure (status 1) for a profile that cannot be read.
+  // With a password set-up, makes the process's QApplication (the device's control is a
+  // widget), so construct this before anything else starts Qt. Throws CommandFailure
+  // (status 1) for a profile that cannot be read.
   ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command);
 
   // The names of areas or batch columns whose values the rules read (a batch column that is

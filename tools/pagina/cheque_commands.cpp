@@ -12,7 +12,7 @@
 #include "common/bill_profile.h"
 #include "common/bill_text.h"
 #include "common/codepage.h"
-#include "platform/gdi/gui.h"
+#include "platform/com/qt_application.h"
 #include "tools/kadenz/kadenz_client.h"
 #include "tools/pagina/cheque.h"
 #include "tools/pagina/commands.h"
@@ -154,6 +154,11 @@ ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templa
   for (const auto& d : options.Derivations) profile_.SetDerivation(d);
   if (options.Password) profile_.Password = options.Password;
   if (options.Port != 0) profile_.Port = options.Port;
+  // The control is a widget: the process's application must be a QApplication, made before
+  // printing makes a plain GUI application.
+  if (profile_.Password && !ts::com::EnsureApplication()) {
+    throw CommandFailure(kExitFailed, "the payment-password control cannot be created in this process.");
+  }
 }
 
 std::vector<size_t> ChequeRules::SelectedRows(const pagina::BillTable& table) const {
@@ -254,7 +259,6 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl, co
 
 void ChequeRules::ComputePasswords(std::vector<PreparedBill>& bills,
                                    const std::vector<std::vector<std::string>>& inputs) const {
-  ts::gdi::EnsureGuiApplication();
   kadenz::KadenzClient control;
   std::string error;
   if (ts::com::Failed(control.Create(&error))) throw CommandFailure(kExitFailed, error + "; nothing was printed.");

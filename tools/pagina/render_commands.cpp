@@ -343,6 +343,7 @@ int RunPrint(const std::vector<std::string>& argsIn) {
                       "--scale-y", "--align", "--csv"},
                      {"--landscape", "--strict"});
   a.ExpectPositional(1, 1, "one template file");
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print");  // before any printer
   const std::string printer = ChoosePrinter(a);
   const pagina::PrintCorrection correction = Correction(a, printer);
   const pagina::TxAlign align = AlignOption(a);
@@ -351,7 +352,6 @@ int RunPrint(const std::vector<std::string>& argsIn) {
     if (!printer.empty()) ts::print::Printers().SelectByName(printer);
     TTemplate t;
     Load(t, a.Positional()[0], a);
-    const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print");
     std::optional<pagina::BillTable> table;
     if (a.Has("--csv")) table = ReadBatch(a.Get("--csv"), t, rules);
     std::vector<Finding> findings;
