@@ -97,6 +97,7 @@ class Registry : public ::testing::Environment {
 };
 const auto* const kRegistry = ::testing::AddGlobalTestEnvironment(new Registry);
 
+// Prints go to a landscape page: the sample cheque is 240 mm wide, wider than A4 portrait.
 class Cheque : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,7 +154,7 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
 TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
   const std::string pdf = Pdf("one.pdf");
   const Outcome r = Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive", "amount=figures:amount", "--derive",
-                        "amountwords=words:amount", "--derive", "purpose=date:2026-01-15", "--pdf", pdf});
+                        "amountwords=words:amount", "--derive", "purpose=date:2026-01-15", "--landscape", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Text(pdf, 1);
   EXPECT_NE(text.find("￥140950"), std::string::npos) << text;
@@ -179,7 +180,7 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
             "derive amount=figures:sum\nderive amountwords=words:sum\nderive purpose=date:day\n");
   const std::string csv = Write("bills.csv", "payee,sum,day\nFIRST,6007.14,2026-03-01\nSECOND,¥16409.02,2026-12-31\n");
   const std::string pdf = Pdf("batch.pdf");
-  const Outcome r = Pagina({"print", tpl_, "--csv", csv, "--pdf", pdf});
+  const Outcome r = Pagina({"print", tpl_, "--csv", csv, "--landscape", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, pdf), 2);
   const std::string first = Text(pdf, 1), second = Text(pdf, 2);
@@ -193,7 +194,7 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 
   // A column that is neither an area nor a source is still refused.
   const std::string extra = Write("extra.csv", "payee,sum,day,memo\nA,1,2026-01-01,x\n");
-  const Outcome refused = Pagina({"print", tpl_, "--csv", extra, "--pdf", Pdf("extra.pdf")});
+  const Outcome refused = Pagina({"print", tpl_, "--csv", extra, "--landscape", "--pdf", Pdf("extra.pdf")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("the template has no area \"memo\""), std::string::npos) << refused.err;
 
@@ -212,17 +213,17 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
   const std::string pdf = Pdf("refused.pdf");
   // 10^9 yuan is ￥ and 11 digits: 13 cells, and the amount area has 12.
-  Outcome r = Pagina({"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--pdf", pdf});
+  Outcome r = Pagina({"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("area \"amount\": \"￥100000000000\" needs 13 cells but the area has 12"), std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
-  r = Pagina({"print", tpl_, "--set", "amount=999999999.99", "--derive", "amount=figures:amount", "--pdf", pdf});
+  r = Pagina({"print", tpl_, "--set", "amount=999999999.99", "--derive", "amount=figures:amount", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 0) << "12 cells are enough: " << r.err;
   std::filesystem::remove(pdf);
 
   const std::string csv = Write("bad.csv", "payee,sum\nA,12.5\nB,-3\nC,1.005\n");
-  r = Pagina({"print", tpl_, "--csv", csv, "--derive", "amountwords=words:sum", "--pdf", pdf});
+  r = Pagina({"print", tpl_, "--csv", csv, "--derive", "amountwords=words:sum", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("row 3: \"sum\": The amount \"-3\" is negative."), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("row 4: \"sum\": The amount \"1.005\" has more than two decimals."), std::string::npos)
@@ -244,7 +245,7 @@ TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
       {{"--bill-profile", dir_.path() + "/none.bill"}, 1},
   };
   for (const auto& w : wrong) {
-    std::vector<std::string> args = {"print", tpl_, "--set", "amount=1", "--pdf", pdf};
+    std::vector<std::string> args = {"print", tpl_, "--set", "amount=1", "--landscape", "--pdf", pdf};
     args.insert(args.end(), w.args.begin(), w.args.end());
     r = Pagina(args);
     EXPECT_EQ(r.status, w.status) << w.args[0] << " " << w.args[1] << ": " << r.err;
@@ -256,10 +257,10 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   // Rows 2 to 7 of the file, with a blank line as row 5.
   const std::string csv = Write("rows.csv", "payee,amount\nROWTWO,1\nROWTHREE,2\nROWFOUR,3\n\nROWSIX,5\nROWSEVEN,6\n");
   const std::string whole = Pdf("whole.pdf"), some = Pdf("some.pdf"), copies = Pdf("copies.pdf");
-  ASSERT_EQ(Pagina({"print", tpl_, "--csv", csv, "--pdf", whole}).status, 0);
+  ASSERT_EQ(Pagina({"print", tpl_, "--csv", csv, "--landscape", "--pdf", whole}).status, 0);
   ASSERT_EQ(PageCount(dir_, whole), 5);
 
-  Outcome r = Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--pdf", some});
+  Outcome r = Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--landscape", "--pdf", some});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("3 bills printed as one job"), std::string::npos) << r.err;
   ASSERT_EQ(PageCount(dir_, some), 3);
@@ -268,13 +269,13 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   EXPECT_NE(Text(some, 3).find("ROWSEVEN"), std::string::npos);
   EXPECT_EQ(PageBoxes(dir_, some, 2), PageBoxes(dir_, whole, 4)) << "row 6 is placed as in the whole batch";
 
-  r = Pagina({"print", tpl_, "--csv", csv, "--rows", "4", "--copies", "2", "--pdf", copies});
+  r = Pagina({"print", tpl_, "--csv", csv, "--rows", "4", "--copies", "2", "--landscape", "--pdf", copies});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, copies), 2);
   EXPECT_NE(Text(copies, 1).find("ROWFOUR"), std::string::npos);
   EXPECT_NE(Text(copies, 2).find("ROWFOUR"), std::string::npos);
 
-  r = Pagina({"print", tpl_, "--csv", csv, "--copies", "2", "--pdf", copies});
+  r = Pagina({"print", tpl_, "--csv", csv, "--copies", "2", "--landscape", "--pdf", copies});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(PageCount(dir_, copies), 10);
   EXPECT_NE(Text(copies, 2).find("ROWTWO"), std::string::npos) << "copies of a bill follow each other";
@@ -282,7 +283,7 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
 
   const std::string none = Pdf("none.pdf");
   for (const char* rows : {"1-3", "2-8", "5", "4-2", "x", "3,", "2--4"}) {
-    r = Pagina({"print", tpl_, "--csv", csv, "--rows", rows, "--pdf", none});
+    r = Pagina({"print", tpl_, "--csv", csv, "--rows", rows, "--landscape", "--pdf", none});
     EXPECT_EQ(r.status, 2) << rows << ": " << r.err;
     EXPECT_FALSE(std::filesystem::exists(none)) << rows;
   }
@@ -311,7 +312,7 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   Simulator sim(dir_, {}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
-  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--pdf", pdf});
+  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--landscape", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, pdf), 2);
   const std::string first = Text(pdf, 1), second = Text(pdf, 2);
@@ -328,7 +329,7 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   const std::string single = Pdf("single.pdf");
   const Outcome one = Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S",
                           "--password", "password:account,purpose,2026-02-01,account,amount", "--port", "6",
-                          "--pdf", single});
+                          "--landscape", "--pdf", single});
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_NE(Text(single, 1).find(ExpectedPassword("99", 'S', "20260201", "99", "50")), std::string::npos);
 }
@@ -345,7 +346,7 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
   const Outcome r = Pagina({"print", tpl, "--csv", csv, "--password", "password:account,payee,2026-01-15,account,amount",
-                        "--port", "5", "--pdf", pdf});
+                        "--port", "5", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("row 3: the payment-password device answered 42 (密码器:金额超限); nothing was printed."),
             std::string::npos)
@@ -356,7 +357,7 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   // A port with no device behind it.
   setenv("KADENZ_COM9", (dir_.path() + "/nothing").c_str(), 1);
   const Outcome unplugged = Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1", "--password",
-                                "password:account,account,today,account,amount", "--port", "9", "--pdf", pdf});
+                                "password:account,account,today,account,amount", "--port", "9", "--landscape", "--pdf", pdf});
   EXPECT_EQ(unplugged.status, 1);
   EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos) << unplugged.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
