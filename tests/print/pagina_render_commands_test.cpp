@@ -150,6 +150,8 @@ TEST_F(PaginaCommands, WrongCommandLinesAndUnknownNamesAreRefusedInOneSentence) 
       {{"print", "TPL", "--pdf", "OUT", "--csv"}, 2},
       {{"proof", "TPL", "--png", "OUT", "--scale-y", "0"}, 2},
       {{"calibrate", "--printer", "PDF", "--save", "--left", "12"}, 2},
+      {{"print", "TPL", "--pdf", "OUT", "--pdf", "OUT"}, 2},
+      {{"layout", "TPL", "--dpi", "600", "--dpi", "300"}, 2},
   };
   for (Case& k : cases) {
     k.args.replaceInStrings("TPL", tpl_);
@@ -158,7 +160,15 @@ TEST_F(PaginaCommands, WrongCommandLinesAndUnknownNamesAreRefusedInOneSentence) 
     const Result r = RunTool("pagina", k.args);
     EXPECT_EQ(r.status, k.status) << k.args.join(' ').toStdString() << ": " << r.err.toStdString();
     EXPECT_TRUE(r.err.startsWith("pagina ")) << r.err.toStdString();
-    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    // One sentence; a wrong command line is followed by the command's usage.
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    if (k.status == 2) {
+      ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+      EXPECT_TRUE(lines[1].startsWith("Usage: pagina " + k.args[0] + " ")) << r.err.toStdString();
+    } else {
+      EXPECT_EQ(lines.size(), 1) << r.err.toStdString();
+    }
   }
   EXPECT_FALSE(QFile::exists(dir_.filePath("out")));
 }

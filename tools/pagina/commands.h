@@ -8,12 +8,12 @@
 // then add the file (and the libraries it needs) to tools/pagina/CMakeLists.txt.
 #pragma once
 
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/cli.h"
 
 namespace pagina_tool {
 
@@ -39,10 +39,7 @@ bool RegisterCommand(const Command& command);
 const std::vector<Command>& Commands();
 
 // A wrong command line; main prints its message as one sentence and exits with kExitUsage.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using UsageError = ts::cli::UsageError;
 
 // A failure with its exit status; main prints the message and exits with the status.
 class CommandFailure : public std::runtime_error {
@@ -55,28 +52,9 @@ class CommandFailure : public std::runtime_error {
   int status_;
 };
 
-// Arguments split into positional ones and options. Options are "--name VALUE" (or "-o VALUE")
-// for the names given as taking a value and "--name" for flags; "--name=VALUE" works too.
-// "-" alone and everything after "--" are positional.
-class ParsedArgs {
- public:
-  // Throws UsageError for an unknown option or a missing value.
-  ParsedArgs(const std::vector<std::string>& args, const std::set<std::string>& valued,
-             const std::set<std::string>& flags = {});
-
-  const std::vector<std::string>& Positional() const { return positional_; }
-  bool Has(const std::string& option) const { return options_.count(option) != 0; }
-  // The option's value, or `fallback` when it was not given.
-  std::string Get(const std::string& option, const std::string& fallback = "") const;
-  // The option's value; throws UsageError when it was not given.
-  std::string Require(const std::string& option) const;
-  // Throws UsageError unless there are between min and max positional arguments.
-  void ExpectPositional(size_t min, size_t max, const char* what) const;
-
- private:
-  std::vector<std::string> positional_;
-  std::map<std::string, std::string> options_;
-};
+// Arguments split into positional ones and options, by the project's shared parser: a
+// single-value option given twice and an unknown option are usage errors.
+using ParsedArgs = ts::cli::Args;
 
 // Whole-file helpers; failures throw CommandFailure(kExitFailed, one sentence).
 std::string ReadFileBytes(const std::string& path);

@@ -36,19 +36,12 @@ const Command* Find(const std::string& name) {
   return nullptr;
 }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const auto& a : args) {
-    if (a == "--") return false;
-    if (a == "--help" || a == "-h") return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "pagina: a command is needed; 'pagina --help' lists them.\n");
+    std::fprintf(stderr, "pagina: a command is needed.\n");
+    PrintOverview(stderr);
     return pagina_tool::kExitUsage;
   }
   const std::string name = argv[1];
@@ -56,14 +49,18 @@ int main(int argc, char** argv) {
     PrintOverview(stdout);
     return pagina_tool::kExitOk;
   }
+  if (name == "--version") {
+    std::printf("pagina %s\n", ts::cli::Version());
+    return pagina_tool::kExitOk;
+  }
   const Command* command = Find(name);
   if (command == nullptr) {
-    std::fprintf(stderr, "pagina: unknown command %s; 'pagina --help' lists the commands.\n",
-                 name.c_str());
+    std::fprintf(stderr, "pagina: unknown command %s.\n", name.c_str());
+    PrintOverview(stderr);
     return pagina_tool::kExitUsage;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (WantsHelp(args)) {
+  if (ts::cli::WantsHelp(args)) {
     std::printf("Usage: pagina %s %s\n\n%s\n", command->name.c_str(), command->synopsis.c_str(),
                 command->help.c_str());
     return pagina_tool::kExitOk;
@@ -71,7 +68,8 @@ int main(int argc, char** argv) {
   try {
     return command->run(args);
   } catch (const pagina_tool::UsageError& e) {
-    std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), e.what());
+    std::fprintf(stderr, "pagina %s: %s\nUsage: pagina %s %s\n", name.c_str(), e.what(),
+                 name.c_str(), command->synopsis.c_str());
     return pagina_tool::kExitUsage;
   } catch (const pagina_tool::CommandFailure& e) {
     std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), e.what());
