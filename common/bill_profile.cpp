@@ -97,8 +97,8 @@ PasswordSetup ParsePasswordSetup(std::string_view text) {
   }
   const bool empty = std::any_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
   if (colon == text.npos || colon == 0 || parts.size() != 5 || empty) {
-    throw BillProfileError("A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, not " +
-                           Quoted(text) + ".");
+    throw BillProfileError("A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, not " + Quoted(text) +
+                           ".");
   }
   return {std::string(text.substr(0, colon)), parts[0], parts[1], parts[2], parts[3], parts[4]};
 }
@@ -121,8 +121,8 @@ std::vector<std::string> BillProfile::Sources() const {
   std::vector<std::string> out;
   for (const auto& d : Derivations) out.push_back(d.Source);
   if (Password) {
-    for (const auto* s : {&Password->Account, &Password->Service, &Password->Date, &Password->CheckNo,
-                          &Password->Amount}) {
+    for (const auto* s :
+         {&Password->Account, &Password->Service, &Password->Date, &Password->CheckNo, &Password->Amount}) {
       out.push_back(*s);
     }
   }

@@ -1,4 +1,6 @@
 // Bill profiles: their text form and file, and derivations applied to a bill's values.
+#include "common/bill_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <map>
 
-#include "common/bill_profile.h"
 #include "common/bill_text.h"
 
 namespace ts {
@@ -39,7 +40,8 @@ TEST(BillProfile, TextRoundTripsAndCommentsAndBlankLinesAreSkipped) {
   EXPECT_EQ(p.Port, 3);
   EXPECT_EQ(ParseBillProfile(FormatBillProfile(p)), p);
   EXPECT_EQ(FormatBillProfile(p),
-            "derive amount=figures:amount\nderive amountwords=words:amount\nderive datewords=date:today\n"
+            "derive amount=figures:amount\nderive amountwords=words:amount\nderive "
+            "datewords=date:today\n"
             "password pw:acct,svc,date,chequeno,amount\nport 3\n");
 }
 
@@ -53,10 +55,12 @@ TEST(BillProfile, MistakesNameTheLine) {
       {"\nderive a:words=b\n", "line 2: A derivation is TARGET=KIND:SOURCE, not \"a:words=b\"."},
       {"derive =words:b\n", "line 1: A derivation is TARGET=KIND:SOURCE, not \"=words:b\"."},
       {"derive a=words:\n", "line 1: A derivation is TARGET=KIND:SOURCE, not \"a=words:\"."},
-      {"password pw:a,b,c,d\n", "line 1: A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, "
-                                "not \"pw:a,b,c,d\"."},
-      {"password pw:a,,c,d,e\n", "line 1: A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, "
-                                 "not \"pw:a,,c,d,e\"."},
+      {"password pw:a,b,c,d\n",
+       "line 1: A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, "
+       "not \"pw:a,b,c,d\"."},
+      {"password pw:a,,c,d,e\n",
+       "line 1: A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, "
+       "not \"pw:a,,c,d,e\"."},
       {"port 0\n", "line 1: The port is a number from 1 to 255."},
       {"port COM3\n", "line 1: The port is a number from 1 to 255."},
       {"print twice\n", "line 1: Unknown entry \"print\"."},
@@ -106,11 +110,10 @@ TEST(Derive, EveryDerivationSeesTheValuesAsGiven) {
                                       {"words", DeriveKind::Words, "amount"},
                                       {"datewords", DeriveKind::Date, "date"},
                                       {"fixed", DeriveKind::Date, "2026-10-20"}};
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"amount", "￥140950"},
-      {"words", "人民币壹仟肆佰零玖元伍角"},
-      {"datewords", "贰零贰陆年零壹月壹拾伍日"},
-      {"fixed", "贰零贰陆年零壹拾月零贰拾日"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {{"amount", "￥140950"},
+                                                                     {"words", "人民币壹仟肆佰零玖元伍角"},
+                                                                     {"datewords", "贰零贰陆年零壹月壹拾伍日"},
+                                                                     {"fixed", "贰零贰陆年零壹拾月零贰拾日"}};
   EXPECT_EQ(DeriveAll(ds, lookup), expected);
   // A name the bill has wins over a date written out.
   EXPECT_EQ(Derive({"d", DeriveKind::Date, "today"}, LookupIn({{"today", "2026-03-01"}})), "贰零贰陆年叁月零壹日");
@@ -139,8 +142,8 @@ TEST(Derive, BadSourcesNameTheSourceAndTheValue) {
 
 TEST(Derive, PasswordArgumentsAreTheDevicesForms) {
   const PasswordSetup p{"pw", "acct", "svc", "date", "no", "amount"};
-  const auto lookup =
-      LookupIn({{"acct", "1234567890"}, {"svc", "1"}, {"date", "2012-10-03"}, {"no", "00001234"}, {"amount", "¥1,500"}});
+  const auto lookup = LookupIn(
+      {{"acct", "1234567890"}, {"svc", "1"}, {"date", "2012-10-03"}, {"no", "00001234"}, {"amount", "¥1,500"}});
   EXPECT_EQ(PasswordArguments(p, lookup),
             (std::vector<std::string>{"1234567890", "1", "20121003", "00001234", "150000"}));
   EXPECT_THROW(PasswordArguments(p, LookupIn({{"acct", "1"}})), BillValueError);

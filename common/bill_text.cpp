@@ -140,11 +140,9 @@ std::string AmountInFigures(int64_t fen) {
 BillDate ParseBillDate(std::string_view text) {
   const std::string_view s = Trim(text);
   if (s == "today") return Today();
-  const auto bad = [&] {
-    return BillValueError(Quoted(text) + " is not a date of the form YYYY-MM-DD (or today).");
-  };
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) ||
-      !AllDigits(s.substr(5, 2)) || !AllDigits(s.substr(8, 2))) {
+  const auto bad = [&] { return BillValueError(Quoted(text) + " is not a date of the form YYYY-MM-DD (or today)."); };
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) || !AllDigits(s.substr(5, 2)) ||
+      !AllDigits(s.substr(8, 2))) {
     throw bad();
   }
   const auto number = [&](size_t at, size_t n) { return std::stoi(std::string(s.substr(at, n))); };

@@ -1,10 +1,10 @@
 // Amounts and dates in capitals and figures, checked against the bank rules' own examples and
 // tables of cases written out by hand.
+#include "common/bill_text.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
-
-#include "common/bill_text.h"
 
 namespace ts {
 namespace {
@@ -65,7 +65,10 @@ TEST(AmountInWords, ZerosInEveryPositionAcrossWanAndYi) {
 
 TEST(AmountInFigures, FullWidthSignAndTheAmountInFen) {
   const WordsCase cases[] = {
-      {"1409.5", "￥140950"}, {"1", "￥100"}, {"0.05", "￥005"}, {"0", "￥000"},
+      {"1409.5", "￥140950"},
+      {"1", "￥100"},
+      {"0.05", "￥005"},
+      {"0", "￥000"},
       {"999,999,999,999.99", "￥99999999999999"},
   };
   for (const auto& c : cases) EXPECT_EQ(AmountInFigures(ParseAmount(c.amount)), c.words) << c.amount;
@@ -76,9 +79,16 @@ TEST(ParseAmount, AcceptsTheFormsClerksType) {
     const char* text;
     int64_t fen;
   } cases[] = {
-      {"1409.5", 140950}, {"1,409.50", 140950}, {"¥1409.50", 140950}, {"￥1409.50", 140950},
-      {"1409", 140900},   {" 12 ", 1200},        {"0.05", 5},          {"1,234,567.89", 123456789},
-      {"999999999999.99", 99999999999999},      {"0001", 100},
+      {"1409.5", 140950},
+      {"1,409.50", 140950},
+      {"¥1409.50", 140950},
+      {"￥1409.50", 140950},
+      {"1409", 140900},
+      {" 12 ", 1200},
+      {"0.05", 5},
+      {"1,234,567.89", 123456789},
+      {"999999999999.99", 99999999999999},
+      {"0001", 100},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseAmount(c.text), c.fen) << c.text;
 }
@@ -129,16 +139,15 @@ TEST(DateInWords, TheIssueExamplesAndTheYearDigitByDigit) {
 }
 
 TEST(DateInWords, EveryMonthForm) {
-  const char* const months[] = {"零壹", "零贰", "叁", "肆", "伍", "陆",
-                                "柒", "捌", "玖", "零壹拾", "壹拾壹", "壹拾贰"};
+  const char* const months[] = {"零壹", "零贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖", "零壹拾", "壹拾壹", "壹拾贰"};
   for (int m = 1; m <= 12; ++m) {
     EXPECT_EQ(DateInWords({2026, m, 5}), std::string("贰零贰陆年") + months[m - 1] + "月零伍日") << m;
   }
 }
 
 TEST(DateInWords, EveryDayForm) {
-  const char* const days[] = {"零壹", "零贰", "零叁", "零肆", "零伍", "零陆", "零柒", "零捌",
-                              "零玖", "零壹拾", "壹拾壹", "壹拾贰", "壹拾叁", "壹拾肆", "壹拾伍", "壹拾陆",
+  const char* const days[] = {"零壹",   "零贰",   "零叁",   "零肆",   "零伍",   "零陆",   "零柒",   "零捌",
+                              "零玖",   "零壹拾", "壹拾壹", "壹拾贰", "壹拾叁", "壹拾肆", "壹拾伍", "壹拾陆",
                               "壹拾柒", "壹拾捌", "壹拾玖", "零贰拾", "贰拾壹", "贰拾贰", "贰拾叁", "贰拾肆",
                               "贰拾伍", "贰拾陆", "贰拾柒", "贰拾捌", "贰拾玖", "零叁拾", "叁拾壹"};
   for (int d = 1; d <= 31; ++d) {

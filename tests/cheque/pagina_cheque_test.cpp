@@ -64,8 +64,8 @@ std::string PageBoxes(const TempDir& dir, const std::string& pdf, int page) {
 }
 
 // The password zfmm-sim computes: the first 10 bytes of SHA-256 over the request block.
-std::string ExpectedPassword(std::string_view account, uint8_t service, std::string_view date,
-                             std::string_view checkNo, std::string_view balance) {
+std::string ExpectedPassword(std::string_view account, uint8_t service, std::string_view date, std::string_view checkNo,
+                             std::string_view balance) {
   const auto block = ts::zfmm::BuildPasswordRequest(account, service, date, checkNo, balance);
   uint8_t digest[SHA256_DIGEST_LENGTH];
   SHA256(block.data(), block.size(), digest);
@@ -138,8 +138,10 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
     std::vector<std::string> args;
     const char* named;
   } refused[] = {
-      {{"words", "-5"}, "\"-5\""},         {{"words", "1.005"}, "\"1.005\""},
-      {{"figures", "1e3"}, "\"1e3\""},     {{"date", "2026-02-29"}, "\"2026-02-29\""},
+      {{"words", "-5"}, "\"-5\""},
+      {{"words", "1.005"}, "\"1.005\""},
+      {{"figures", "1e3"}, "\"1e3\""},
+      {{"date", "2026-02-29"}, "\"2026-02-29\""},
       {{"words", "1000000000000"}, "\"1000000000000\""},
   };
   for (const auto& c : refused) {
@@ -153,8 +155,9 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
 
 TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
   const std::string pdf = Pdf("one.pdf");
-  const Outcome r = Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive", "amount=figures:amount", "--derive",
-                        "amountwords=words:amount", "--derive", "purpose=date:2026-01-15", "--landscape", "--pdf", pdf});
+  const Outcome r =
+      Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive", "amount=figures:amount", "--derive",
+              "amountwords=words:amount", "--derive", "purpose=date:2026-01-15", "--landscape", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Text(pdf, 1);
   EXPECT_NE(text.find("￥140950"), std::string::npos) << text;
@@ -164,7 +167,7 @@ TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
 
   // layout shows the same derived values.
   const Outcome layout = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=325.04", "--derive",
-                             "amountwords=words:amount", "--derive", "purpose=date:2026-10-20"});
+                                 "amountwords=words:amount", "--derive", "purpose=date:2026-10-20"});
   ASSERT_EQ(layout.status, 0) << layout.err;
   // A multi-line area may break the words over its lines.
   const std::string lines = std::regex_replace(layout.out, std::regex(R"(",\s*")"), "");
@@ -174,7 +177,7 @@ TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
 
 TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideTheTemplate) {
   const Outcome saved = Pagina({"bill-profile", tpl_, "--derive", "amount=figures:sum", "--derive",
-                            "amountwords=words:sum", "--derive", "purpose=date:day"});
+                                "amountwords=words:sum", "--derive", "purpose=date:day"});
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(ReadFile(dir_.path() + "/cheque.bill"),
             "derive amount=figures:sum\nderive amountwords=words:sum\nderive purpose=date:day\n");
@@ -202,9 +205,9 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
   const Outcome lacking = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=1"});
   EXPECT_EQ(lacking.status, 4);
   EXPECT_NE(lacking.err.find("The bill has no area or column \"sum\""), std::string::npos) << lacking.err;
-  const Outcome over = Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15", "--set", "amount=1",
-                           "--derive", "purpose=date:purpose", "--derive", "amount=figures:amount", "--derive",
-                           "amountwords=words:amount"});
+  const Outcome over =
+      Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15", "--set", "amount=1", "--derive",
+              "purpose=date:purpose", "--derive", "amount=figures:amount", "--derive", "amountwords=words:amount"});
   ASSERT_EQ(over.status, 0) << over.err;
   EXPECT_NE(over.out.find("贰零贰陆年零壹月壹拾伍日"), std::string::npos) << over.out;
   EXPECT_NE(over.out.find("人民币壹元整"), std::string::npos) << over.out;
@@ -213,12 +216,14 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
   const std::string pdf = Pdf("refused.pdf");
   // 10^9 yuan is ￥ and 11 digits: 13 cells, and the amount area has 12.
-  Outcome r = Pagina({"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--landscape", "--pdf", pdf});
+  Outcome r = Pagina(
+      {"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("area \"amount\": \"￥100000000000\" needs 13 cells but the area has 12"), std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
-  r = Pagina({"print", tpl_, "--set", "amount=999999999.99", "--derive", "amount=figures:amount", "--landscape", "--pdf", pdf});
+  r = Pagina({"print", tpl_, "--set", "amount=999999999.99", "--derive", "amount=figures:amount", "--landscape",
+              "--pdf", pdf});
   EXPECT_EQ(r.status, 0) << "12 cells are enough: " << r.err;
   std::filesystem::remove(pdf);
 
@@ -226,8 +231,7 @@ TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
   r = Pagina({"print", tpl_, "--csv", csv, "--derive", "amountwords=words:sum", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("row 3: \"sum\": The amount \"-3\" is negative."), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("row 4: \"sum\": The amount \"1.005\" has more than two decimals."), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("row 4: \"sum\": The amount \"1.005\" has more than two decimals."), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("row 2"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
 
@@ -308,7 +312,9 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
                                 "FIRST,1234567890,1,2012-10-03,00001234,1500\n"
                                 "SECOND,42,2,2026-01-15,7,\"1,409.50\"\n");
   // The profile holds the set-up; the figures are derived from the amount as typed.
-  Write("pw.bill", "derive amount=figures:amount\npassword password:account,service,issued,chequeno,amount\nport 5\n");
+  Write("pw.bill",
+        "derive amount=figures:amount\npassword "
+        "password:account,service,issued,chequeno,amount\nport 5\n");
   Simulator sim(dir_, {}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
@@ -327,9 +333,9 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   Simulator other(otherDir, {}, 6);
   ASSERT_TRUE(other.Ready());
   const std::string single = Pdf("single.pdf");
-  const Outcome one = Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S",
-                          "--password", "password:account,purpose,2026-02-01,account,amount", "--port", "6",
-                          "--landscape", "--pdf", single});
+  const Outcome one =
+      Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S", "--password",
+              "password:account,purpose,2026-02-01,account,amount", "--port", "6", "--landscape", "--pdf", single});
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_NE(Text(single, 1).find(ExpectedPassword("99", 'S', "20260201", "99", "50")), std::string::npos);
 }
@@ -345,10 +351,12 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   Simulator sim(dir_, {"--script", script}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
-  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--password", "password:account,payee,2026-01-15,account,amount",
-                        "--port", "5", "--landscape", "--pdf", pdf});
+  const Outcome r =
+      Pagina({"print", tpl, "--csv", csv, "--password", "password:account,payee,2026-01-15,account,amount", "--port",
+              "5", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("row 3: the payment-password device answered 42 (密码器:金额超限); nothing was printed."),
+  EXPECT_NE(r.err.find("row 3: the payment-password device answered 42 (密码器:金额超限); "
+                       "nothing was printed."),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
@@ -356,8 +364,9 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
 
   // A port with no device behind it.
   setenv("KADENZ_COM9", (dir_.path() + "/nothing").c_str(), 1);
-  const Outcome unplugged = Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1", "--password",
-                                "password:account,account,today,account,amount", "--port", "9", "--landscape", "--pdf", pdf});
+  const Outcome unplugged =
+      Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1", "--password",
+              "password:account,account,today,account,amount", "--port", "9", "--landscape", "--pdf", pdf});
   EXPECT_EQ(unplugged.status, 1);
   EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos) << unplugged.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));

@@ -17,16 +17,20 @@
 
 namespace pagina_tool {
 
+// The help text of the options that TakeChequeOptions takes for each use.
+extern const char* const kDeriveHelp;
+extern const char* const kPrintChequeHelp;
+
 // What a command accepts: layout and proof take derivations only; print takes everything.
 enum class ChequeUse { kDerive, kPrint };
 
 struct ChequeOptions {
-  std::vector<ts::Derivation> Derivations;  // --derive, in order
-  std::optional<ts::PasswordSetup> Password;  // --password
-  int Port = 0;                             // --port; 0: not given
+  std::vector<ts::Derivation> Derivations;      // --derive, in order
+  std::optional<ts::PasswordSetup> Password;    // --password
+  int Port = 0;                                 // --port; 0: not given
   std::vector<std::pair<size_t, size_t>> Rows;  // --rows, as ranges of file rows; empty: every row
-  int Copies = 1;                           // --copies
-  std::string ProfilePath;                  // --bill-profile; empty: the one beside the template
+  int Copies = 1;                               // --copies
+  std::string ProfilePath;                      // --bill-profile; empty: the one beside the template
 };
 
 // Takes the cheque options of `use` out of `args` (like --set, before the other options are

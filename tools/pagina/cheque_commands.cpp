@@ -55,8 +55,10 @@ std::vector<std::pair<size_t, size_t>> ParseRows(const std::string& text) {
     const auto a = Whole(item.substr(0, dash), 1, 999999999);
     const auto b = dash == std::string::npos ? a : Whole(item.substr(dash + 1), 1, 999999999);
     if (!a || !b || *a > *b) {
-      throw UsageError("--rows needs row numbers and ranges such as 3,7-9 (as numbered in the file), not " +
-                       Quoted(text) + ".");
+      throw UsageError(
+          "--rows needs row numbers and ranges such as 3,7-9 (as numbered in the file), "
+          "not " +
+          Quoted(text) + ".");
     }
     out.emplace_back(*a, *b);
     if (comma == std::string::npos) return out;
@@ -87,6 +89,18 @@ size_t Characters(const std::string& utf8) {
 }
 
 }  // namespace
+
+const char* const kDeriveHelp =
+    "--derive TARGET=KIND:SOURCE (repeatable) fills area TARGET with the amount in capitals\n"
+    "(words), the amount in figures for split cells (figures) or the date in capitals (date)\n"
+    "of the value of area or column SOURCE as given (a date: source may also be YYYY-MM-DD or\n"
+    "today). The bill profile beside the template (its name with .bill; --bill-profile FILE\n"
+    "for another) adds its derivations; see pagina bill-profile.\n";
+const char* const kPrintChequeHelp =
+    "--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT with --port N fills area TARGET\n"
+    "with the payment password from the device (every bill's before anything prints).\n"
+    "--rows 57-80 or 3,7-9 prints only those rows of --csv (numbered as in the file);\n"
+    "--copies N prints N copies of each bill in the same job.\n";
 
 ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
   std::set<std::string> names = {kDeriveOption, kProfileOption};
@@ -365,7 +379,8 @@ const char* const kAmountHelp =
                      "the current local date.\n",
                      RunDate}) &&
     RegisterCommand({"bill-profile",
-                     "FILE [--derive TARGET=KIND:SOURCE ...] [--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT] "
+                     "FILE [--derive TARGET=KIND:SOURCE ...] [--password "
+                     "TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT] "
                      "[--port N] [--clear] [--bill-profile PROFILE]",
                      "Shows the bill profile of template FILE (FILE's name with the extension .bill),\n"
                      "after adding the derivations, password set-up and port given (--clear: starting\n"

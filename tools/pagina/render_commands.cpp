@@ -532,7 +532,8 @@ const char* const kProfileHelp =
     RegisterCommand({"layout", "FILE [--key KEY] (--dpi N | --printer NAME) --set ID=VALUE ...",
                      std::string("Lays the template's areas out at the printer's resolution (--dpi N: the\n"
                                  "virtual A4 printer at N dpi) and prints {\"areas\": [{id, fontheight, lines,\n"
-                                 "overflow}]}; overflow is true when nothing fit down to 2 mm.\n") + kSetHelp,
+                                 "overflow}]}; overflow is true when nothing fit down to 2 mm.\n") + kSetHelp +
+                         pagina_tool::kDeriveHelp,
                      RunLayout}) &&
     RegisterCommand({"render", "FILE [--key KEY] --set ID=VALUE ... --png OUT [--size WxH]",
                      std::string("Draws the template as the design view shows it (values, and the background\n"
@@ -541,7 +542,9 @@ const char* const kProfileHelp =
     RegisterCommand({"print",
                      "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] (--printer NAME | --pdf OUT "
                      "[--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
-                     "[--align left|right|center] [--strict]",
+                     "[--align left|right|center] [--strict] [--derive TARGET=KIND:SOURCE ...] "
+                     "[--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT --port N] [--rows A-B,C] [--copies N] "
+                     "[--bill-profile FILE]",
                      std::string("Prints the filled template on a printer, or with --pdf on the virtual printer\n"
                                  "(A4, zero physical offsets, 600 dpi unless --dpi) into OUT. --csv prints one\n"
                                  "page per row of VALUES.csv (header row: area identifiers; UTF-8 or GB18030)\n"
@@ -550,7 +553,8 @@ const char* const kProfileHelp =
                          "Before printing, every value is checked: a character that no installed font can\n"
                          "draw or that code page 936 lacks stops the print (status 4), naming the area\n"
                          "and value; an area whose value does not fit even at 2 mm is a warning on stderr,\n"
-                         "and stops the print with --strict (status 4).\n" + kSetHelp,
+                         "and stops the print with --strict (status 4).\n" + kSetHelp + pagina_tool::kDeriveHelp +
+                         pagina_tool::kPrintChequeHelp,
                      RunPrint}) &&
     RegisterCommand({"proof",
                      "FILE [--key KEY] --set ID=VALUE ... (--pdf OUT | --png OUT) [--dpi N] [--profile NAME] "
@@ -561,7 +565,7 @@ const char* const kProfileHelp =
                                  "the offsets applied: a PDF (600 dpi unless --dpi) or a PNG (150 dpi unless\n"
                                  "--dpi). --profile NAME takes printer NAME's saved calibration profile (which\n"
                                  "must exist).\n") +
-                         kCorrectionHelp + kSetHelp,
+                         kCorrectionHelp + kSetHelp + pagina_tool::kDeriveHelp,
                      RunProof}) &&
     RegisterCommand({"calibrate",
                      "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] "
