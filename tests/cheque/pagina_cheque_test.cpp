@@ -327,6 +327,10 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   EXPECT_NE(first.find("￥150000"), std::string::npos) << first;
   EXPECT_NE(second.find(ExpectedPassword("42", '2', "20260115", "7", "140950")), std::string::npos) << second;
   EXPECT_EQ(sim.Requests().size(), 4u) << "a match query and a password per row";
+  // layout and proof apply the profile's derivations but never ask the device.
+  const Outcome layout = Pagina({"layout", tpl, "--dpi", "300", "--set", "amount=2"});
+  ASSERT_EQ(layout.status, 0) << layout.err;
+  EXPECT_EQ(sim.Requests().size(), 4u);
 
   // A single bill with the set-up on the command line (a port that overrides the profile's).
   TempDir otherDir;

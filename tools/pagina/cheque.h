@@ -48,10 +48,11 @@ struct PreparedBill {
 // template when it exists) with the command line's derivations and password set-up over it.
 class ChequeRules {
  public:
+  // Only print (kPrint) computes passwords; layout and proof leave the password area alone.
   // With a password set-up, makes the process's QApplication (the device's control is a
   // widget), so construct this before anything else starts Qt. Throws CommandFailure
   // (status 1) for a profile that cannot be read.
-  ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command);
+  ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command, ChequeUse use);
 
   // The names of areas or batch columns whose values the rules read (a batch column that is
   // not an area is allowed when it is one of these).

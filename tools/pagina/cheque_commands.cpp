@@ -153,7 +153,8 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
   return o;
 }
 
-ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command)
+ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command,
+                         ChequeUse use)
     : options_(options), command_(std::move(command)) {
   const std::string path = options.ProfilePath.empty() ? ts::BillProfilePath(templatePath) : options.ProfilePath;
   try {
@@ -168,6 +169,7 @@ ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templa
   for (const auto& d : options.Derivations) profile_.SetDerivation(d);
   if (options.Password) profile_.Password = options.Password;
   if (options.Port != 0) profile_.Port = options.Port;
+  if (use != ChequeUse::kPrint) profile_.Password.reset();
   // The control is a widget: the process's application must be a QApplication, made before
   // printing makes a plain GUI application.
   if (profile_.Password && !ts::com::EnsureApplication()) {

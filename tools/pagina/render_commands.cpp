@@ -143,7 +143,8 @@ int RunLayout(const std::vector<std::string>& argsIn) {
   }
   TTemplate t;
   Load(t, a.Positional()[0], a);
-  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "layout");
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "layout",
+                                       pagina_tool::ChequeUse::kDerive);
   const auto outcomes = SetAndLayOut(t, rules.Prepare(t, set, nullptr).front().Values);
   std::printf("%s\n", LayoutJson(t, outcomes).c_str());
   return kExitOk;
@@ -343,7 +344,8 @@ int RunPrint(const std::vector<std::string>& argsIn) {
                       "--scale-y", "--align", "--csv"},
                      {"--landscape", "--strict"});
   a.ExpectPositional(1, 1, "one template file");
-  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print");  // before any printer
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print",
+                                       pagina_tool::ChequeUse::kPrint);  // before any printer
   const std::string printer = ChoosePrinter(a);
   const pagina::PrintCorrection correction = Correction(a, printer);
   const pagina::TxAlign align = AlignOption(a);
@@ -475,7 +477,8 @@ int RunProof(const std::vector<std::string>& argsIn) {
   ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
   TTemplate t;
   Load(t, a.Positional()[0], a);
-  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "proof");
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "proof",
+                                       pagina_tool::ChequeUse::kDerive);
   SetAndLayOut(t, rules.Prepare(t, set, nullptr).front().Values);
   try {
     if (a.Has("--png")) {
