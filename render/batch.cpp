@@ -205,12 +205,19 @@ std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& value
 
 void PrintBills(TTemplate& tmpl, const BillTable& table, const AnsiString& printerName,
                 bool landscape, TxAlign placement, const PrintCorrection& correction) {
+  std::vector<BillValues> pages;
+  for (size_t r = 0; r < table.Rows.size(); ++r) pages.push_back(RowValues(table, r));
+  PrintBillPages(tmpl, pages, printerName, landscape, placement, correction);
+}
+
+void PrintBillPages(TTemplate& tmpl, const std::vector<BillValues>& pages, const AnsiString& printerName,
+                    bool landscape, TxAlign placement, const PrintCorrection& correction) {
   std::vector<AnsiString> base;
   for (const auto& a : tmpl.Areas) base.push_back(a->Value);
-  PrintTemplatePages(tmpl, printerName, landscape, placement, correction, table.Rows.size(),
+  PrintTemplatePages(tmpl, printerName, landscape, placement, correction, pages.size(),
                      [&](size_t page) {
                        for (size_t i = 0; i < base.size(); ++i) tmpl.Areas[i]->Value = base[i];
-                       FillBill(tmpl, RowValues(table, page));
+                       FillBill(tmpl, pages[page]);
                      });
 }
 
@@ -245,9 +252,10 @@ BillTable ParseBillCsv(std::string_view bytes) {
   return t;
 }
 
-void CheckBillIds(const BillTable& table, const TTemplate& tmpl) {
+void CheckBillIds(const BillTable& table, const TTemplate& tmpl, const std::vector<std::string>& alsoAllowed) {
   for (size_t c = 0; c < table.Ids.size(); ++c) {
-    if (AreaIndex(tmpl, table.Ids[c]) == static_cast<size_t>(-1)) {
+    const bool allowed = std::find(alsoAllowed.begin(), alsoAllowed.end(), table.Ids[c]) != alsoAllowed.end();
+    if (!allowed && AreaIndex(tmpl, table.Ids[c]) == static_cast<size_t>(-1)) {
       throw BatchError(Where(1, c + 1) + ": the template has no area \"" + table.Ids[c] + "\".");
     }
   }

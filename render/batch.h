@@ -44,8 +44,9 @@ struct BillTable {
 BillTable ParseBillCsv(std::string_view bytes);
 
 // Checks that each header cell is an area identifier of `tmpl` (UTF-8 against the code page
-// 936 identifiers). Throws BatchError naming row 1 and the column otherwise.
-void CheckBillIds(const BillTable& table, const TTemplate& tmpl);
+// 936 identifiers) or one of `alsoAllowed` (columns read only as sources of derived values).
+// Throws BatchError naming row 1 and the column otherwise.
+void CheckBillIds(const BillTable& table, const TTemplate& tmpl, const std::vector<std::string>& alsoAllowed = {});
 
 // One bill's values: (area identifier, value), both UTF-8.
 using BillValues = std::vector<std::pair<std::string, std::string>>;
@@ -80,5 +81,10 @@ std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& value
 // rethrown). The template is left filled with the last row.
 void PrintBills(TTemplate& tmpl, const BillTable& table, const AnsiString& printerName,
                 bool landscape, TxAlign placement, const PrintCorrection& correction);
+
+// Prints each of `pages` as one page of one job, as PrintBills prints a row: from the values
+// the template has now, with that page's values filled in by FillBill.
+void PrintBillPages(TTemplate& tmpl, const std::vector<BillValues>& pages, const AnsiString& printerName,
+                    bool landscape, TxAlign placement, const PrintCorrection& correction);
 
 }  // namespace pagina

@@ -25,6 +25,7 @@
 #include "render/print_pages.h"
 #include "render/printer_setup.h"
 #include "template/template_file.h"
+#include "tools/pagina/cheque.h"
 #include "tools/pagina/commands.h"
 #include "platform/com/json.h"
 
@@ -129,6 +130,7 @@ std::string LayoutJson(const TTemplate& t, const std::vector<pagina::LayoutOutco
 int RunLayout(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   const auto set = TakeAssignments(args);
+  const auto cheque = pagina_tool::TakeChequeOptions(args, pagina_tool::ChequeUse::kDerive);
   const ParsedArgs a(args, {"--key", "--dpi", "--printer"});
   a.ExpectPositional(1, 1, "one template file");
   if (a.Has("--dpi") == a.Has("--printer")) throw UsageError("Give either --dpi N or --printer NAME.");
@@ -141,7 +143,9 @@ int RunLayout(const std::vector<std::string>& argsIn) {
   }
   TTemplate t;
   Load(t, a.Positional()[0], a);
-  const auto outcomes = SetAndLayOut(t, set);
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "layout",
+                                       pagina_tool::ChequeUse::kDerive);
+  const auto outcomes = SetAndLayOut(t, rules.Prepare(t, set, nullptr).front().Values);
   std::printf("%s\n", LayoutJson(t, outcomes).c_str());
   return kExitOk;
 }
@@ -308,32 +312,24 @@ void Report(const std::vector<Finding>& findings, bool strict) {
 
 // The batch file of --csv, read and checked against the template's identifiers; a bad file
 // fails with status 1, naming the row and column.
-pagina::BillTable ReadBatch(const std::string& path, const TTemplate& t) {
+pagina::BillTable ReadBatch(const std::string& path, const TTemplate& t, const pagina_tool::ChequeRules& rules) {
   try {
     pagina::BillTable table = pagina::ParseBillCsv(pagina_tool::ReadFileBytes(path));
-    pagina::CheckBillIds(table, t);
+    pagina::CheckBillIds(table, t, rules.Sources());
     return table;
   } catch (const pagina::BatchError& e) {
     throw CommandFailure(kExitFailed, path + ": " + e.what());
   }
 }
 
-// Checks every bill as it will print (the --set values, then the row's), the template's
-// stored values restored before each; leaves them restored.
-std::vector<Finding> CheckBills(TTemplate& t, const pagina::BillValues& set, const pagina::BillTable* table) {
+// Checks every bill as it will print, the template's stored values restored before each;
+// leaves them restored.
+std::vector<Finding> CheckBills(TTemplate& t, const std::vector<pagina_tool::PreparedBill>& bills) {
   std::vector<ts::AnsiString> stored;
   for (const auto& area : t.Areas) stored.push_back(area->Value);
   std::vector<Finding> findings;
-  const size_t bills = table != nullptr ? table->Rows.size() : 1;
-  for (size_t r = 0; r < bills; ++r) {
-    pagina::BillValues values = set;
-    if (table != nullptr) {
-      const auto row = pagina::RowValues(*table, r);
-      values.insert(values.end(), row.begin(), row.end());
-    }
-    for (auto& check : pagina::FillAndCheckBill(t, values)) {
-      findings.push_back({table != nullptr ? table->RowNumbers[r] : 0, std::move(check)});
-    }
+  for (const auto& bill : bills) {
+    for (auto& check : pagina::FillAndCheckBill(t, bill.Values)) findings.push_back({bill.Row, std::move(check)});
     for (size_t i = 0; i < stored.size(); ++i) t.Areas[i]->Value = stored[i];
   }
   return findings;
@@ -342,11 +338,14 @@ std::vector<Finding> CheckBills(TTemplate& t, const pagina::BillValues& set, con
 int RunPrint(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   const auto set = TakeAssignments(args);
+  const auto cheque = pagina_tool::TakeChequeOptions(args, pagina_tool::ChequeUse::kPrint);
   const ParsedArgs a(args,
                      {"--key", "--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x",
                       "--scale-y", "--align", "--csv"},
                      {"--landscape", "--strict"});
   a.ExpectPositional(1, 1, "one template file");
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print",
+                                       pagina_tool::ChequeUse::kPrint);  // before any printer
   const std::string printer = ChoosePrinter(a);
   const pagina::PrintCorrection correction = Correction(a, printer);
   const pagina::TxAlign align = AlignOption(a);
@@ -356,24 +355,22 @@ int RunPrint(const std::vector<std::string>& argsIn) {
     TTemplate t;
     Load(t, a.Positional()[0], a);
     std::optional<pagina::BillTable> table;
-    if (a.Has("--csv")) table = ReadBatch(a.Get("--csv"), t);
+    if (a.Has("--csv")) table = ReadBatch(a.Get("--csv"), t, rules);
     std::vector<Finding> findings;
+    std::vector<pagina_tool::PreparedBill> prepared;
     try {
-      findings = CheckBills(t, set, table ? &*table : nullptr);
+      prepared = rules.Prepare(t, set, table ? &*table : nullptr);
+      findings = CheckBills(t, prepared);
     } catch (const pagina::BatchError& e) {
       throw UsageError(e.what());  // a --set identifier; those of the batch file are checked
     }
     Report(findings, a.Has("--strict"));
     SetAndLayOut(t, set);
-    if (table) {
-      bills = table->Rows.size();
-      pagina::PrintBills(t, *table, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction);
-    } else {
-      pagina::PrintTemplatePages(t, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction, 1,
-                                 [](size_t) {});
-    }
+    const auto pages = rules.Pages(prepared);
+    bills = pages.size();
+    pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction);
   });
-  if (a.Has("--csv")) std::fprintf(stderr, "pagina print: %zu bills printed as one job.\n", bills);
+  if (a.Has("--csv") || bills > 1) std::fprintf(stderr, "pagina print: %zu bills printed as one job.\n", bills);
   return status;
 }
 
@@ -466,6 +463,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
 int RunProof(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   const auto set = TakeAssignments(args);
+  const auto cheque = pagina_tool::TakeChequeOptions(args, pagina_tool::ChequeUse::kDerive);
   const ParsedArgs a(args,
                      {"--key", "--pdf", "--png", "--dpi", "--profile", "--offset-h", "--offset-v",
                       "--scale-x", "--scale-y", "--align"},
@@ -479,7 +477,9 @@ int RunProof(const std::vector<std::string>& argsIn) {
   ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
   TTemplate t;
   Load(t, a.Positional()[0], a);
-  SetAndLayOut(t, set);
+  const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "proof",
+                                       pagina_tool::ChequeUse::kDerive);
+  SetAndLayOut(t, rules.Prepare(t, set, nullptr).front().Values);
   try {
     if (a.Has("--png")) {
       const QImage page = pagina::ProofImage(t, "", a.Has("--landscape"), align, correction);
@@ -535,7 +535,8 @@ const char* const kProfileHelp =
     RegisterCommand({"layout", "FILE [--key KEY] (--dpi N | --printer NAME) --set ID=VALUE ...",
                      std::string("Lays the template's areas out at the printer's resolution (--dpi N: the\n"
                                  "virtual A4 printer at N dpi) and prints {\"areas\": [{id, fontheight, lines,\n"
-                                 "overflow}]}; overflow is true when nothing fit down to 2 mm.\n") + kSetHelp,
+                                 "overflow}]}; overflow is true when nothing fit down to 2 mm.\n") + kSetHelp +
+                         pagina_tool::kDeriveHelp,
                      RunLayout}) &&
     RegisterCommand({"render", "FILE [--key KEY] --set ID=VALUE ... --png OUT [--size WxH]",
                      std::string("Draws the template as the design view shows it (values, and the background\n"
@@ -544,7 +545,9 @@ const char* const kProfileHelp =
     RegisterCommand({"print",
                      "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] (--printer NAME | --pdf OUT "
                      "[--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
-                     "[--align left|right|center] [--strict]",
+                     "[--align left|right|center] [--strict] [--derive TARGET=KIND:SOURCE ...] "
+                     "[--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT --port N] [--rows A-B,C] [--copies N] "
+                     "[--bill-profile FILE]",
                      std::string("Prints the filled template on a printer, or with --pdf on the virtual printer\n"
                                  "(A4, zero physical offsets, 600 dpi unless --dpi) into OUT. --csv prints one\n"
                                  "page per row of VALUES.csv (header row: area identifiers; UTF-8 or GB18030)\n"
@@ -553,7 +556,8 @@ const char* const kProfileHelp =
                          "Before printing, every value is checked: a character that no installed font can\n"
                          "draw or that code page 936 lacks stops the print (status 4), naming the area\n"
                          "and value; an area whose value does not fit even at 2 mm is a warning on stderr,\n"
-                         "and stops the print with --strict (status 4).\n" + kSetHelp,
+                         "and stops the print with --strict (status 4).\n" + kSetHelp + pagina_tool::kDeriveHelp +
+                         pagina_tool::kPrintChequeHelp,
                      RunPrint}) &&
     RegisterCommand({"proof",
                      "FILE [--key KEY] --set ID=VALUE ... (--pdf OUT | --png OUT) [--dpi N] [--profile NAME] "
@@ -564,7 +568,7 @@ const char* const kProfileHelp =
                                  "the offsets applied: a PDF (600 dpi unless --dpi) or a PNG (150 dpi unless\n"
                                  "--dpi). --profile NAME takes printer NAME's saved calibration profile (which\n"
                                  "must exist).\n") +
-                         kCorrectionHelp + kSetHelp,
+                         kCorrectionHelp + kSetHelp + pagina_tool::kDeriveHelp,
                      RunProof}) &&
     RegisterCommand({"calibrate",
                      "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] "

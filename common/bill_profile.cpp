@@ -1,0 +1,227 @@
+// Bill profiles: derivations and the password set-up, their text form and file, and their
+// application to a bill's values.
+#include "common/bill_profile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/bill_text.h"
+#include "common/text.h"
+
+namespace ts {
+namespace {
+
+const std::pair<DeriveKind, const char*> kKindNames[] = {
+    {DeriveKind::Words, "words"}, {DeriveKind::Date, "date"}, {DeriveKind::Figures, "figures"}};
+
+const char* const kDeriveWord = "derive";
+const char* const kPasswordWord = "password";
+const char* const kPortWord = "port";
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The value of `name`, or a BillValueError saying the bill has no such area or column.
+std::string Value(const std::string& name, const BillLookup& lookup) {
+  if (auto v = lookup(name)) return *v;
+  throw BillValueError("The bill has no area or column " + Quoted(name) + ".");
+}
+
+// Prefixes a value error with the source it came from.
+template <typename F>
+auto FromSource(const std::string& name, F f) {
+  try {
+    return f();
+  } catch (const BillValueError& e) {
+    throw BillValueError(Quoted(name) + ": " + e.what());
+  }
+}
+
+BillDate DateOf(const std::string& source, const BillLookup& lookup) {
+  const std::optional<std::string> v = lookup(source);
+  if (!v) {
+    // Not an area or column: a date written out, or today.
+    try {
+      return ParseBillDate(source);
+    } catch (const BillValueError&) {
+      throw BillValueError("The bill has no area or column " + Quoted(source) + ", and it is not a date.");
+    }
+  }
+  return FromSource(source, [&] { return ParseBillDate(*v); });
+}
+
+int64_t AmountOf(const std::string& source, const BillLookup& lookup) {
+  const std::string v = Value(source, lookup);
+  return FromSource(source, [&] { return ParseAmount(v); });
+}
+
+}  // namespace
+
+Derivation ParseDerivation(std::string_view text) {
+  const size_t eq = text.find('='), colon = text.find(':', eq == text.npos ? 0 : eq);
+  if (eq == text.npos || colon == text.npos || eq == 0 || colon + 1 == text.size()) {
+    throw BillProfileError("A derivation is TARGET=KIND:SOURCE, not " + Quoted(text) + ".");
+  }
+  const std::string_view kind = text.substr(eq + 1, colon - eq - 1);
+  for (const auto& [k, name] : kKindNames) {
+    if (kind == name) return {std::string(text.substr(0, eq)), k, std::string(text.substr(colon + 1))};
+  }
+  throw BillProfileError("A derivation's kind is words, date or figures, not " + Quoted(kind) + ".");
+}
+
+std::string FormatDerivation(const Derivation& d) {
+  for (const auto& [k, name] : kKindNames) {
+    if (k == d.Kind) return d.Target + "=" + name + ":" + d.Source;
+  }
+  return {};
+}
+
+PasswordSetup ParsePasswordSetup(std::string_view text) {
+  const size_t colon = text.find(':');
+  std::vector<std::string> parts;
+  if (colon != text.npos) {
+    std::string_view rest = text.substr(colon + 1);
+    for (;;) {
+      const size_t comma = rest.find(',');
+      parts.emplace_back(rest.substr(0, comma));
+      if (comma == rest.npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  const bool empty = std::any_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
+  if (colon == text.npos || colon == 0 || parts.size() != 5 || empty) {
+    throw BillProfileError("A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, not " + Quoted(text) +
+                           ".");
+  }
+  return {std::string(text.substr(0, colon)), parts[0], parts[1], parts[2], parts[3], parts[4]};
+}
+
+std::string FormatPasswordSetup(const PasswordSetup& p) {
+  return p.Target + ":" + p.Account + "," + p.Service + "," + p.Date + "," + p.CheckNo + "," + p.Amount;
+}
+
+void BillProfile::SetDerivation(const Derivation& d) {
+  for (auto& existing : Derivations) {
+    if (existing.Target == d.Target) {
+      existing = d;
+      return;
+    }
+  }
+  Derivations.push_back(d);
+}
+
+std::vector<std::string> BillProfile::Sources() const {
+  std::vector<std::string> out;
+  for (const auto& d : Derivations) out.push_back(d.Source);
+  if (Password) {
+    for (const auto* s :
+         {&Password->Account, &Password->Service, &Password->Date, &Password->CheckNo, &Password->Amount}) {
+      out.push_back(*s);
+    }
+  }
+  return out;
+}
+
+std::string BillProfilePath(const std::string& templatePath) {
+  const size_t slash = templatePath.rfind('/');
+  const size_t dot = templatePath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? templatePath.substr(0, dot) : templatePath) + ".bill";
+}
+
+BillProfile ParseBillProfile(std::string_view text) {
+  BillProfile profile;
+  size_t lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == text.npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+    const size_t space = line.find_first_of(" \t");
+    const std::string_view word = line.substr(0, space);
+    const std::string_view value = space == line.npos ? std::string_view() : Trim(line.substr(space));
+    try {
+      if (word == kDeriveWord) {
+        const Derivation d = ParseDerivation(value);
+        for (const auto& e : profile.Derivations) {
+          if (e.Target == d.Target) throw BillProfileError("Area " + Quoted(d.Target) + " is derived twice.");
+        }
+        profile.Derivations.push_back(d);
+      } else if (word == kPasswordWord) {
+        profile.Password = ParsePasswordSetup(value);
+      } else if (word == kPortWord) {
+        const auto port = ParseInt32(value);
+        if (!port || *port < 1 || *port > 255) throw BillProfileError("The port is a number from 1 to 255.");
+        profile.Port = *port;
+      } else {
+        throw BillProfileError("Unknown entry " + Quoted(word) + ".");
+      }
+    } catch (const BillProfileError& e) {
+      throw BillProfileError("line " + std::to_string(lineNumber) + ": " + e.what());
+    }
+  }
+  return profile;
+}
+
+std::string FormatBillProfile(const BillProfile& profile) {
+  std::string out;
+  for (const auto& d : profile.Derivations) out += std::string(kDeriveWord) + " " + FormatDerivation(d) + "\n";
+  if (profile.Password) out += std::string(kPasswordWord) + " " + FormatPasswordSetup(*profile.Password) + "\n";
+  if (profile.Port != 0) out += std::string(kPortWord) + " " + std::to_string(profile.Port) + "\n";
+  return out;
+}
+
+std::optional<BillProfile> LoadBillProfile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BillProfileError("Cannot open the bill profile " + path + ".");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) throw BillProfileError("Cannot read the bill profile " + path + ".");
+  try {
+    return ParseBillProfile(text);
+  } catch (const BillProfileError& e) {
+    throw BillProfileError(path + ", " + e.what());
+  }
+}
+
+void SaveBillProfile(const std::string& path, const BillProfile& profile) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << FormatBillProfile(profile);
+  out.close();
+  if (!out) throw BillProfileError("Cannot write the bill profile " + path + ".");
+}
+
+std::string Derive(const Derivation& d, const BillLookup& lookup) {
+  switch (d.Kind) {
+    case DeriveKind::Words:
+      return AmountInWords(AmountOf(d.Source, lookup));
+    case DeriveKind::Figures:
+      return AmountInFigures(AmountOf(d.Source, lookup));
+    case DeriveKind::Date:
+      return DateInWords(DateOf(d.Source, lookup));
+  }
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> DeriveAll(const std::vector<Derivation>& derivations,
+                                                           const BillLookup& lookup) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& d : derivations) out.emplace_back(d.Target, Derive(d, lookup));
+  return out;
+}
+
+std::vector<std::string> PasswordArguments(const PasswordSetup& p, const BillLookup& lookup) {
+  return {Value(p.Account, lookup), Value(p.Service, lookup), DateDigits(DateOf(p.Date, lookup)),
+          Value(p.CheckNo, lookup), std::to_string(AmountOf(p.Amount, lookup))};
+}
+
+}  // namespace ts

@@ -1,0 +1,93 @@
+// A bill profile: what a template derives from a bill's own values (the amount in capitals and
+// in figures, the date in capitals) and where the payment password goes and comes from. It
+// is kept in a text file beside the template (docs/bill-profile.md) and applied to each bill's
+// values before they are filled in. Pure functions and values; safe from any thread.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ts {
+
+// A derivation, profile or password set-up that is written wrongly; one sentence.
+class BillProfileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class DeriveKind { Words, Date, Figures };
+
+// Area TARGET gets the KIND of the value of area or column SOURCE.
+struct Derivation {
+  std::string Target;
+  DeriveKind Kind = DeriveKind::Words;
+  std::string Source;
+  bool operator==(const Derivation&) const = default;
+};
+
+// Reads "TARGET=KIND:SOURCE", KIND being words, date or figures. Throws BillProfileError.
+Derivation ParseDerivation(std::string_view text);
+std::string FormatDerivation(const Derivation& d);
+
+// The payment password: area Target gets the password the device computes from the values
+// of the five sources (areas or columns), in the order the device takes them.
+struct PasswordSetup {
+  std::string Target;
+  std::string Account, Service, Date, CheckNo, Amount;
+  bool operator==(const PasswordSetup&) const = default;
+};
+
+// Reads "TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT". Throws BillProfileError.
+PasswordSetup ParsePasswordSetup(std::string_view text);
+std::string FormatPasswordSetup(const PasswordSetup& p);
+
+struct BillProfile {
+  std::vector<Derivation> Derivations;  // applied in this order; one per target
+  std::optional<PasswordSetup> Password;
+  int Port = 0;  // the device's COM port number; 0: not set
+
+  // Adds `d`, replacing a derivation of the same target.
+  void SetDerivation(const Derivation& d);
+  // The names of areas or columns whose values the profile reads.
+  std::vector<std::string> Sources() const;
+  bool operator==(const BillProfile&) const = default;
+};
+
+// The profile file of a template: the template's path with its extension replaced by
+// ".bill" (cheque.tpl → cheque.bill; a path without an extension gets ".bill" added).
+std::string BillProfilePath(const std::string& templatePath);
+
+// Reads the text of a profile. Throws BillProfileError naming the line.
+BillProfile ParseBillProfile(std::string_view text);
+std::string FormatBillProfile(const BillProfile& profile);
+
+// Reads the profile file at `path`: nothing when there is none; throws BillProfileError
+// when it cannot be read or is written wrongly (naming the file).
+std::optional<BillProfile> LoadBillProfile(const std::string& path);
+// Writes the profile file; throws BillProfileError when it cannot be written.
+void SaveBillProfile(const std::string& path, const BillProfile& profile);
+
+// The value of an area or column by name, or nothing when the bill has none of that name.
+using BillLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The value a derivation gives, from the source's value as `lookup` has it (a date
+// derivation's source may also be a date written out, or "today"). Throws BillValueError
+// (bill_text.h) for a source value that is not an amount or date, or a source the bill
+// lacks; the message names the source and its value.
+std::string Derive(const Derivation& d, const BillLookup& lookup);
+
+// Every derivation of `derivations` from the values `lookup` has (none sees another's
+// result), as (target, value) in order.
+std::vector<std::pair<std::string, std::string>> DeriveAll(const std::vector<Derivation>& derivations,
+                                                           const BillLookup& lookup);
+
+// The five texts the device takes for the password: account, service and cheque number as
+// the bill has them, the date as YYYYMMDD, the amount in fen. Throws BillValueError as Derive.
+std::vector<std::string> PasswordArguments(const PasswordSetup& p, const BillLookup& lookup);
+
+}  // namespace ts
