@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -142,6 +143,13 @@ class DesignerWindowTest : public ::testing::Test {
           QString::fromStdU16String(std::u16string(BstrView(r.Value)))};
     for (BSTR b : {r.ID, r.Desc, r.Value, r.FontName}) SysFreeString(b);
     return g;
+  }
+  // An area's geometry without touching the selection.
+  QRectF Peek(const QString& id) {
+    for (const DocumentArea& a : w_->Document()->Areas()) {
+      if (a.id == id) return a.mm;
+    }
+    return {};
   }
   QString AreaList() {
     BSTR list = nullptr;
@@ -739,16 +747,13 @@ TEST_F(DesignerWindowTest, TheSelectionIsAlignedSizedAndAllAreasMoved) {
   Mouse(QEvent::MouseButtonRelease, Px(52, 15), Qt::NoButton, Qt::ShiftModifier);
   // Right edges: r = max(10 + 20, 50 + 5) = 55.
   w_->AlignSelected(dtRight);
-  EXPECT_DOUBLE_EQ(Area("A1").left, 35);
-  EXPECT_DOUBLE_EQ(Area("A2").left, 50);
-  w_->Select("A1");
-  Mouse(QEvent::MouseButtonPress, Px(52, 15), Qt::LeftButton, Qt::ShiftModifier);
-  Mouse(QEvent::MouseButtonRelease, Px(52, 15), Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_DOUBLE_EQ(Peek("A1").left(), 35);
+  EXPECT_DOUBLE_EQ(Peek("A2").left(), 50);
   w_->SameWidth();  // the primary area (A2, clicked last) gives its width
-  EXPECT_DOUBLE_EQ(Area("A1").width, 5);
+  EXPECT_DOUBLE_EQ(Peek("A1").width(), 5);
   w_->MoveAll(2, -1);
-  EXPECT_DOUBLE_EQ(Area("A1").left, 37);
-  EXPECT_DOUBLE_EQ(Area("A2").top, 9);
+  EXPECT_DOUBLE_EQ(Peek("A1").left(), 37);
+  EXPECT_DOUBLE_EQ(Peek("A2").top(), 9);
   EXPECT_EQ(w_->UndoLabel(), "Move all areas");
   w_->Undo();
   w_->Undo();
@@ -792,16 +797,25 @@ TEST_F(DesignerWindowTest, ZoomIsShownInPerCentFitsAndFollowsThePointer) {
   w_->ZoomFit();
   QScrollArea* frame = w_->findChild<QScrollArea*>("ShowFrame1");
   ASSERT_NE(frame, nullptr);
-  const QPoint at = Px(150, 60);
-  const QPoint inViewport = at + w_->Image()->pos();
-  const int zoom = w_->Document()->Zoom();
-  QWheelEvent wheel(QPointF(at), QPointF(w_->Image()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
-                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(w_->Image(), &wheel);
-  EXPECT_EQ(w_->Document()->Zoom(), qRound(zoom * DesignerWindow::kZoomFactor));
-  const QPoint now = inViewport - w_->Image()->pos();  // image point under the pointer now
+  const QPoint inViewport = Px(150, 50) + w_->Image()->pos();
+  int zoom = w_->Document()->Zoom();
+  for (int step = 0; step < 4; ++step) {
+    const QPoint at = inViewport - w_->Image()->pos();  // the pointer stays where it is
+    QWheelEvent wheel(QPointF(at), QPointF(w_->Image()->mapToGlobal(at)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(w_->Image(), &wheel);
+    EXPECT_EQ(w_->Document()->Zoom(), qRound(zoom * DesignerWindow::kZoomFactor));
+    zoom = w_->Document()->Zoom();
+  }
+  // The image point under the pointer now (where the scroll range allows: the form's top
+  // cannot come down from the viewport's top).
+  const QPoint now = inViewport - w_->Image()->pos();
   EXPECT_NEAR(now.x() * 200.0 / w_->Image()->width(), 150, 0.5);
-  EXPECT_NEAR(now.y() * 100.0 / w_->Image()->height(), 60, 0.5);
+  const QScrollBar* down = frame->verticalScrollBar();
+  if (down->value() > 0 && down->value() < down->maximum()) {
+    EXPECT_NEAR(now.y() * 100.0 / w_->Image()->height(), 50, 0.5);
+  }
 }
 
 TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
@@ -833,16 +847,15 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
   EXPECT_TRUE(preview->Warning().isEmpty()) << preview->Warning().toStdString();
   EXPECT_GT(preview->Page().width(), preview->Page().height());
   EXPECT_TRUE(panel->OffPageWarning().isEmpty());
-  // The proof shows the value's ink in the area's place (10 mm from the page's left edge).
+  // The proof shows the value's ink starting at the area's left edge, 10 mm from the paper's.
   const QImage page = preview->Page();
-  bool ink = false;
-  const double pxPerMm = page.width() / 297.0;
-  for (int y = qRound(10 * pxPerMm); y < qRound(20 * pxPerMm) && !ink; ++y) {
-    for (int x = qRound(11 * pxPerMm); x < qRound(29 * pxPerMm); ++x) {
-      if (qGray(page.pixel(x, y)) < 100) ink = true;
+  int leftmost = page.width();
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < leftmost; ++x) {
+      if (qGray(page.pixel(x, y)) < 100) leftmost = x;
     }
   }
-  EXPECT_TRUE(ink);
+  EXPECT_NEAR(leftmost * 297.0 / page.width(), 10, 1.5);
 }
 
 TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {

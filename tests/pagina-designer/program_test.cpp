@@ -13,12 +13,12 @@
 namespace pagina {
 namespace {
 
-struct Run {
+struct Outcome {
   int exit = -1;
   QString out, err;
 };
 
-Run Designer(const QStringList& args) {
+Outcome Designer(const QStringList& args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
@@ -32,7 +32,7 @@ Run Designer(const QStringList& args) {
 }
 
 TEST(DesignerProgramTest, HelpAndVersionNeedNoDisplay) {
-  Run r = Designer({"--help"});
+  Outcome r = Designer({"--help"});
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.startsWith("Usage: pagina-designer")) << r.out.toStdString();
   r = Designer({"--version"});
@@ -58,7 +58,7 @@ class DesignerScreenshotTest : public ::testing::Test {
 };
 
 TEST_F(DesignerScreenshotTest, WithoutADisplayThePictureIsWritten) {
-  const Run r = Designer({file_, "--screenshot", png_});
+  const Outcome r = Designer({file_, "--screenshot", png_});
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
   const QImage shot(png_);
   EXPECT_GT(shot.width(), 600);
@@ -66,7 +66,7 @@ TEST_F(DesignerScreenshotTest, WithoutADisplayThePictureIsWritten) {
 }
 
 TEST_F(DesignerScreenshotTest, AMissingOrDamagedFileExitsWithTheReason) {
-  Run r = Designer({dir_.filePath("missing.tpl"), "--screenshot", png_});
+  Outcome r = Designer({dir_.filePath("missing.tpl"), "--screenshot", png_});
   EXPECT_EQ(r.exit, 1);
   EXPECT_TRUE(r.err.contains("missing.tpl")) << r.err.toStdString();
 
