@@ -195,7 +195,9 @@ void DesignerWindow::BuildActions() {
   drawAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   edit->addAction(tr("D&uplicate"), QKeySequence(Qt::CTRL | Qt::Key_D),
                   [this] { DuplicateSelected(); });
-  edit->addAction(tr("&Delete"), QKeySequence::Delete, [this] { DeleteSelected(); });
+  // The Delete key deletes areas only with the view focused (eventFilter), so that it keeps
+  // deleting text in the panels.
+  edit->addAction(tr("&Delete"), [this] { DeleteSelected(); });
   edit->addSeparator();
   QMenu* align = edit->addMenu(tr("&Align"));
   align->addAction(tr("Left edges"), [this] { AlignSelected(dtLeft); });
@@ -567,7 +569,7 @@ int DesignerWindow::DeleteSelected() {
   ctl_->get_SelectCount(&count);
   if (count == 0) return 0;
   doc_->EndMerge();
-  doc_->Checkpoint(tr("Delete %n area(s)", nullptr, count));
+  doc_->Checkpoint(tr("Delete"));
   const int n = doc_->DeleteSelected();
   Refresh();
   return n;
@@ -578,7 +580,7 @@ int DesignerWindow::DuplicateSelected() {
   ctl_->get_SelectCount(&count);
   if (count == 0) return 0;
   doc_->EndMerge();
-  doc_->Checkpoint(tr("Duplicate %n area(s)", nullptr, count));
+  doc_->Checkpoint(tr("Duplicate"));
   const int n = doc_->DuplicateSelected();
   Refresh();
   return n;
@@ -635,7 +637,7 @@ void DesignerWindow::MoveAll(double dxMm, double dyMm) {
 int DesignerWindow::ZoomPercent() const {
   double widthMm = 0;
   if (!image_ || !doc_->HasTemplate()) return 0;
-  const_cast<DesignerWindow*>(this)->ctl_->get_TicketlWidth(&widthMm);
+  ctl_->get_TicketlWidth(&widthMm);
   const double realPixels = widthMm / 25.4 * image_->logicalDpiX();
   return realPixels > 0 ? qRound(image_->width() * 100.0 / realPixels) : 0;
 }

@@ -117,7 +117,7 @@ void InspectorPanel::Refresh() {
                                                     in.lineCount, in.isPrint, in.autoWrap}) {
     w->setEnabled(count == 1);
   }
-  in.apply->setText(count > 1 ? tr("Apply to the %n selected areas", nullptr, count)
+  in.apply->setText(count > 1 ? tr("Apply to the %1 selected areas").arg(count)
                               : tr("Apply to the selected area"));
 }
 

@@ -433,14 +433,6 @@
         <source>Drag on the form to draw the new area.</source>
         <translation>在票据上拖动以绘制新区域。</translation>
     </message>
-    <message numerus="yes">
-        <source>Delete %n area(s)</source>
-        <translation><numerusform>删除 %n 个区域</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>Duplicate %n area(s)</source>
-        <translation><numerusform>复制 %n 个区域</numerusform></translation>
-    </message>
     <message>
         <source>Turn on "Can modify" to move or size areas.</source>
         <translation>请先勾选“允许修改”再移动或调整区域。</translation>
@@ -556,9 +548,9 @@
         <source>Apply to the selected area</source>
         <translation>应用到所选区域</translation>
     </message>
-    <message numerus="yes">
-        <source>Apply to the %n selected areas</source>
-        <translation><numerusform>应用到所选的 %n 个区域</numerusform></translation>
+    <message>
+        <source>Apply to the %1 selected areas</source>
+        <translation>应用到所选的 %1 个区域</translation>
     </message>
 </context>
 <context>

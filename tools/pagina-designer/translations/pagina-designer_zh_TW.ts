@@ -433,14 +433,6 @@
         <source>Drag on the form to draw the new area.</source>
         <translation>在票據上拖曳以繪製新區域。</translation>
     </message>
-    <message numerus="yes">
-        <source>Delete %n area(s)</source>
-        <translation><numerusform>刪除 %n 個區域</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>Duplicate %n area(s)</source>
-        <translation><numerusform>複製 %n 個區域</numerusform></translation>
-    </message>
     <message>
         <source>Turn on "Can modify" to move or size areas.</source>
         <translation>請先勾選「允許修改」再移動或調整區域。</translation>
@@ -556,9 +548,9 @@
         <source>Apply to the selected area</source>
         <translation>套用到所選區域</translation>
     </message>
-    <message numerus="yes">
-        <source>Apply to the %n selected areas</source>
-        <translation><numerusform>套用到所選的 %n 個區域</numerusform></translation>
+    <message>
+        <source>Apply to the %1 selected areas</source>
+        <translation>套用到所選的 %1 個區域</translation>
     </message>
 </context>
 <context>
