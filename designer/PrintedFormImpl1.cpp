@@ -331,6 +331,7 @@ TPrintedFormX::TPrintedFormX()
   TPrintedForm* form = form_;
   view->RuleChange = [form](TShowFrame*) { form->DrawRulers(); };
   view->CanModify = false;
+  document_ = std::make_unique<TDesignDocument>(*static_cast<com::IPrintedFormX*>(this), *view);
   BindFormEvents();
   events_.SetAdviseHandler([this](DWORD, unsigned earlier) {
     if (earlier == 0) FireEvent(com::dispOnCreate);
@@ -338,8 +339,11 @@ TPrintedFormX::TPrintedFormX()
 }
 
 TPrintedFormX::~TPrintedFormX() {
+  // Without its view the document must not touch it on the way out.
+  if (!form_) (void)document_.release();
   FireEvent(com::dispOnDestroy);
   if (form_) {
+    document_.reset();
     form_->ShowFrame1->SelectedChange = nullptr;
     form_->OnActivate = form_->OnDeactivate = form_->OnClick = form_->OnDblClick =
         form_->OnPaint = nullptr;
@@ -398,6 +402,7 @@ HRESULT TPrintedFormX::QueryInterface(REFIID iid, void** object) {
       {&IID_ISupportErrorInfo, static_cast<ISupportErrorInfo*>(this)},
       {&IID_IProvideTypeDescription, static_cast<IProvideTypeDescription*>(this)},
       {&IID_IWidgetWindow, static_cast<IWidgetWindow*>(this)},
+      {&IID_IDesignDocument, form_ ? static_cast<IDesignDocument*>(document_.get()) : nullptr},
   };
   return QueryInterfaceFrom(table, iid, object);
 }
@@ -495,7 +500,7 @@ HRESULT TPrintedFormX::put_SelectedArea(com::TxArea R) {
         if (!keepValue) a.Value = value;
         if (!font.empty()) a.FontName = font;
         if (R.MaxFontSize >= 0) a.MaxFontSize = ClampFontSizeIndex(R.MaxFontSize);
-        bridge::LayoutArea(*t, a);
+        View()->LayoutOne(a);
       }
     } else {
       TArea& a = *t->Areas[t->SelectedIndex];
@@ -517,7 +522,7 @@ HRESULT TPrintedFormX::put_SelectedArea(com::TxArea R) {
       a.FontName = BstrToAnsi(R.FontName);
       a.MaxFontSize = ClampFontSizeIndex(R.MaxFontSize);
       a.IsAutoWrap = R.IsAutoWrap != 0;
-      bridge::LayoutArea(*t, a);
+      View()->LayoutOne(a);
     }
     View()->Redraw();
   });
@@ -643,7 +648,7 @@ HRESULT TPrintedFormX::put_FontName(BSTR Value) {
     for (auto& area : t->Areas) {
       if (area->FontName != t->FontName) continue;
       area->FontName = name;
-      bridge::LayoutArea(*t, *area);
+      View()->LayoutOne(*area);
     }
     t->FontName = name;
   });
@@ -665,7 +670,7 @@ HRESULT TPrintedFormX::put_FontSize(int32_t Value) {
     for (auto& area : t->Areas) {
       if (area->MaxFontSize != t->FontSize) continue;
       area->MaxFontSize = n;
-      bridge::LayoutArea(*t, *area);
+      View()->LayoutOne(*area);
     }
     t->FontSize = n;
   });

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "designer/Pagina_TLB.h"
+#include "designer/design_document_impl.h"
 #include "designer/uShowFrame.h"
 #include "platform/com/connection.h"
 #include "platform/com/dispatch.h"
@@ -190,6 +191,8 @@ class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
   void MoveAreas(com::TxDirection direction, double value, bool selectedOnly);
 
   QPointer<TPrintedForm> form_;
+  // The editing face handed out as IDesignDocument (while the form lives).
+  std::unique_ptr<TDesignDocument> document_;
   ts::com::ConnectionPoint events_;
   com::TxActiveFormBorderStyle borderStyle_ = com::afbSingle;
 };

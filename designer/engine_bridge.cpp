@@ -14,7 +14,9 @@
 
 namespace pagina::bridge {
 
-void LayoutArea(TTemplate& tmpl, TArea& area) { pagina::LayoutArea(&tmpl, area); }
+bool LayoutArea(TTemplate& tmpl, TArea& area) {
+  return pagina::LayoutArea(&tmpl, area) == LayoutOutcome::Overflow;
+}
 
 namespace {
 
@@ -73,6 +75,14 @@ void DrawTemplateRegion(QImage& region, QPoint origin, QSize fullSize, const TTe
     SelectAreaFont(canvas, *area, fullSize.height(), layoutHeight);
     DrawArea(canvas, tmpl, *area, true, true);
   }
+}
+
+void DrawBackgroundRegion(QImage& region, QPoint origin, QSize fullSize, const TTemplate& tmpl) {
+  const QImage picture = PictureImage(tmpl);
+  if (picture.isNull()) return;
+  QPainter painter(&region);
+  painter.translate(-origin);
+  DrawBackgroundPart(painter, picture, origin, region.size(), fullSize);
 }
 
 void DiscardScratchBitmap() { ReleaseScratchBitmap(); }

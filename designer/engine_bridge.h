@@ -16,8 +16,14 @@
 namespace pagina::bridge {
 
 // Recomputes the area's FontHeight and Lines for its size, font and value (on LayoutBitmap,
-// preparing it first when absent). Engine exceptions pass through.
-void LayoutArea(TTemplate& tmpl, TArea& area);
+// preparing it first when absent). Returns true when no size down to the 2 mm floor fit the
+// value (the kind's fallback filled Lines). Engine exceptions pass through.
+bool LayoutArea(TTemplate& tmpl, TArea& area);
+
+// The background picture stretched over a design bitmap of fullSize pixels, drawn only for
+// the part `region` covers (`origin` is the design bitmap's pixel at its top-left). Nothing
+// when the template has no decodable picture.
+void DrawBackgroundRegion(QImage& region, QPoint origin, QSize fullSize, const TTemplate& tmpl);
 
 // Draws the part of the design bitmap that `region` covers: the design bitmap is
 // fullSize pixels and shows the whole form (background when drawBack, then the values), and

@@ -289,11 +289,56 @@ void TShowFrame::RepaintVisible() {
 QImage TShowFrame::RenderRegion(const QRect& rect) const {
   if (!Drawable() || rect.isEmpty()) return {};
   QImage region(rect.size(), QImage::Format_RGB32);
-  region.fill(Qt::white);
-  bridge::DrawTemplateRegion(region, rect.topLeft(), image1_->size(), *current_,
-                             current_->IsDrawBack);
+  if (current_->IsDrawBack) {
+    DrawBackgroundCached(region, rect);
+  } else {
+    region.fill(Qt::white);
+  }
+  bridge::DrawTemplateRegion(region, rect.topLeft(), image1_->size(), *current_, false);
   MarkAreas(region, rect.topLeft());
   return region;
+}
+
+// Scaling a large picture costs far more than drawing the areas; while the region, the image
+// size and the picture stay the same the scaled part is reused.
+void TShowFrame::DrawBackgroundCached(QImage& region, const QRect& rect) const {
+  const void* picture = current_->Picture.JpegBytes().data();
+  if (backCache_.isNull() || backRect_ != rect || backFull_ != image1_->size() ||
+      backPicture_ != picture) {
+    backCache_ = QImage(rect.size(), QImage::Format_RGB32);
+    backCache_.fill(Qt::white);
+    bridge::DrawBackgroundRegion(backCache_, rect.topLeft(), image1_->size(), *current_);
+    backRect_ = rect;
+    backFull_ = image1_->size();
+    backPicture_ = picture;
+  }
+  region = backCache_.copy();
+}
+
+void TShowFrame::LayoutOne(TArea& area) {
+  if (bridge::LayoutArea(*current_, area)) {
+    overflow_.insert(&area);
+  } else {
+    overflow_.erase(&area);
+  }
+}
+
+bool TShowFrame::Overflows(const TArea& area) const { return overflow_.count(&area) != 0; }
+
+void TShowFrame::ForgetArea(const TArea& area) { overflow_.erase(&area); }
+
+void TShowFrame::ZoomTo(int32_t zoom, QPoint anchor) {
+  if (!Drawable()) return;
+  const QPoint inViewport = anchor + image1_->pos();
+  const double fx = image1_->width() > 0 ? static_cast<double>(anchor.x()) / image1_->width() : 0;
+  const double fy =
+      image1_->height() > 0 ? static_cast<double>(anchor.y()) / image1_->height() : 0;
+  Zoom = std::clamp(zoom, kMinFreeZoom, 1000);
+  Redraw();
+  for (auto& area : current_->Areas) LayoutOne(*area);
+  horizontalScrollBar()->setValue(qRound(fx * image1_->width()) - inViewport.x());
+  verticalScrollBar()->setValue(qRound(fy * image1_->height()) - inViewport.y());
+  Redraw();
 }
 
 // After the engine's drawing: dotted frames, split dividers and selection handles.
@@ -310,6 +355,18 @@ void TShowFrame::MarkAreas(QImage& region, QPoint origin) const {
       for (int32_t i = 1; i < area->SplitCount; ++i) {
         p.Vertical(ts::Round(static_cast<long double>(i) * step + r.Left), r.Top, r.Bottom, pen,
                    dot);
+      }
+    }
+    if (MarkOverflow && Overflows(*area)) {
+      const QRect box = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1))
+                            .normalized()
+                            .translated(-origin)
+                            .intersected(region.rect());
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(region.scanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+          row[x] = qRgb(255, qGreen(row[x]) * 3 / 5, qBlue(row[x]) * 3 / 5);
+        }
       }
     }
     if (!area->Selected) continue;
@@ -347,7 +404,7 @@ void TShowFrame::ZoomStep(int32_t delta) {
   Zoom += delta > 0 ? 50 : -50;
   Zoom = std::clamp(Zoom, 100, 1000);
   Redraw();
-  for (auto& area : current_->Areas) bridge::LayoutArea(*current_, *area);
+  for (auto& area : current_->Areas) LayoutOne(*area);
   Redraw();
 }
 
@@ -417,6 +474,47 @@ void TShowFrame::Image1MouseDown(unsigned shift, int32_t x, int32_t y) {
   LastX = x;
   LastY = y;
   ButtonDown = true;
+  downAt_ = QPoint(x, y);
+  editStarted_ = false;
+  if (ValidIndex(*current_, current_->SelectedIndex)) {
+    const TArea& a = *current_->Areas[current_->SelectedIndex];
+    downLeft_ = a.Left, downTop_ = a.Top;
+    downRight_ = a.Left + a.Width, downBottom_ = a.Top + a.Height;
+  }
+}
+
+namespace {
+double SnapTo(double mm, double grid) { return std::round(mm / grid) * grid; }
+bool MovesLeftEdge(THitZone z) {
+  return z == hzInside || z == hzLeft || z == hzTopLeft || z == hzBottomLeft;
+}
+bool MovesRightEdge(THitZone z) {
+  return z == hzRight || z == hzTopRight || z == hzBottomRight;
+}
+bool MovesTopEdge(THitZone z) {
+  return z == hzInside || z == hzTop || z == hzTopLeft || z == hzTopRight;
+}
+bool MovesBottomEdge(THitZone z) {
+  return z == hzBottom || z == hzBottomLeft || z == hzBottomRight;
+}
+}  // namespace
+
+// Without a grid: the pointer's movement since the last step. With one: the movement that
+// puts the edges this zone moves on the grid nearest to where the pointer's whole movement
+// since the button went down would put them (small steps add up; none is lost to rounding).
+void TShowFrame::StepDelta(int32_t x, int32_t y, double& dx, double& dy) const {
+  if (!(SnapMm > 0)) {
+    ViewToMm(x - LastX, y - LastY, dx, dy);
+    return;
+  }
+  double tx = 0, ty = 0;
+  ViewToMm(x - downAt_.x(), y - downAt_.y(), tx, ty);
+  const TArea& a = *current_->Areas[current_->SelectedIndex];
+  dx = dy = 0;
+  if (MovesLeftEdge(HitZone)) dx = SnapTo(downLeft_ + tx, SnapMm) - a.Left;
+  if (MovesRightEdge(HitZone)) dx = SnapTo(downRight_ + tx, SnapMm) - (a.Left + a.Width);
+  if (MovesTopEdge(HitZone)) dy = SnapTo(downTop_ + ty, SnapMm) - a.Top;
+  if (MovesBottomEdge(HitZone)) dy = SnapTo(downBottom_ + ty, SnapMm) - (a.Top + a.Height);
 }
 
 void TShowFrame::Image1MouseMove(unsigned /*shift*/, int32_t x, int32_t y) {
@@ -458,7 +556,11 @@ void TShowFrame::DragStep(int32_t x, int32_t y) {
   const double w = current_->Width;
   const double h = current_->Height;
   double dx = 0, dy = 0;
-  ViewToMm(x - LastX, y - LastY, dx, dy);
+  StepDelta(x, y, dx, dy);
+  if (EditStarting && !editStarted_ && HitZone != hzNone && (dx != 0 || dy != 0)) {
+    editStarted_ = true;
+    Fire(EditStarting);
+  }
   if (current_->MultiSelected && HitZone == hzInside) {
     const bool all = std::all_of(current_->Areas.begin(), current_->Areas.end(), [&](auto& a) {
       return !a->Selected || MoveAllowed(*a, dx, dy, w, h);
@@ -473,7 +575,7 @@ void TShowFrame::DragStep(int32_t x, int32_t y) {
   }
   LastX = x;
   LastY = y;
-  bridge::LayoutArea(*current_, primary);
+  LayoutOne(primary);
   Redraw();
 }
 
@@ -484,7 +586,7 @@ void TShowFrame::Image1MouseUp(unsigned /*shift*/, int32_t /*x*/, int32_t /*y*/)
   Redraw();
   const int32_t i = current_->SelectedIndex;
   if (ValidIndex(*current_, i)) {
-    bridge::LayoutArea(*current_, *current_->Areas[i]);
+    LayoutOne(*current_->Areas[i]);
     Fire(SelectedChange);
   }
 }
@@ -499,7 +601,7 @@ void TShowFrame::ChangeById(const ts::AnsiString& id, const std::function<void(T
     TArea& a = *current_->Areas[i];
     change(a);
     a.Selected = false;
-    bridge::LayoutArea(*current_, a);
+    LayoutOne(a);
     if (ValidIndex(*current_, old)) current_->Areas[old]->Selected = true;
   }
   current_->SelectedIndex = old;
@@ -519,6 +621,8 @@ void TShowFrame::LoadTemplate(const ts::AnsiString& fileName, const ts::AnsiStri
   current_.reset();
   bridge::DiscardScratchBitmap();
   current_ = std::make_unique<TTemplate>();
+  overflow_.clear();
+  backCache_ = QImage();
   visible_ = QImage();
   visibleRect_ = QRect();
   try {
@@ -526,6 +630,24 @@ void TShowFrame::LoadTemplate(const ts::AnsiString& fileName, const ts::AnsiStri
   } catch (...) {
     // The view shows what was read (nothing for an unreadable file) rather than staying in
     // the loading state.
+    AfterLoad();
+    throw;
+  }
+  AfterLoad();
+}
+
+void TShowFrame::ReplaceTemplate(TTemplate tmpl) {
+  Loading = true;
+  current_.reset();
+  bridge::DiscardScratchBitmap();
+  current_ = std::make_unique<TTemplate>(std::move(tmpl));
+  overflow_.clear();
+  backCache_ = QImage();
+  visible_ = QImage();
+  visibleRect_ = QRect();
+  try {
+    bridge::PrepareLayoutBitmap(current_.get(), "");
+  } catch (...) {
     AfterLoad();
     throw;
   }

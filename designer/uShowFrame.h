@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "common/codepage.h"
 #include "template/model.h"
@@ -71,6 +72,15 @@ class TShowFrame : public QScrollArea {
   TNotifyEvent SelectedChange;
   TNotifyEvent RuleChange;
 
+  // Extensions for an editing host (the control leaves them at their defaults, which keep
+  // the behaviour above unchanged):
+  // Grid in millimetres that drags put the moved edges on; 0 (the default) snaps nothing.
+  double SnapMm = 0;
+  // Fired once per mouse cycle, just before its first drag step changes an area.
+  TNotifyEvent EditStarting;
+  // Whether areas whose value did not fit at any size are tinted red.
+  bool MarkOverflow = false;
+
   // The template shown, or nullptr before the first load. Owned by the view; replaced as a
   // whole by each load, so a pointer kept across a load dangles.
   TTemplate* CurrentTemplate() const { return current_.get(); }
@@ -99,6 +109,8 @@ class TShowFrame : public QScrollArea {
   // throws; on failure the view keeps the new template (empty, or what a damaged file
   // yielded) and shows it.
   void LoadTemplate(const ts::AnsiString& fileName, const ts::AnsiString& key);
+  // Replaces the template by `tmpl` as a load does (an editing host's new template).
+  void ReplaceTemplate(TTemplate tmpl);
   // Writes the current template. Nothing without one; throws on failure.
   void SaveTemplate(const ts::AnsiString& fileName, const ts::AnsiString& key);
   // Prints the current template; nothing without a drawable one. Throws on printer failure.
@@ -107,6 +119,19 @@ class TShowFrame : public QScrollArea {
   // Sets the printer up and prints the calibration page (with or without a template).
   void PrintOffset(const ts::AnsiString& printer, bool landscape, double offsetH,
                    double offsetV);
+
+  // Lays one area out (the engine's LayoutArea) and remembers whether its value overflowed.
+  // Every layout of the view and of the control goes through here.
+  void LayoutOne(TArea& area);
+  // Whether the last layout of the area found no size down to 2 mm that fits its value.
+  bool Overflows(const TArea& area) const;
+  // Forgets the layout result of an area that is about to be destroyed.
+  void ForgetArea(const TArea& area);
+  // Sets the zoom to any percentage of the fitted size in [kMinFreeZoom, 1000] (an editing
+  // host's own zoom; the wheel's steps stay as above), relays every area out, and scrolls so
+  // that the image point `anchor` (before the change) stays under the same viewport point.
+  static constexpr int32_t kMinFreeZoom = 10;
+  void ZoomTo(int32_t zoom, QPoint anchor);
 
   // --- event handlers (called by the widgets; tests may call them directly) ---
   void FrameResize();
@@ -147,7 +172,24 @@ class TShowFrame : public QScrollArea {
   void ChangeById(const ts::AnsiString& id, const std::function<void(TArea&)>& change);
   void Fire(const TNotifyEvent& notify);
 
+  // The drag step's movement in millimetres, snapped to SnapMm when that is set.
+  void StepDelta(int32_t x, int32_t y, double& dx, double& dy) const;
+  void DrawBackgroundCached(QImage& region, const QRect& rect) const;
+
   std::unique_ptr<TTemplate> current_;
+  // Areas whose last layout overflowed.
+  std::unordered_set<const TArea*> overflow_;
+  // The mouse cycle: where the button went down, the primary area's edges then, and whether
+  // EditStarting fired.
+  QPoint downAt_;
+  double downLeft_ = 0, downTop_ = 0, downRight_ = 0, downBottom_ = 0;
+  bool editStarted_ = false;
+  // The background of the last region drawn, kept while the region, the image size and the
+  // picture stay the same (an edit redraws the areas over it without rescaling the picture).
+  mutable QImage backCache_;
+  mutable QRect backRect_;
+  mutable QSize backFull_;
+  mutable const void* backPicture_ = nullptr;
   TViewImage* image1_ = nullptr;
   // The view bitmap's visible part, computed by the last redraw, and where it lies.
   QImage visible_;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "designer/designer_test_util.h"
@@ -444,6 +445,65 @@ TEST(EngineBridge, DrawingTheWholeAsAPartMatchesTheEngineDrawing) {
                         std::abs(a.blue() - b.blue())});
     }
   EXPECT_LE(worst, 1);
+}
+
+// Extensions an editing host turns on; the control leaves them off.
+TEST_F(ShowFrameTest, WithAGridDragsPutTheMovedEdgesOnItAndAnnounceTheEditOnce) {
+  Load({{"A1", 10.2, 10.2, 20, 10}});  // 4.94 px per mm
+  frame_.CanModify = true;
+  frame_.SnapMm = 0.5;
+  int started = 0;
+  frame_.EditStarting = [&](TShowFrame*) { ++started; };
+  // Move: 3 px steps (0.607 mm each) add up; the corner lands on the grid.
+  Move(Img(), 99, 74);
+  Press(Img(), 99, 74);
+  for (int x = 102; x <= 111; x += 3) Move(Img(), x, 74, {}, Qt::LeftButton);
+  Release(Img(), 111, 74);
+  const TArea& a = Area(0);
+  EXPECT_DOUBLE_EQ(a.Left, std::round((10.2 + 12 / 4.94) * 2) / 2);
+  EXPECT_DOUBLE_EQ(a.Top, 10.0) << "the unmoved axis snaps too";
+  EXPECT_DOUBLE_EQ(a.Width, 20);
+  EXPECT_EQ(started, 1);
+  // Resize by the right edge: only that edge moves onto the grid.
+  const double left = a.Left;
+  const int right = qRound((a.Left + a.Width) * 4.94);
+  Move(Img(), right, 74);
+  Press(Img(), right, 74);
+  Move(Img(), right + 7, 74, {}, Qt::LeftButton);
+  Release(Img(), right + 7, 74);
+  EXPECT_DOUBLE_EQ(a.Left, left);
+  EXPECT_DOUBLE_EQ(a.Left + a.Width, std::round((left + 20 + 7 / 4.94) * 2) / 2);
+  EXPECT_EQ(started, 2);
+  // A click announces nothing.
+  Click(right - 20, 74);
+  EXPECT_EQ(started, 2);
+}
+
+TEST_F(ShowFrameTest, OverflowingValuesAreRememberedAndTintedWhenAsked) {
+  Load({{"A1", 10, 10, 5, 5}, {"A2", 50, 10, 60, 20}});
+  frame_.SetValue("A1", "1234567890123456789012345678901234567890");
+  frame_.SetValue("A2", "ok");
+  EXPECT_TRUE(frame_.Overflows(Area(0)));
+  EXPECT_FALSE(frame_.Overflows(Area(1)));
+  // Inside A1: every pixel gets full red and less green.
+  const QRect box(QPoint(qRound(10.5 * 4.94), qRound(10.5 * 4.94)), QSize(20, 20));
+  auto greenAndRed = [&](const QImage& part) {
+    long green = 0, fullRed = 0;
+    for (int y = 0; y < part.height(); ++y) {
+      for (int x = 0; x < part.width(); ++x) {
+        green += qGreen(part.pixel(x, y));
+        fullRed += qRed(part.pixel(x, y)) == 255;
+      }
+    }
+    return std::pair{green, fullRed};
+  };
+  const auto plain = greenAndRed(frame_.RenderRegion(box));
+  frame_.MarkOverflow = true;
+  const auto marked = greenAndRed(frame_.RenderRegion(box));
+  EXPECT_EQ(marked.second, 400);
+  EXPECT_LT(marked.first, plain.first);
+  frame_.SetValue("A1", "");
+  EXPECT_FALSE(frame_.Overflows(Area(0))) << "an empty value overflows nothing";
 }
 
 }  // namespace

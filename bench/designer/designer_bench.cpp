@@ -4,7 +4,10 @@
 //       view, averaged over many steps;
 //   view_peak_mb_zoom100, view_peak_mb_zoom1000   the process's peak resident memory after
 //       loading, zooming and dragging, each measured in a fresh child process;
-//   view_peak_mb_zoom1000_vs_zoom100              their ratio.
+//   view_peak_mb_zoom1000_vs_zoom100              their ratio;
+//   nudge_ms_big_background   one arrow-key nudge as the designer makes it (undo checkpoint,
+//       the selected area moved 0.1 mm, the redraw, the area list for the panels) on the
+//       40-area template with a 4800 x 1600 background picture, averaged over many nudges.
 #include <QApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "designer/design_document_impl.h"
 #include "designer/uShowFrame.h"
 #include "template/sample_template.h"
 #include "template/template_file.h"
@@ -26,8 +30,10 @@ using pagina::TShowFrame;
 
 // The sample cheque with its background, grown to 40 areas (copies of its areas moved down a
 // little and filled with values).
-std::string WriteFortyAreaTemplate(const QTemporaryDir& dir) {
-  pagina::TTemplate t = pagina::SampleChequeTemplate(pagina::SampleChequeJpeg(1920, 640, 40));
+std::string WriteFortyAreaTemplate(const QTemporaryDir& dir, int pictureWidth = 1920,
+                                   int pictureHeight = 640) {
+  pagina::TTemplate t = pagina::SampleChequeTemplate(
+      pagina::SampleChequeJpeg(pictureWidth, pictureHeight, 40));
   t.IsDrawBack = true;
   const size_t base = t.Areas.size();
   for (size_t i = 0; t.Areas.size() < 40; ++i) {
@@ -127,6 +133,42 @@ double PeakMbInChild(int argc, char** argv, int zoom) {
   return got ? kb / 1024.0 : -1;
 }
 
+// The document's reference count belongs to the control; the benchmark has none.
+struct NoOwner final : ts::com::IUnknown {
+  ts::com::HRESULT QueryInterface(ts::com::REFIID, void** object) override {
+    *object = nullptr;
+    return ts::com::E_NOINTERFACE;
+  }
+  ts::com::ULONG AddRef() override { return 1; }
+  ts::com::ULONG Release() override { return 1; }
+};
+
+double NudgeMs(int steps) {
+  QTemporaryDir dir;
+  const std::string path = WriteFortyAreaTemplate(dir, 4800, 1600);
+  TShowFrame view;
+  view.resize(1046, 494);
+  view.show();
+  NoOwner owner;
+  pagina::TDesignDocument doc(owner, view);
+  view.LoadTemplate(path, "");
+  FillValues(view);
+  doc.ResetHistory();
+  doc.SelectIndex(1);
+  pagina::TArea& area = *view.CurrentTemplate()->Areas[1];
+  auto nudge = [&](int i) {
+    doc.Checkpoint("Nudge", true);
+    area.Left += i % 2 == 0 ? 0.1 : -0.1;  // what MoveSelectedArea does, then its redraw
+    view.Redraw();
+    (void)doc.Areas();
+  };
+  for (int i = 0; i < 5; ++i) nudge(i);  // warm caches (fonts, decoded picture)
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) nudge(i);
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / steps;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,10 +186,13 @@ int main(int argc, char** argv) {
   DragStepMs(bench.view, centre, 10);
   const double ms1000 = DragStepMs(bench.view, centre, 200);
 
+  const double nudge = NudgeMs(200);
+
   std::printf("drag_step_ms_zoom100: %.3f\n", ms100);
   std::printf("drag_step_ms_zoom1000: %.3f\n", ms1000);
   std::printf("view_peak_mb_zoom100: %.1f\n", mb100);
   std::printf("view_peak_mb_zoom1000: %.1f\n", mb1000);
+  std::printf("nudge_ms_big_background: %.3f\n", nudge);
   std::printf("view_peak_mb_zoom1000_vs_zoom100: %.3f\n", mb100 > 0 ? mb1000 / mb100 : -1.0);
   return 0;
 }

@@ -4,6 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QTranslator>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -34,6 +42,11 @@
 #include "tests/designer/com_host.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/designer_window.h"
+#include "tools/pagina-designer/inspector_panel.h"
+#include "tools/pagina-designer/new_template_dialog.h"
+#include "tools/pagina-designer/print_panel.h"
+#include "tools/pagina-designer/translations.h"
+#include "tools/pagina-designer/values_panel.h"
 
 namespace pagina {
 namespace {
@@ -87,6 +100,10 @@ class DesignerWindowTest : public ::testing::Test {
       asked_ << action;
       return answer_;
     };
+    w_->prompts().confirmOffPage = [this](const QString& text) {
+      offPage_ << text;
+      return printAnyway_;
+    };
     w_->SetSnapToGrid(false);
     w_->show();
     path_ = dir_.filePath("form.tpl");
@@ -127,6 +144,13 @@ class DesignerWindowTest : public ::testing::Test {
     for (BSTR b : {r.ID, r.Desc, r.Value, r.FontName}) SysFreeString(b);
     return g;
   }
+  // An area's geometry without touching the selection.
+  QRectF Peek(const QString& id) {
+    for (const DocumentArea& a : w_->Document()->Areas()) {
+      if (a.id == id) return a.mm;
+    }
+    return {};
+  }
   QString AreaList() {
     BSTR list = nullptr;
     w_->Control()->get_AreaList(&list);
@@ -140,8 +164,9 @@ class DesignerWindowTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString path_;
   DesignerWindow* w_ = nullptr;
-  QStringList warnings_, asked_;
+  QStringList warnings_, asked_, offPage_;
   QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
+  bool printAnyway_ = true;
 };
 
 TEST_F(DesignerWindowTest, MoveAndResizeByMouseAreUndoneAndRedone) {
@@ -545,6 +570,327 @@ TEST_F(DesignerWindowTest, PrintingUsesTheProfileWithItsScaleUnlessOverridden) {
   const double p = InkLeft(plain), s = InkLeft(scaled);
   EXPECT_NEAR(p, 10, 1.5) << "the value starts at the area's left edge";
   EXPECT_NEAR(s, 1.5 * p - 2, 0.3);
+}
+
+
+// ---- the faults users met, and the flows of a new template ----
+
+// Writes a picture file of `w` x `h` pixels at `dpi` (grey with a dark frame).
+QString WritePicture(const QString& path, int w, int h, int dpi, const char* format) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(230, 230, 230));
+  for (int x = 0; x < w; ++x) image.setPixel(x, 0, qRgb(0, 0, 0));
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  EXPECT_TRUE(image.save(path, format));
+  return path;
+}
+
+TEST_F(DesignerWindowTest, ApplyAfterTypingAValueKeepsTheValue) {
+  Open();
+  w_->Select("A1");
+  QTableWidget* table = w_->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  table->item(0, 2)->setText("Li Lei");  // typed into the values panel
+  QApplication::processEvents();
+  EXPECT_EQ(w_->inspector().value->text(), "Li Lei") << "the inspector follows the value";
+  w_->inspector().apply->click();
+  EXPECT_EQ(Area("A1").value, "Li Lei");
+}
+
+TEST_F(DesignerWindowTest, WithNothingSelectedTheInspectorIsDisabled) {
+  Open();
+  designer::Inspector& in = w_->inspector();
+  EXPECT_FALSE(in.apply->isEnabled());
+  EXPECT_FALSE(in.left->isEnabled());
+  EXPECT_FALSE(in.id->isEnabled());
+  w_->Select("A2");
+  EXPECT_TRUE(in.apply->isEnabled());
+  EXPECT_TRUE(in.left->isEnabled());
+  EXPECT_DOUBLE_EQ(in.left->value(), 50);
+  w_->Select("nothing");
+  EXPECT_FALSE(in.apply->isEnabled());
+}
+
+TEST_F(DesignerWindowTest, TheToolbarDoesNotShiftWhenTheUndoLabelChanges) {
+  Open();
+  w_->SetCanModify(true);
+  QToolBar* bar = w_->findChild<QToolBar*>("tools");
+  ASSERT_NE(bar, nullptr);
+  QCheckBox* snap = nullptr;
+  for (QCheckBox* box : bar->findChildren<QCheckBox*>()) {
+    if (box->text().contains("0.5")) snap = box;
+  }
+  ASSERT_NE(snap, nullptr) << "Snap to 0.5 mm is a checkbox";
+  QApplication::processEvents();
+  const QPoint before = snap->mapTo(w_, QPoint());
+  Drag(Px(15, 15), QPoint(20, 10));
+  w_->SetValue("A2", "a long value that makes a long undo label");
+  QApplication::processEvents();
+  EXPECT_EQ(snap->mapTo(w_, QPoint()), before);
+  snap->click();
+  EXPECT_TRUE(w_->SnapToGrid());
+}
+
+TEST_F(DesignerWindowTest, ADamagedFileShowsAndListsWhatWasRead) {
+  QFile f(path_);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  const qsizetype jpeg = bytes.indexOf(QByteArray("\xFF\xD8\xFF", 3));
+  ASSERT_GT(jpeg, 0);
+  bytes[jpeg] = 0;  // the picture block no longer holds a JPEG
+  f.seek(0);
+  f.write(bytes);
+  f.close();
+  EXPECT_FALSE(w_->Open(path_, ""));
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains("form.tpl")) << warnings_[0].toStdString();
+  QTableWidget* table = w_->findChild<QTableWidget*>();
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(1, 0)->text(), "A2");
+  EXPECT_TRUE(w_->FileName().isEmpty()) << "Save must not write over the damaged file";
+}
+
+TEST_F(DesignerWindowTest, IdentifiersWithCommasAndBarsAreRowsOfTheirOwn) {
+  TTemplate t = Form("F3");
+  t.Areas[0]->ID = "A,1";
+  t.Areas[1]->ID = "B|2";
+  SaveTemplateFile(t, path_.toStdString());
+  Open();
+  QTableWidget* table = w_->findChild<QTableWidget*>();
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(0, 0)->text(), "A,1");
+  EXPECT_EQ(table->item(1, 0)->text(), "B|2");
+  table->item(1, 2)->setText("42");
+  QApplication::processEvents();
+  EXPECT_EQ(Area("B|2").value, "42");
+  EXPECT_EQ(Area("A,1").value, "");
+}
+
+TEST_F(DesignerWindowTest, ANewTemplateIsMadeFromAScannedPicture) {
+  // The dialog reads the size from the picture's resolution: 480 x 240 pixels at 200 dpi.
+  designer::NewTemplateDialog dialog(w_);
+  ASSERT_TRUE(dialog.SetPicture(WritePicture(dir_.filePath("cheque.png"), 480, 240, 200, "PNG")));
+  EXPECT_NEAR(dialog.WidthMm(), 480 * 25.4 / 200, 0.1);
+  EXPECT_NEAR(dialog.HeightMm(), 240 * 25.4 / 200, 0.1);
+  EXPECT_EQ(dialog.Name(), "cheque");
+  ASSERT_TRUE(dialog.Form());
+  EXPECT_TRUE(dialog.Form()->jpeg.startsWith("\xFF\xD8")) << "PNG converted to JPEG";
+  EXPECT_FALSE(dialog.SetPicture(path_)) << "a template file is no picture";
+  EXPECT_FALSE(dialog.Message().isEmpty());
+
+  ASSERT_TRUE(w_->NewFromPicture(dir_.filePath("cheque.png"), 200, 100, "Cheque"))
+      << warnings_.join("\n").toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(w_->IsModified());
+  EXPECT_TRUE(w_->windowTitle().contains("Cheque"));
+
+  // Draw an area with the mouse, then a second by a click.
+  w_->SetDrawMode(true);
+  Mouse(QEvent::MouseButtonPress, Px(10, 20), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Px(40, 30), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Px(60, 30), Qt::NoButton);
+  EXPECT_FALSE(w_->DrawMode()) << "back to selecting";
+  EXPECT_EQ(AreaList(), "A1|");
+  const Geo a1 = Area("A1");
+  EXPECT_NEAR(a1.left, 10, 2 * MmPerPx());
+  EXPECT_NEAR(a1.width, 50, 2 * MmPerPx());
+  EXPECT_NEAR(a1.height, 10, 2 * 100.0 / w_->Image()->height());
+  EXPECT_EQ(w_->UndoLabel(), "Draw an area");
+  w_->SetDrawMode(true);
+  Mouse(QEvent::MouseButtonPress, Px(100, 50), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Px(100, 50), Qt::NoButton);
+  EXPECT_EQ(AreaList(), "A1|,A2|");
+
+  const QString saved = dir_.filePath("new.tpl");
+  ASSERT_TRUE(w_->Save(saved));
+  EXPECT_FALSE(w_->IsModified());
+  TTemplate back;
+  LoadTemplateFile(back, saved.toStdString(), "");
+  EXPECT_DOUBLE_EQ(back.Width, 200);
+  EXPECT_EQ(back.ID, "Cheque");
+  ASSERT_EQ(back.Areas.size(), 2u);
+  EXPECT_EQ(back.Picture.HeaderSize(), (std::pair<int32_t, int32_t>{480, 240}));
+
+  // A picture that cannot be read is refused with the reason.
+  EXPECT_FALSE(w_->NewFromPicture(dir_.filePath("missing.png"), 200, 100, "X"));
+  EXPECT_EQ(warnings_.size(), 1);
+}
+
+TEST_F(DesignerWindowTest, AreasAreDuplicatedDeletedAndTheStepsUndone) {
+  Open();
+  w_->Select("A1");
+  EXPECT_EQ(w_->DuplicateSelected(), 1);
+  EXPECT_EQ(AreaList(), "A1|Payee,A2|Amount,A3|Payee");
+  const Geo copy = Area("A3");
+  EXPECT_DOUBLE_EQ(copy.left, 15);
+  EXPECT_DOUBLE_EQ(copy.top, 15);
+  w_->Select("A2");
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(AreaList(), "A1|Payee,A3|Payee");
+  EXPECT_TRUE(w_->IsModified());
+  w_->Undo();
+  EXPECT_EQ(AreaList(), "A1|Payee,A2|Amount,A3|Payee");
+  w_->Undo();
+  EXPECT_EQ(AreaList(), "A1|Payee,A2|Amount");
+  EXPECT_FALSE(w_->IsModified());
+  w_->Redo();
+  w_->Redo();
+  EXPECT_EQ(AreaList(), "A1|Payee,A3|Payee");
+}
+
+TEST_F(DesignerWindowTest, TheSelectionIsAlignedSizedAndAllAreasMoved) {
+  Open();
+  w_->SetCanModify(true);
+  w_->Select("A1");
+  Mouse(QEvent::MouseButtonPress, Px(52, 15), Qt::LeftButton, Qt::ShiftModifier);
+  Mouse(QEvent::MouseButtonRelease, Px(52, 15), Qt::NoButton, Qt::ShiftModifier);
+  // Right edges: r = max(10 + 20, 50 + 5) = 55.
+  w_->AlignSelected(dtRight);
+  EXPECT_DOUBLE_EQ(Peek("A1").left(), 35);
+  EXPECT_DOUBLE_EQ(Peek("A2").left(), 50);
+  w_->SameWidth();  // the primary area (A2, clicked last) gives its width
+  EXPECT_DOUBLE_EQ(Peek("A1").width(), 5);
+  w_->MoveAll(2, -1);
+  EXPECT_DOUBLE_EQ(Peek("A1").left(), 37);
+  EXPECT_DOUBLE_EQ(Peek("A2").top(), 9);
+  EXPECT_EQ(w_->UndoLabel(), "Move all areas");
+  w_->Undo();
+  w_->Undo();
+  w_->Undo();
+  EXPECT_DOUBLE_EQ(Area("A1").left, 10);
+  EXPECT_DOUBLE_EQ(Area("A1").width, 20);
+  EXPECT_FALSE(w_->IsModified());
+}
+
+TEST_F(DesignerWindowTest, NoFileIsWrittenWhileEditing) {
+  Open();
+  const QString watched = dir_.filePath("tmp");
+  ASSERT_TRUE(QDir().mkpath(watched));
+  const QByteArray tmpBefore = qgetenv("TMPDIR");
+  qputenv("TMPDIR", watched.toUtf8());
+  const QDateTime stamp = QFileInfo(path_).lastModified();
+  w_->SetCanModify(true);
+  Drag(Px(15, 15), QPoint(10, 5));
+  Key(Qt::Key_Right);
+  w_->SetValue("A2", "42");
+  w_->Undo();
+  w_->Undo();
+  w_->Redo();
+  qputenv("TMPDIR", tmpBefore);
+  EXPECT_TRUE(QDir(watched).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  EXPECT_EQ(QFileInfo(path_).lastModified(), stamp);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"form.tpl"});
+}
+
+TEST_F(DesignerWindowTest, ZoomIsShownInPerCentFitsAndFollowsThePointer) {
+  Open();
+  w_->ZoomFit();
+  EXPECT_EQ(w_->Document()->Zoom(), 100);
+  w_->ZoomActualSize();
+  EXPECT_NEAR(w_->ZoomPercent(), 100, 1);
+  QLabel* label = w_->findChild<QLabel*>("zoom");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QString("%1 %").arg(w_->ZoomPercent()));
+
+  // Ctrl+wheel zooms in at the pointer: the millimetre under it stays under it.
+  w_->ZoomFit();
+  QScrollArea* frame = w_->findChild<QScrollArea*>("ShowFrame1");
+  ASSERT_NE(frame, nullptr);
+  const QPoint inViewport = Px(150, 50) + w_->Image()->pos();
+  int zoom = w_->Document()->Zoom();
+  for (int step = 0; step < 4; ++step) {
+    const QPoint at = inViewport - w_->Image()->pos();  // the pointer stays where it is
+    QWheelEvent wheel(QPointF(at), QPointF(w_->Image()->mapToGlobal(at)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(w_->Image(), &wheel);
+    EXPECT_EQ(w_->Document()->Zoom(), qRound(zoom * DesignerWindow::kZoomFactor));
+    zoom = w_->Document()->Zoom();
+  }
+  // The image point under the pointer now (where the scroll range allows: the form's top
+  // cannot come down from the viewport's top).
+  const QPoint now = inViewport - w_->Image()->pos();
+  EXPECT_NEAR(now.x() * 200.0 / w_->Image()->width(), 150, 0.5);
+  const QScrollBar* down = frame->verticalScrollBar();
+  if (down->value() > 0 && down->value() < down->maximum()) {
+    EXPECT_NEAR(now.y() * 100.0 / w_->Image()->height(), 50, 0.5);
+  }
+}
+
+TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
+  // A 240 mm cheque: wider than A4 in portrait (210 mm), not in landscape (297 mm).
+  TTemplate t = Form("CHQ");
+  t.Width = 240;
+  SaveTemplateFile(t, path_.toStdString());
+  Open();
+  w_->SetValue("A1", "Li Lei");
+  designer::PrintPanel* panel = w_->Printing();
+  panel->SetPrinter("");  // the current printer (A4)
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  panel->SetLandscape(false);
+  panel->ShowPreview();
+  designer::PreviewDialog* preview = panel->Preview();
+  EXPECT_FALSE(preview->Page().isNull());
+  EXPECT_TRUE(preview->Warning().contains("240")) << preview->Warning().toStdString();
+  EXPECT_GT(preview->Page().height(), preview->Page().width()) << "a portrait page";
+
+  // Printing asks first; declined, nothing is printed.
+  printAnyway_ = false;
+  EXPECT_FALSE(w_->Print());
+  ASSERT_EQ(offPage_.size(), 1);
+  EXPECT_TRUE(offPage_[0].contains("240"));
+
+  panel->SetLandscape(true);
+  panel->ShowPreview();
+  EXPECT_TRUE(preview->Warning().isEmpty()) << preview->Warning().toStdString();
+  EXPECT_GT(preview->Page().width(), preview->Page().height());
+  EXPECT_TRUE(panel->OffPageWarning().isEmpty());
+  // The proof shows the value's ink starting at the area's left edge, 10 mm from the paper's.
+  const QImage page = preview->Page();
+  int leftmost = page.width();
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < leftmost; ++x) {
+      if (qGray(page.pixel(x, y)) < 100) leftmost = x;
+    }
+  }
+  EXPECT_NEAR(leftmost * 297.0 / page.width(), 10, 1.5);
+}
+
+TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {
+  struct Case {
+    const char* locale;
+    const char* variant;
+    const char* fileMenu;
+  };
+  for (const Case& c : {Case{"zh_CN", "zh_CN", "文件"}, Case{"zh_TW", "zh_TW", "檔案"}}) {
+    EXPECT_EQ(designer::InstallTranslators(*qApp, QLocale(c.locale)), c.variant);
+    ComPtr<IPrintedFormX> ctl;
+    ASSERT_EQ(CreateInstanceByName(kProgId, IID_IPrintedFormX, ctl.OutVoid()), S_OK);
+    ComPtr<IWidgetWindow> widget;
+    QWidget* form = nullptr;
+    ASSERT_EQ(ctl.As(IID_IWidgetWindow, &widget), S_OK);
+    ASSERT_EQ(widget->GetWidget(&form), S_OK);
+    {
+      DesignerWindow chinese(ctl, form);
+      QStringList menus;
+      for (QAction* a : chinese.menuBar()->actions()) menus << a->text();
+      EXPECT_TRUE(menus.join(" ").contains(QString::fromUtf8(c.fileMenu)))
+          << menus.join(" ").toStdString();
+      EXPECT_NE(chinese.windowTitle(), "Pagina designer");
+      for (QAction* a : chinese.menuBar()->actions()) {
+        EXPECT_FALSE(a->text().contains("&Edit")) << "untranslated: " << a->text().toStdString();
+      }
+      // Qt's own texts follow: a dialog button.
+      EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    }
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(t);
+      delete t;
+    }
+  }
+  EXPECT_EQ(designer::InstallTranslators(*qApp, QLocale("de_DE")), "");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ QDoubleSpinBox* MmField(double low, double high, double value) {
   box->setRange(low, high);
   box->setDecimals(2);
   box->setSingleStep(0.5);
-  box->setSuffix(" mm");
+  box->setSuffix(QStringLiteral(" mm"));
   box->setValue(value);
   return box;
 }
@@ -20,7 +20,7 @@ QDoubleSpinBox* MmField(double low, double high, double value) {
 }  // namespace
 
 QString DescribeCorrection(const PrintCorrection& c) {
-  return QString("horizontal offset %1 mm, vertical offset %2 mm, scale %3 x %4")
+  return CalibrationDialog::tr("horizontal offset %1 mm, vertical offset %2 mm, scale %3 x %4")
       .arg(c.OffsetHmm, 0, 'f', 3)
       .arg(c.OffsetVmm, 0, 'f', 3)
       .arg(c.ScaleX, 0, 'f', 4)
@@ -29,38 +29,38 @@ QString DescribeCorrection(const PrintCorrection& c) {
 
 CalibrationDialog::CalibrationDialog(CalibrationHost host, QWidget* parent)
     : QDialog(parent), host_(std::move(host)) {
-  setWindowTitle("Calibrate the printer");
+  setWindowTitle(tr("Calibrate the printer"));
   auto* layout = new QVBoxLayout(this);
   printer_ = new QLabel;
   layout->addWidget(printer_);
 
   layout->addWidget(new QLabel(
-      "1. Print the calibration page on the paper you print forms on. It shows a vertical "
-      "line 10 mm from the form's left edge and a horizontal line 10 mm below its top edge."));
-  auto* print = new QPushButton("Print the calibration page");
+      tr("1. Print the calibration page on the paper you print forms on. It shows a vertical "
+      "line 10 mm from the form's left edge and a horizontal line 10 mm below its top edge.")));
+  auto* print = new QPushButton(tr("Print the calibration page"));
   layout->addWidget(print);
   printedWithText_ = new QLabel;
   layout->addWidget(printedWithText_);
 
-  layout->addWidget(new QLabel("2. Measure on the paper and type what you read:"));
+  layout->addWidget(new QLabel(tr("2. Measure on the paper and type what you read:")));
   auto* form = new QFormLayout;
   left_ = MmField(-100, 500, kCalibrationLineMm);
   top_ = MmField(-100, 500, kCalibrationLineMm);
-  rulers_ = new QCheckBox("I also measured the length of the rulers");
+  rulers_ = new QCheckBox(tr("I also measured the length of the rulers"));
   horizontal_ = MmField(kHorizontalRulerMm / 2, kHorizontalRulerMm * 2, kHorizontalRulerMm);
   vertical_ = MmField(kVerticalRulerMm / 2, kVerticalRulerMm * 2, kVerticalRulerMm);
-  form->addRow("Vertical line from the left paper edge", left_);
-  form->addRow("Horizontal line from the top paper edge", top_);
+  form->addRow(tr("Vertical line from the left paper edge"), left_);
+  form->addRow(tr("Horizontal line from the top paper edge"), top_);
   form->addRow(rulers_);
-  form->addRow("Length of the 0 to 20 ruler (200 mm)", horizontal_);
-  form->addRow("Length of the 0 to 8 ruler (80 mm)", vertical_);
+  form->addRow(tr("Length of the 0 to 20 ruler (200 mm)"), horizontal_);
+  form->addRow(tr("Length of the 0 to 8 ruler (80 mm)"), vertical_);
   layout->addLayout(form);
 
-  layout->addWidget(new QLabel("3. The correction that puts the form where it belongs:"));
+  layout->addWidget(new QLabel(tr("3. The correction that puts the form where it belongs:")));
   result_ = new QLabel;
   result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(result_);
-  save_ = new QPushButton("Save to the printer's profile");
+  save_ = new QPushButton(tr("Save to the printer's profile"));
   layout->addWidget(save_);
   message_ = new QLabel;
   message_->setWordWrap(true);
@@ -85,11 +85,11 @@ void CalibrationDialog::Start() {
 bool CalibrationDialog::Print() {
   const PrintCorrection correction = host_.correction();
   if (!host_.printPage(correction)) {
-    message_->setText("The calibration page was not printed.");
+    message_->setText(tr("The calibration page was not printed."));
     return false;
   }
   printedWith_ = correction;
-  message_->setText("The calibration page was printed on " + host_.printer() + ".");
+  message_->setText(tr("The calibration page was printed on %1.").arg(host_.printer()));
   Update();
   return true;
 }
@@ -124,9 +124,9 @@ std::optional<PrintCorrection> CalibrationDialog::Result() const {
 }
 
 void CalibrationDialog::Update() {
-  printer_->setText("Printer: " + host_.printer());
-  printedWithText_->setText("The page is printed with the correction in force: " +
-                            DescribeCorrection(printedWith_) + ".");
+  printer_->setText(tr("Printer: %1").arg(host_.printer()));
+  printedWithText_->setText(tr("The page is printed with the correction in force: %1.")
+                                .arg(DescribeCorrection(printedWith_)));
   horizontal_->setEnabled(rulers_->isChecked());
   vertical_->setEnabled(rulers_->isChecked());
   try {
@@ -142,16 +142,16 @@ bool CalibrationDialog::Save() {
   const std::optional<PrintCorrection> result = Result();
   const QString printer = host_.printer();
   if (!result || printer.isEmpty()) {
-    message_->setText(printer.isEmpty() ? "Choose a printer first." : result_->text());
+    message_->setText(printer.isEmpty() ? tr("Choose a printer first.") : result_->text());
     return false;
   }
   try {
     ProfileStore store(DefaultProfilePath());
     store.Save(printer.toStdString(), *result);
-    message_->setText("Saved for " + printer + " in " + QString::fromStdString(store.Path()) +
-                      ". Printing from the designer now uses it.");
+    message_->setText(tr("Saved for %1 in %2. Printing from the designer now uses it.")
+                          .arg(printer, QString::fromStdString(store.Path())));
   } catch (const ProfileError& e) {
-    message_->setText("Not saved: " + QString::fromStdString(e.what()));
+    message_->setText(tr("Not saved: %1").arg(QString::fromStdString(e.what())));
     return false;
   }
   if (host_.saved) host_.saved();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -27,6 +28,8 @@ struct CalibrationHost {
 };
 
 class CalibrationDialog : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(CalibrationDialog)
+
  public:
   CalibrationDialog(CalibrationHost host, QWidget* parent);
 

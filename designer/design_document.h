@@ -1,0 +1,133 @@
+// The editing face of the template control for a designer program in the same process: the
+// document the control's view shows, with an in-memory undo stack of template states, area
+// editing beyond the control's members (add, delete, duplicate, a template from a scanned
+// form), the layout results (which values overflow) and a preview of the printed page.
+//
+// Like IWidgetWindow it is private to this project: it is reached by QueryInterface on the
+// control (IID_IDesignDocument) and is not part of the control's type library; hosts that do
+// not ask for it see the control exactly as before. Its members are plain C++ (Qt types
+// cross, both sides use the same Qt libraries) and every call runs inside the library, next
+// to the engine state the control owns.
+//
+// Threading: the control's thread only, as every member of the control.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+#include "platform/com/interfaces.h"
+
+namespace pagina {
+
+// One area as the document lists it.
+struct DocumentArea {
+  QString id;
+  QString desc;
+  QString value;
+  QRectF mm;           // left, top, width, height in millimetres
+  bool selected = false;
+  bool overflow = false;  // the last layout found no size down to 2 mm for the value
+};
+
+// What a preview of the printed page shows.
+struct PagePreview {
+  QImage page;              // the whole page at a reduced resolution; null on failure
+  double pageWidthMm = 0;   // the page in the chosen orientation
+  double pageHeightMm = 0;
+  bool fits = true;         // the form lies wholly on the page
+  QString error;            // why there is no page (the printer's message), else empty
+};
+
+// The print settings a preview or a fit check uses.
+struct PreviewSettings {
+  QString printer;
+  bool landscape = false;
+  double offsetHmm = 0;
+  double offsetVmm = 0;
+  double scaleX = 1;
+  double scaleY = 1;
+  int32_t placement = 0;  // TxAlign
+};
+
+struct IDesignDocument : ts::com::IUnknown {
+  // --- undo stack ---
+  // Records the current state of the template as the state to return to by undoing the edit
+  // that follows, labelled `label`. A mergeable checkpoint directly after another mergeable
+  // one with the same label adds nothing (a run of arrow-key nudges is one step). Clears the
+  // redo steps. Nothing without a template.
+  virtual void Checkpoint(const QString& label, bool mergeable = false) = 0;
+  // Ends a run of mergeable checkpoints.
+  virtual void EndMerge() = 0;
+  virtual bool CanUndo() const = 0;
+  virtual bool CanRedo() const = 0;
+  virtual QString UndoLabel() const = 0;
+  virtual QString RedoLabel() const = 0;
+  // Steps back or forward (steps that would change nothing are skipped). Returns whether the
+  // template changed.
+  virtual bool Undo() = 0;
+  virtual bool Redo() = 0;
+  // Forgets every step and takes the current template as the saved one (after a load).
+  virtual void ResetHistory() = 0;
+  // The current template is what the file holds now (after a save).
+  virtual void MarkSaved() = 0;
+  // Whether the template differs from the saved one (values typed into areas do not count:
+  // template files do not carry them).
+  virtual bool IsModified() const = 0;
+
+  // --- areas ---
+  virtual bool HasTemplate() const = 0;
+  virtual std::vector<DocumentArea> Areas() const = 0;
+  // Fills the value of the area at `index` (identifiers may repeat or hold any character),
+  // lays it out and redraws. Out-of-range indexes do nothing.
+  virtual void SetValueAt(int index, const QString& value) = 0;
+  // Makes the area at `index` the only selected one (-1: none) and redraws.
+  virtual void SelectIndex(int index) = 0;
+  // Adds an area with the template's font at `mm`, selects it and returns its index. The
+  // identifier is the first free one of "A1", "A2", ...
+  virtual int AddArea(const QRectF& mm) = 0;
+  // Deletes the selected areas; returns how many.
+  virtual int DeleteSelected() = 0;
+  // Copies the selected areas 5 mm right and down (kept on the form), with fresh
+  // identifiers, and selects the copies; returns how many.
+  virtual int DuplicateSelected() = 0;
+  // Replaces the template by a new one: the JPEG `jpeg` as its picture, widthMm x heightMm,
+  // the name as its identifier and description, no areas. Clears the undo stack; the new
+  // template counts as not saved. Throws std::exception with the reason for a picture that
+  // is not a decodable JPEG or a size that is not positive.
+  virtual void NewTemplate(const QByteArray& jpeg, double widthMm, double heightMm,
+                           const QString& name) = 0;
+
+  // --- view ---
+  // Drags put moved edges on this grid (0: off).
+  virtual void SetSnap(double gridMm) = 0;
+  // The zoom in percent of the fitted size, and setting it (any value from 10 to 1000)
+  // keeping the image point `anchor` under the pointer.
+  virtual int32_t Zoom() const = 0;
+  virtual void SetZoom(int32_t zoom, QPoint anchor) = 0;
+  // Tints the areas whose values overflow.
+  virtual void SetMarkOverflow(bool on) = 0;
+  // The labels of the undo steps that mouse drags in the view record.
+  virtual void SetDragLabels(const QString& move, const QString& resize) = 0;
+
+  // --- printing ---
+  // The proof of the page the print settings give (background, frames, values), scaled
+  // down to at most `maxSide` pixels (no picture for 0), and whether the form fits the page.
+  virtual PagePreview Preview(const PreviewSettings& settings, int maxSide) = 0;
+  // Prints one copy of the filled template with these settings (scale included). Throws
+  // std::exception with the printer's reason; nothing without a template.
+  virtual void Print(const PreviewSettings& settings) = 0;
+  // Prints the calibration page with these settings' offsets and scale. Throws as Print.
+  virtual void PrintCalibration(const PreviewSettings& settings) = 0;
+
+ protected:
+  ~IDesignDocument() = default;
+};
+constexpr ts::com::IID IID_IDesignDocument =
+    ts::com::MakeGuid("{9B3F2C61-4E7A-4D85-B0C2-6A1D8E5F3B47}");
+
+}  // namespace pagina

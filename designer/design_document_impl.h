@@ -1,0 +1,77 @@
+// The implementation of IDesignDocument over the control's design view. The control owns one
+// and hands it out through QueryInterface; its reference count is the control's.
+//
+// Threading: the control's thread only.
+#pragma once
+
+#include <optional>
+
+#include "designer/design_document.h"
+#include "designer/template_history.h"
+#include "designer/uShowFrame.h"
+
+namespace pagina {
+
+// The font a new template's areas start with, and its size index.
+inline constexpr const char* kNewTemplateFont = "SimSun";
+inline constexpr int32_t kNewTemplateFontSize = 5;
+
+class TDesignDocument final : public IDesignDocument {
+ public:
+  // `outer` counts the references (the control); `view` must outlive the document.
+  TDesignDocument(ts::com::IUnknown& outer, TShowFrame& view);
+  ~TDesignDocument();
+  TDesignDocument(const TDesignDocument&) = delete;
+  TDesignDocument& operator=(const TDesignDocument&) = delete;
+
+  ts::com::HRESULT QueryInterface(ts::com::REFIID iid, void** object) override;
+  ts::com::ULONG AddRef() override;
+  ts::com::ULONG Release() override;
+
+  void Checkpoint(const QString& label, bool mergeable = false) override;
+  void EndMerge() override;
+  bool CanUndo() const override;
+  bool CanRedo() const override;
+  QString UndoLabel() const override;
+  QString RedoLabel() const override;
+  bool Undo() override;
+  bool Redo() override;
+  void ResetHistory() override;
+  void MarkSaved() override;
+  bool IsModified() const override;
+  bool HasTemplate() const override;
+  std::vector<DocumentArea> Areas() const override;
+  void SetValueAt(int index, const QString& value) override;
+  void SelectIndex(int index) override;
+  int AddArea(const QRectF& mm) override;
+  int DeleteSelected() override;
+  int DuplicateSelected() override;
+  void NewTemplate(const QByteArray& jpeg, double widthMm, double heightMm,
+                   const QString& name) override;
+  void SetSnap(double gridMm) override;
+  int32_t Zoom() const override;
+  void SetZoom(int32_t zoom, QPoint anchor) override;
+  void SetMarkOverflow(bool on) override;
+  PagePreview Preview(const PreviewSettings& settings, int maxSide) override;
+  void Print(const PreviewSettings& settings) override;
+  void PrintCalibration(const PreviewSettings& settings) override;
+  void SetDragLabels(const QString& move, const QString& resize) override {
+    moveLabel_ = move;
+    resizeLabel_ = resize;
+  }
+
+ private:
+  TTemplate* T() const;  // the template when it can be edited (positive size), else null
+  TemplateState Capture() const;
+  void Restore(const TemplateState& state);
+  AnsiString FreeId() const;
+
+  ts::com::IUnknown& outer_;
+  TShowFrame& view_;
+  TemplateHistory history_;
+  std::optional<TemplateState> saved_;
+  QString moveLabel_ = QStringLiteral("Move");
+  QString resizeLabel_ = QStringLiteral("Resize");
+};
+
+}  // namespace pagina

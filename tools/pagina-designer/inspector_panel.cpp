@@ -1,0 +1,161 @@
+#include "tools/pagina-designer/inspector_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cmath>
+#include <initializer_list>
+
+#include "tools/pagina-designer/control_text.h"
+
+namespace pagina::designer {
+
+using namespace ts::com;  // NOLINT
+using namespace pagina::com;
+
+namespace {
+
+constexpr double kEpsilon = 1e-6;
+
+QDoubleSpinBox* MmBox() {
+  auto* box = new QDoubleSpinBox;
+  box->setRange(-1000, 1000);
+  box->setDecimals(3);
+  box->setSuffix(QStringLiteral(" mm"));
+  return box;
+}
+
+}  // namespace
+
+InspectorPanel::InspectorPanel(IPrintedFormX* control, QWidget* parent)
+    : QWidget(parent), ctl_(control) {
+  auto* form = new QFormLayout(this);
+  Inspector& in = in_;
+  in.id = new QLineEdit;
+  in.desc = new QLineEdit;
+  in.type = new QComboBox;
+  in.type->addItems({tr("single line"), tr("several lines"), tr("one character per cell")});
+  in.align = new QComboBox;
+  in.align->addItems({tr("left"), tr("right"), tr("centre")});
+  in.left = MmBox();
+  in.top = MmBox();
+  in.width = MmBox();
+  in.height = MmBox();
+  in.value = new QLineEdit;
+  in.splitCount = new QSpinBox;
+  in.splitCount->setRange(0, 100);
+  in.wordsPerLine = new QSpinBox;
+  in.wordsPerLine->setRange(0, 1000);
+  in.lineCount = new QSpinBox;
+  in.lineCount->setRange(0, 100);
+  in.isPrint = new QCheckBox(tr("printed"));
+  in.autoWrap = new QCheckBox(tr("wrap automatically"));
+  in.font = new QLineEdit;
+  in.maxFontSize = new QSpinBox;
+  in.maxFontSize->setRange(0, 13);
+  in.maxFontSize->setToolTip(tr("0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)"));
+  form->addRow(tr("ID"), in.id);
+  form->addRow(tr("Description"), in.desc);
+  form->addRow(tr("Kind"), in.type);
+  form->addRow(tr("Alignment"), in.align);
+  form->addRow(tr("Left"), in.left);
+  form->addRow(tr("Top"), in.top);
+  form->addRow(tr("Width"), in.width);
+  form->addRow(tr("Height"), in.height);
+  form->addRow(tr("Value"), in.value);
+  form->addRow(tr("Cells"), in.splitCount);
+  form->addRow(tr("Characters per line"), in.wordsPerLine);
+  form->addRow(tr("Lines"), in.lineCount);
+  form->addRow(QString(), in.isPrint);
+  form->addRow(QString(), in.autoWrap);
+  form->addRow(tr("Font face"), in.font);
+  form->addRow(tr("Largest size"), in.maxFontSize);
+  in.apply = new QPushButton(tr("Apply to the selected area"));
+  form->addRow(in.apply);
+  connect(in.apply, &QPushButton::clicked, this, [this] {
+    if (applyRequested) applyRequested();
+  });
+  Refresh();
+}
+
+void InspectorPanel::Refresh() {
+  AreaRecord rec;
+  int32_t count = 0;
+  ctl_->get_SelectCount(&count);
+  if (count > 0 && Failed(ctl_->get_SelectedArea(&rec.r))) count = 0;
+  const TxArea& r = rec.r;  // an empty record with nothing selected
+  Inspector& in = in_;
+  in.id->setText(Q(r.ID));
+  in.desc->setText(Q(r.Desc));
+  in.type->setCurrentIndex(count > 0 ? r.AreaType : -1);
+  in.align->setCurrentIndex(count > 0 ? r.Align : -1);
+  in.left->setValue(r.Left);
+  in.top->setValue(r.Top);
+  in.width->setValue(r.Width);
+  in.height->setValue(r.Height);
+  in.value->setText(Q(r.Value));
+  in.splitCount->setValue(r.SplitCount);
+  in.wordsPerLine->setValue(r.WordsPerLine);
+  in.lineCount->setValue(r.LineCount);
+  in.isPrint->setChecked(r.IsPrint != 0);
+  in.autoWrap->setChecked(r.IsAutoWrap != 0);
+  in.font->setText(Q(r.FontName));
+  in.maxFontSize->setValue(r.MaxFontSize);
+  // Fields shown for nothing would be zeros the user could "apply".
+  for (QWidget* w : std::initializer_list<QWidget*>{in.left, in.top, in.width, in.height,
+                                                    in.font, in.maxFontSize, in.apply}) {
+    w->setEnabled(count > 0);
+  }
+  // With several areas selected, Apply changes only the position, size and font fields the
+  // user edits; identities and values stay each area's own.
+  for (QWidget* w : std::initializer_list<QWidget*>{in.id, in.desc, in.type, in.align, in.value,
+                                                    in.splitCount, in.wordsPerLine,
+                                                    in.lineCount, in.isPrint, in.autoWrap}) {
+    w->setEnabled(count == 1);
+  }
+  in.apply->setText(count > 1 ? tr("Apply to the %1 selected areas").arg(count)
+                              : tr("Apply to the selected area"));
+}
+
+int InspectorPanel::Apply() {
+  const Inspector& in = in_;
+  AreaRecord before;
+  int32_t count = 0;
+  ctl_->get_SelectCount(&count);
+  if (count == 0 || Failed(ctl_->get_SelectedArea(&before.r))) return 0;
+  const bool several = count > 1;
+  Bstr id = B(in.id->text()), desc = B(in.desc->text()),
+       value = B(several ? QStringLiteral("nochange") : in.value->text()),
+       font = B(several && in.font->text() == Q(before.r.FontName) ? QString() : in.font->text());
+  // Several areas: a field left as shown keeps each area's own (negative numbers and an
+  // empty font face mean "unchanged" to the control).
+  auto field = [several](double shown, double edited) {
+    return several && std::fabs(shown - edited) < kEpsilon ? -1.0 : edited;
+  };
+  TxArea r{};
+  r.ID = id.Get();
+  r.Desc = desc.Get();
+  r.AreaType = in.type->currentIndex();
+  r.Align = in.align->currentIndex();
+  r.WordsPerLine = in.wordsPerLine->value();
+  r.LineCount = in.lineCount->value();
+  r.Left = field(before.r.Left, in.left->value());
+  r.Top = field(before.r.Top, in.top->value());
+  r.Width = field(before.r.Width, in.width->value());
+  r.Height = field(before.r.Height, in.height->value());
+  r.Value = value.Get();
+  r.SplitCount = in.splitCount->value();
+  r.IsPrint = in.isPrint->isChecked() ? VARIANT_TRUE : VARIANT_FALSE;
+  r.FontName = font.Get();
+  r.MaxFontSize =
+      several && in.maxFontSize->value() == before.r.MaxFontSize ? -1 : in.maxFontSize->value();
+  r.IsAutoWrap = in.autoWrap->isChecked() ? VARIANT_TRUE : VARIANT_FALSE;
+  if (Failed(ctl_->put_SelectedArea(r))) return 0;
+  return count;
+}
+
+}  // namespace pagina::designer

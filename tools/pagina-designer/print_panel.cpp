@@ -1,0 +1,249 @@
+#include "tools/pagina-designer/print_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "render/calibration_profile.h"
+#include "tools/pagina-designer/calibration_dialog.h"
+
+namespace pagina::designer {
+
+using namespace ts::com;  // NOLINT
+
+namespace {
+
+QDoubleSpinBox* MmBox() {
+  auto* box = new QDoubleSpinBox;
+  box->setRange(-1000, 1000);
+  box->setDecimals(3);
+  box->setSuffix(QStringLiteral(" mm"));
+  return box;
+}
+
+constexpr int kPreviewSide = 900;  // pixels of the preview's longer side
+
+}  // namespace
+
+// ---- preview ----
+
+PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(tr("Print preview"));
+  auto* layout = new QVBoxLayout(this);
+  warning_ = new QLabel;
+  warning_->setWordWrap(true);
+  warning_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+  picture_ = new QLabel;
+  picture_->setAlignment(Qt::AlignCenter);
+  picture_->setStyleSheet(QStringLiteral("background: #808080; padding: 8px"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(warning_);
+  layout->addWidget(picture_, 1);
+  layout->addWidget(buttons);
+}
+
+void PreviewDialog::Show(const PagePreview& p, double formWidthMm, double formHeightMm) {
+  page_ = p.page;
+  if (!p.error.isEmpty()) {
+    warning_->setText(tr("No preview: %1").arg(p.error));
+  } else if (!p.fits) {
+    warning_->setText(tr("The form (%1 x %2 mm) does not fit the page (%3 x %4 mm) in this "
+                         "orientation and with these offsets: what lies off the page will "
+                         "not be printed.")
+                          .arg(formWidthMm, 0, 'f', 1)
+                          .arg(formHeightMm, 0, 'f', 1)
+                          .arg(p.pageWidthMm, 0, 'f', 1)
+                          .arg(p.pageHeightMm, 0, 'f', 1));
+  } else {
+    warning_->clear();
+  }
+  warning_->setVisible(!warning_->text().isEmpty());
+  QImage shown = page_.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  picture_->setPixmap(QPixmap::fromImage(shown));
+  show();
+  raise();
+}
+
+QString PreviewDialog::Warning() const { return warning_->isVisible() ? warning_->text() : QString(); }
+
+// ---- panel ----
+
+PrintPanel::PrintPanel(com::IPrintedFormX* control, IDesignDocument* document, PrintHost host,
+                       QWidget* parent)
+    : QWidget(parent), ctl_(control), doc_(document), host_(std::move(host)) {
+  auto* form = new QFormLayout(this);
+  printer_ = new QComboBox;
+  printer_->setEditable(true);
+  printer_->addItems(QPrinterInfo::availablePrinterNames());
+  printer_->setCurrentText(QPrinterInfo::defaultPrinterName());
+  useProfile_ = new QCheckBox(tr("use the printer's calibration"));
+  useProfile_->setChecked(true);
+  profileText_ = new QLabel;
+  profileText_->setWordWrap(true);
+  offsetH_ = MmBox();
+  offsetV_ = MmBox();
+  offsetH_->setToolTip(tr("A positive value moves the print to the left"));
+  offsetV_->setToolTip(tr("A positive value moves the print up"));
+  orientation_ = new QComboBox;
+  orientation_->addItems({tr("portrait"), tr("landscape")});
+  placement_ = new QComboBox;
+  placement_->addItems({tr("left"), tr("right"), tr("centre")});
+  printBack_ = new QCheckBox(tr("print the background picture"));
+  connect(printBack_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!showing_ && host_.printBackChanged) host_.printBackChanged(on);
+  });
+  form->addRow(tr("Printer"), printer_);
+  form->addRow(QString(), useProfile_);
+  form->addRow(profileText_);
+  form->addRow(tr("Horizontal offset"), offsetH_);
+  form->addRow(tr("Vertical offset"), offsetV_);
+  form->addRow(tr("Orientation"), orientation_);
+  form->addRow(tr("Placement"), placement_);
+  form->addRow(QString(), printBack_);
+  auto* buttons = new QHBoxLayout;
+  auto* preview = new QPushButton(tr("Preview..."));
+  auto* print = new QPushButton(tr("Print"));
+  auto* calibrate = new QPushButton(tr("Calibrate..."));
+  buttons->addWidget(preview);
+  buttons->addWidget(print);
+  buttons->addWidget(calibrate);
+  form->addRow(buttons);
+  preview_ = new PreviewDialog(this);
+  connect(preview, &QPushButton::clicked, this, [this] { ShowPreview(); });
+  connect(print, &QPushButton::clicked, this, [this] { Print(); });
+  calibration_ = new CalibrationDialog(
+      {[this] { return printer_->currentText(); }, [this] { return CorrectionInForce(); },
+       [this](const PrintCorrection& c) { return PrintCalibrationPage(c); },
+       [this] {
+         useProfile_->setChecked(true);
+         Refresh();
+       }},
+      this);
+  connect(calibrate, &QPushButton::clicked, this, [this] { calibration_->Start(); });
+  connect(printer_, &QComboBox::currentTextChanged, this, [this] { Refresh(); });
+  connect(useProfile_, &QCheckBox::toggled, this, [this] { Refresh(); });
+  Refresh();
+}
+
+void PrintPanel::Refresh() {
+  profile_.reset();
+  const QString name = printer_->currentText();
+  QString problem;
+  try {
+    if (!name.isEmpty()) profile_ = ProfileStore(DefaultProfilePath()).Find(name.toStdString());
+  } catch (const ProfileError& e) {
+    problem = tr("The calibration profiles cannot be read: %1").arg(QString::fromStdString(e.what()));
+  }
+  const bool fromProfile = useProfile_->isChecked() && profile_;
+  offsetH_->setEnabled(!fromProfile);
+  offsetV_->setEnabled(!fromProfile);
+  if (fromProfile) {
+    offsetH_->setValue(profile_->OffsetHmm);
+    offsetV_->setValue(profile_->OffsetVmm);
+    profileText_->setText(tr("Calibrated: %1.").arg(DescribeCorrection(*profile_)));
+  } else if (!problem.isEmpty()) {
+    profileText_->setText(problem);
+  } else if (useProfile_->isChecked()) {
+    profileText_->setText(tr("No calibration saved for this printer."));
+  } else {
+    profileText_->setText(tr("These offsets replace the calibration."));
+  }
+}
+
+void PrintPanel::SetPrinter(const QString& name) { printer_->setCurrentText(name); }
+void PrintPanel::SetUseProfile(bool on) { useProfile_->setChecked(on); }
+void PrintPanel::SetOffsets(double horizontalMm, double verticalMm) {
+  offsetH_->setValue(horizontalMm);
+  offsetV_->setValue(verticalMm);
+}
+void PrintPanel::SetLandscape(bool on) { orientation_->setCurrentIndex(on ? 1 : 0); }
+
+void PrintPanel::ShowPrintBack(bool on) {
+  showing_ = true;
+  printBack_->setChecked(on);
+  showing_ = false;
+}
+
+PrintCorrection PrintPanel::CorrectionInForce() const {
+  if (useProfile_->isChecked() && profile_) return *profile_;
+  return PrintCorrection{offsetH_->value(), offsetV_->value(), 1, 1};
+}
+
+PreviewSettings PrintPanel::Settings() const {
+  const PrintCorrection c = CorrectionInForce();
+  return {printer_->currentText(), orientation_->currentIndex() == 1, c.OffsetHmm, c.OffsetVmm,
+          c.ScaleX, c.ScaleY, placement_->currentIndex()};
+}
+
+namespace {
+double FormSize(com::IPrintedFormX* ctl, bool width) {
+  double v = 0;
+  if (width) {
+    ctl->get_TicketlWidth(&v);
+  } else {
+    ctl->get_TicketHeight(&v);
+  }
+  return v;
+}
+}  // namespace
+
+QString PrintPanel::OffPageWarning() {
+  const PagePreview p = doc_->Preview(Settings(), 0);
+  if (!p.error.isEmpty() || p.fits) return {};
+  return tr("The form is %1 x %2 mm but the page in %3 is %4 x %5 mm: part of the form would "
+            "not be printed.")
+      .arg(FormSize(ctl_, true), 0, 'f', 1)
+      .arg(FormSize(ctl_, false), 0, 'f', 1)
+      .arg(orientation_->currentText())
+      .arg(p.pageWidthMm, 0, 'f', 1)
+      .arg(p.pageHeightMm, 0, 'f', 1);
+}
+
+bool PrintPanel::Print() {
+  if (!doc_->HasTemplate()) return false;
+  const QString warning = OffPageWarning();
+  if (!warning.isEmpty() && !(host_.confirmOffPage && host_.confirmOffPage(warning))) {
+    host_.status(tr("Not printed: %1").arg(warning));
+    return false;
+  }
+  try {
+    doc_->Print(Settings());
+  } catch (const std::exception& e) {
+    host_.warn(tr("Printing failed: %1").arg(QString::fromStdString(e.what())));
+    return false;
+  }
+  host_.status(tr("Printed on %1").arg(printer_->currentText()));
+  return true;
+}
+
+void PrintPanel::ShowPreview() {
+  if (!doc_->HasTemplate()) return;
+  preview_->Show(doc_->Preview(Settings(), kPreviewSide), FormSize(ctl_, true),
+                 FormSize(ctl_, false));
+}
+
+bool PrintPanel::PrintCalibrationPage(const PrintCorrection& c) {
+  PreviewSettings s = Settings();
+  s.offsetHmm = c.OffsetHmm;
+  s.offsetVmm = c.OffsetVmm;
+  s.scaleX = c.ScaleX;
+  s.scaleY = c.ScaleY;
+  try {
+    doc_->PrintCalibration(s);
+    return true;
+  } catch (const std::exception& e) {
+    host_.warn(tr("Printing the calibration page failed: %1").arg(QString::fromStdString(e.what())));
+    return false;
+  }
+}
+
+}  // namespace pagina::designer

@@ -1,0 +1,100 @@
+// The print panel: printer, the correction printing uses (the printer's saved calibration
+// profile unless the user overrides it with offsets of their own), orientation, placement,
+// whether the background prints; Print (with a warning first when the form does not fit the
+// page in the chosen orientation), Preview (the proof drawn with these settings) and the
+// guided calibration.
+//
+// Threading: GUI thread of the designer only.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "designer/Pagina_TLB.h"
+#include "designer/design_document.h"
+#include "render/print_pages.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+
+namespace pagina::designer {
+
+class CalibrationDialog;
+
+// The page a print would produce, shown before printing.
+class PreviewDialog : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(PreviewDialog)
+
+ public:
+  explicit PreviewDialog(QWidget* parent);
+  void Show(const PagePreview& preview, double formWidthMm, double formHeightMm);
+  QString Warning() const;  // the off-page warning shown, or empty
+  const QImage& Page() const { return page_; }
+
+ private:
+  QLabel* picture_;
+  QLabel* warning_;
+  QImage page_;
+};
+
+// What the panel asks of the window.
+struct PrintHost {
+  std::function<void(const QString&)> warn;    // a failure the user must see
+  std::function<void(const QString&)> status;  // a passing note
+  // The form does not fit the page: print anyway?
+  std::function<bool(const QString& warning)> confirmOffPage;
+  std::function<void(bool printBack)> printBackChanged;  // the user switched the flag
+};
+
+class PrintPanel : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(PrintPanel)
+
+ public:
+  PrintPanel(com::IPrintedFormX* control, IDesignDocument* document, PrintHost host,
+             QWidget* parent = nullptr);
+
+  void SetPrinter(const QString& name);
+  void SetUseProfile(bool on);
+  void SetOffsets(double horizontalMm, double verticalMm);
+  void SetLandscape(bool on);
+  // Shows the template's "print the background" flag.
+  void ShowPrintBack(bool on);
+  PrintCorrection CorrectionInForce() const;
+  PreviewSettings Settings() const;
+
+  // The warning about a form that does not fit the page with the current settings, or empty.
+  QString OffPageWarning();
+  // Prints the filled template (after the off-page question). Returns whether it printed.
+  bool Print();
+  // Shows the preview dialog.
+  void ShowPreview();
+  PreviewDialog* Preview() { return preview_; }
+  CalibrationDialog* Calibration() { return calibration_; }
+
+ private:
+  void Refresh();
+  bool PrintCalibrationPage(const PrintCorrection& correction);
+
+  com::IPrintedFormX* ctl_;
+  IDesignDocument* doc_;
+  PrintHost host_;
+  QComboBox* printer_;
+  QCheckBox* useProfile_;
+  QLabel* profileText_;
+  std::optional<PrintCorrection> profile_;
+  QDoubleSpinBox* offsetH_;
+  QDoubleSpinBox* offsetV_;
+  QComboBox* orientation_;
+  QComboBox* placement_;
+  QCheckBox* printBack_;
+  bool showing_ = false;
+  PreviewDialog* preview_;
+  CalibrationDialog* calibration_;
+};
+
+}  // namespace pagina::designer

@@ -1,0 +1,756 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CalibrationDialog</name>
+    <message>
+        <source>horizontal offset %1 mm, vertical offset %2 mm, scale %3 x %4</source>
+        <translation>水平偏移 %1 毫米，垂直偏移 %2 毫米，缩放 %3 x %4</translation>
+    </message>
+    <message>
+        <source>Calibrate the printer</source>
+        <translation>校准打印机</translation>
+    </message>
+    <message>
+        <source>1. Print the calibration page on the paper you print forms on. It shows a vertical line 10 mm from the form's left edge and a horizontal line 10 mm below its top edge.</source>
+        <translation>1. 在用于打印票据的纸上打印校准页。页上有一条距票据左边 10 毫米的竖线和一条距上边 10 毫米的横线。</translation>
+    </message>
+    <message>
+        <source>Print the calibration page</source>
+        <translation>打印校准页</translation>
+    </message>
+    <message>
+        <source>2. Measure on the paper and type what you read:</source>
+        <translation>2. 在纸上测量并输入读数：</translation>
+    </message>
+    <message>
+        <source>I also measured the length of the rulers</source>
+        <translation>我也测量了标尺的长度</translation>
+    </message>
+    <message>
+        <source>Vertical line from the left paper edge</source>
+        <translation>竖线距纸张左边</translation>
+    </message>
+    <message>
+        <source>Horizontal line from the top paper edge</source>
+        <translation>横线距纸张上边</translation>
+    </message>
+    <message>
+        <source>Length of the 0 to 20 ruler (200 mm)</source>
+        <translation>0 到 20 标尺的长度（200 毫米）</translation>
+    </message>
+    <message>
+        <source>Length of the 0 to 8 ruler (80 mm)</source>
+        <translation>0 到 8 标尺的长度（80 毫米）</translation>
+    </message>
+    <message>
+        <source>3. The correction that puts the form where it belongs:</source>
+        <translation>3. 使票据打印到正确位置的校正：</translation>
+    </message>
+    <message>
+        <source>Save to the printer's profile</source>
+        <translation>保存到打印机的校准配置</translation>
+    </message>
+    <message>
+        <source>The calibration page was not printed.</source>
+        <translation>校准页未打印。</translation>
+    </message>
+    <message>
+        <source>The calibration page was printed on %1.</source>
+        <translation>校准页已在 %1 上打印。</translation>
+    </message>
+    <message>
+        <source>Printer: %1</source>
+        <translation>打印机：%1</translation>
+    </message>
+    <message>
+        <source>The page is printed with the correction in force: %1.</source>
+        <translation>校准页按当前校正打印：%1。</translation>
+    </message>
+    <message>
+        <source>Choose a printer first.</source>
+        <translation>请先选择打印机。</translation>
+    </message>
+    <message>
+        <source>Saved for %1 in %2. Printing from the designer now uses it.</source>
+        <translation>已为 %1 保存到 %2。设计器此后打印时将使用该校正。</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未保存：%1</translation>
+    </message>
+</context>
+<context>
+    <name>DesignerWindow</name>
+    <message>
+        <source>Move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation>调整大小</translation>
+    </message>
+    <message>
+        <source>Pagina designer</source>
+        <translation>Pagina 模板设计器</translation>
+    </message>
+    <message>
+        <source>The template %1 has unsaved changes. Save them before %2?</source>
+        <translation>模板 %1 有未保存的修改。在%2之前保存吗？</translation>
+    </message>
+    <message>
+        <source>Print anyway?</source>
+        <translation>仍然打印吗？</translation>
+    </message>
+    <message>
+        <source>Open a template (File &gt; Open) or make one from a scanned form (File &gt; New).</source>
+        <translation>请打开模板（文件 &gt; 打开），或用扫描的票据新建模板（文件 &gt; 新建）。</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1失败：%2</translation>
+    </message>
+    <message>
+        <source>closing</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;New from a scanned form...</source>
+        <translation>用扫描的票据新建(&amp;N)...</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>打开(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Open &amp;recent</source>
+        <translation>最近打开(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save &amp;as...</source>
+        <translation>另存为(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Print pre&amp;view...</source>
+        <translation>打印预览(&amp;V)...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>打印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>退出(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>编辑(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>撤销(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>重做(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Draw an area</source>
+        <translation>绘制区域(&amp;D)</translation>
+    </message>
+    <message>
+        <source>D&amp;uplicate</source>
+        <translation>复制区域(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Align</source>
+        <translation>对齐(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Left edges</source>
+        <translation>左边对齐</translation>
+    </message>
+    <message>
+        <source>Right edges</source>
+        <translation>右边对齐</translation>
+    </message>
+    <message>
+        <source>Top edges</source>
+        <translation>上边对齐</translation>
+    </message>
+    <message>
+        <source>Bottom edges</source>
+        <translation>下边对齐</translation>
+    </message>
+    <message>
+        <source>Same width</source>
+        <translation>相同宽度</translation>
+    </message>
+    <message>
+        <source>Same height</source>
+        <translation>相同高度</translation>
+    </message>
+    <message>
+        <source>&amp;Move all areas...</source>
+        <translation>移动全部区域(&amp;M)...</translation>
+    </message>
+    <message>
+        <source>S&amp;nap to 0.5 mm</source>
+        <translation>对齐到 0.5 毫米网格(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Arrow keys move the selection by 0.1 mm, with Shift by 1 mm</source>
+        <translation>方向键将所选区域移动 0.1 毫米，按住 Shift 移动 1 毫米</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>视图(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;in</source>
+        <translation>放大(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;out</source>
+        <translation>缩小(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Fit the form</source>
+        <translation>适合窗口(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Real size (100 %)</source>
+        <translation>实际大小（100 %）(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>适合</translation>
+    </message>
+    <message>
+        <source>Can modify (drag areas)</source>
+        <translation>允许修改（拖动区域）</translation>
+    </message>
+    <message>
+        <source>Snap to 0.5 mm</source>
+        <translation>对齐到 0.5 毫米</translation>
+    </message>
+    <message>
+        <source>Drags put the moved edges on a 0.5 mm grid</source>
+        <translation>拖动时把移动的边放到 0.5 毫米网格上</translation>
+    </message>
+    <message>
+        <source>Show background</source>
+        <translation>显示底图</translation>
+    </message>
+    <message>
+        <source>Show the background</source>
+        <translation>显示底图</translation>
+    </message>
+    <message>
+        <source>Hide the background</source>
+        <translation>隐藏底图</translation>
+    </message>
+    <message>
+        <source>Value of %1</source>
+        <translation>%1 的内容</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Selected area</source>
+        <translation>所选区域</translation>
+    </message>
+    <message>
+        <source>Print the background</source>
+        <translation>打印底图</translation>
+    </message>
+    <message>
+        <source>Do not print the background</source>
+        <translation>不打印底图</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>没有最近的文件</translation>
+    </message>
+    <message>
+        <source>Clear the list</source>
+        <translation>清除列表</translation>
+    </message>
+    <message>
+        <source>Open template</source>
+        <translation>打开模板</translation>
+    </message>
+    <message>
+        <source>Templates (*.tpl);;All files (*)</source>
+        <translation>模板 (*.tpl);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Template key</source>
+        <translation>模板密钥</translation>
+    </message>
+    <message>
+        <source>Key (leave empty for the default key):</source>
+        <translation>密钥（留空使用默认密钥）：</translation>
+    </message>
+    <message>
+        <source>Save template</source>
+        <translation>保存模板</translation>
+    </message>
+    <message>
+        <source>Move all areas</source>
+        <translation>移动全部区域</translation>
+    </message>
+    <message>
+        <source>Right by</source>
+        <translation>向右移动</translation>
+    </message>
+    <message>
+        <source>Down by</source>
+        <translation>向下移动</translation>
+    </message>
+    <message>
+        <source>Pagina designer - %1</source>
+        <translation>Pagina 模板设计器 - %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>撤销%1(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>重做%1(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>撤销%1</translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>没有可撤销的操作</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>重做%1</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>没有可重做的操作</translation>
+    </message>
+    <message>
+        <source>Does not fit at any size down to 2 mm: %1</source>
+        <translation>字号缩到 2 毫米仍放不下：%1</translation>
+    </message>
+    <message>
+        <source>opening %1</source>
+        <translation>打开 %1</translation>
+    </message>
+    <message>
+        <source>Opened %1</source>
+        <translation>已打开 %1</translation>
+    </message>
+    <message>
+        <source>Opening %1 failed: %2</source>
+        <translation>打开 %1 失败：%2</translation>
+    </message>
+    <message>
+        <source>starting a new template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>The new template cannot be made: %1</source>
+        <translation>无法新建模板：%1</translation>
+    </message>
+    <message>
+        <source>New template %1 (%2 x %3 mm): draw its areas with Edit &gt; Draw an area.</source>
+        <translation>新模板 %1（%2 x %3 毫米）：请用“编辑 &gt; 绘制区域”绘制区域。</translation>
+    </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>保存 %1</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>已保存 %1</translation>
+    </message>
+    <message>
+        <source>Properties of %1 areas</source>
+        <translation>%1 个区域的属性</translation>
+    </message>
+    <message>
+        <source>Properties of %1</source>
+        <translation>%1 的属性</translation>
+    </message>
+    <message>
+        <source>Changing the area failed.</source>
+        <translation>修改区域失败。</translation>
+    </message>
+    <message>
+        <source>Drag on the form to draw the new area.</source>
+        <translation>在票据上拖动以绘制新区域。</translation>
+    </message>
+    <message>
+        <source>Turn on "Can modify" to move or size areas.</source>
+        <translation>请先勾选“允许修改”再移动或调整区域。</translation>
+    </message>
+    <message>
+        <source>Align</source>
+        <translation>对齐</translation>
+    </message>
+    <message>
+        <source>Nudge</source>
+        <translation>微调</translation>
+    </message>
+    <message>
+        <source>Draw an area</source>
+        <translation>绘制区域</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorPanel</name>
+    <message>
+        <source>single line</source>
+        <translation>单行</translation>
+    </message>
+    <message>
+        <source>several lines</source>
+        <translation>多行</translation>
+    </message>
+    <message>
+        <source>one character per cell</source>
+        <translation>每格一字</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>wrap automatically</source>
+        <translation>自动换行</translation>
+    </message>
+    <message>
+        <source>0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)</source>
+        <translation>0 为最大字号（14.82 毫米），13 为最小（2.29 毫米）</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>说明</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>对齐方式</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左边距</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上边距</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation>格数</translation>
+    </message>
+    <message>
+        <source>Characters per line</source>
+        <translation>每行字数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行数</translation>
+    </message>
+    <message>
+        <source>Font face</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Largest size</source>
+        <translation>最大字号</translation>
+    </message>
+    <message>
+        <source>Apply to the selected area</source>
+        <translation>应用到所选区域</translation>
+    </message>
+    <message>
+        <source>Apply to the %1 selected areas</source>
+        <translation>应用到所选的 %1 个区域</translation>
+    </message>
+</context>
+<context>
+    <name>NewTemplateDialog</name>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is not a JPEG or PNG picture.</source>
+        <translation>%1 不是 JPEG 或 PNG 图片。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be decoded: %2</source>
+        <translation>无法解码 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be converted to JPEG.</source>
+        <translation>无法把 %1 转换为 JPEG。</translation>
+    </message>
+    <message>
+        <source>New template from a scanned form</source>
+        <translation>用扫描的票据新建模板</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>选择...</translation>
+    </message>
+    <message>
+        <source>Take the size from the picture's resolution</source>
+        <translation>按图片分辨率计算尺寸</translation>
+    </message>
+    <message>
+        <source>Scanned form (JPEG or PNG)</source>
+        <translation>扫描的票据（JPEG 或 PNG）</translation>
+    </message>
+    <message>
+        <source>Width of the form</source>
+        <translation>票据宽度</translation>
+    </message>
+    <message>
+        <source>Height of the form</source>
+        <translation>票据高度</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Choose the scanned form</source>
+        <translation>选择扫描的票据</translation>
+    </message>
+    <message>
+        <source>Pictures (*.jpg *.jpeg *.png)</source>
+        <translation>图片 (*.jpg *.jpeg *.png)</translation>
+    </message>
+    <message>
+        <source>%1 x %2 pixels</source>
+        <translation>%1 x %2 像素</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>Print preview</source>
+        <translation>打印预览</translation>
+    </message>
+    <message>
+        <source>No preview: %1</source>
+        <translation>无法预览：%1</translation>
+    </message>
+    <message>
+        <source>The form (%1 x %2 mm) does not fit the page (%3 x %4 mm) in this orientation and with these offsets: what lies off the page will not be printed.</source>
+        <translation>票据（%1 x %2 毫米）在此方向和偏移下超出纸张（%3 x %4 毫米）：纸张以外的部分不会打印。</translation>
+    </message>
+</context>
+<context>
+    <name>PrintPanel</name>
+    <message>
+        <source>use the printer's calibration</source>
+        <translation>使用打印机的校准</translation>
+    </message>
+    <message>
+        <source>A positive value moves the print to the left</source>
+        <translation>正值使打印内容向左移</translation>
+    </message>
+    <message>
+        <source>A positive value moves the print up</source>
+        <translation>正值使打印内容向上移</translation>
+    </message>
+    <message>
+        <source>portrait</source>
+        <translation>纵向</translation>
+    </message>
+    <message>
+        <source>landscape</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>print the background picture</source>
+        <translation>打印底图</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>打印机</translation>
+    </message>
+    <message>
+        <source>Horizontal offset</source>
+        <translation>水平偏移</translation>
+    </message>
+    <message>
+        <source>Vertical offset</source>
+        <translation>垂直偏移</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Placement</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Preview...</source>
+        <translation>预览...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Calibrate...</source>
+        <translation>校准...</translation>
+    </message>
+    <message>
+        <source>The calibration profiles cannot be read: %1</source>
+        <translation>无法读取校准配置：%1</translation>
+    </message>
+    <message>
+        <source>Calibrated: %1.</source>
+        <translation>已校准：%1。</translation>
+    </message>
+    <message>
+        <source>No calibration saved for this printer.</source>
+        <translation>此打印机没有保存的校准。</translation>
+    </message>
+    <message>
+        <source>These offsets replace the calibration.</source>
+        <translation>这些偏移将代替校准。</translation>
+    </message>
+    <message>
+        <source>The form is %1 x %2 mm but the page in %3 is %4 x %5 mm: part of the form would not be printed.</source>
+        <translation>票据为 %1 x %2 毫米，而%3纸张为 %4 x %5 毫米：票据的一部分将无法打印。</translation>
+    </message>
+    <message>
+        <source>Not printed: %1</source>
+        <translation>未打印：%1</translation>
+    </message>
+    <message>
+        <source>Printing failed: %1</source>
+        <translation>打印失败：%1</translation>
+    </message>
+    <message>
+        <source>Printed on %1</source>
+        <translation>已在 %1 上打印</translation>
+    </message>
+    <message>
+        <source>Printing the calibration page failed: %1</source>
+        <translation>打印校准页失败：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ValuesPanel</name>
+    <message>
+        <source>ID</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>说明</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>This value does not fit the area at any size down to 2 mm.</source>
+        <translation>字号缩到 2 毫米，此内容仍放不进区域。</translation>
+    </message>
+</context>
+</TS>

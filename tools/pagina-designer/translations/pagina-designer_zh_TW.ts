@@ -1,0 +1,756 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>CalibrationDialog</name>
+    <message>
+        <source>horizontal offset %1 mm, vertical offset %2 mm, scale %3 x %4</source>
+        <translation>水平偏移 %1 公釐，垂直偏移 %2 公釐，縮放 %3 x %4</translation>
+    </message>
+    <message>
+        <source>Calibrate the printer</source>
+        <translation>校準印表機</translation>
+    </message>
+    <message>
+        <source>1. Print the calibration page on the paper you print forms on. It shows a vertical line 10 mm from the form's left edge and a horizontal line 10 mm below its top edge.</source>
+        <translation>1. 在用於列印票據的紙上列印校準頁。頁上有一條距票據左邊 10 公釐的直線和一條距上邊 10 公釐的橫線。</translation>
+    </message>
+    <message>
+        <source>Print the calibration page</source>
+        <translation>列印校準頁</translation>
+    </message>
+    <message>
+        <source>2. Measure on the paper and type what you read:</source>
+        <translation>2. 在紙上測量並輸入讀數：</translation>
+    </message>
+    <message>
+        <source>I also measured the length of the rulers</source>
+        <translation>我也測量了尺規的長度</translation>
+    </message>
+    <message>
+        <source>Vertical line from the left paper edge</source>
+        <translation>直線距紙張左邊</translation>
+    </message>
+    <message>
+        <source>Horizontal line from the top paper edge</source>
+        <translation>橫線距紙張上邊</translation>
+    </message>
+    <message>
+        <source>Length of the 0 to 20 ruler (200 mm)</source>
+        <translation>0 到 20 尺規的長度（200 公釐）</translation>
+    </message>
+    <message>
+        <source>Length of the 0 to 8 ruler (80 mm)</source>
+        <translation>0 到 8 尺規的長度（80 公釐）</translation>
+    </message>
+    <message>
+        <source>3. The correction that puts the form where it belongs:</source>
+        <translation>3. 使票據列印到正確位置的校正：</translation>
+    </message>
+    <message>
+        <source>Save to the printer's profile</source>
+        <translation>儲存到印表機的校準設定</translation>
+    </message>
+    <message>
+        <source>The calibration page was not printed.</source>
+        <translation>校準頁未列印。</translation>
+    </message>
+    <message>
+        <source>The calibration page was printed on %1.</source>
+        <translation>校準頁已在 %1 上列印。</translation>
+    </message>
+    <message>
+        <source>Printer: %1</source>
+        <translation>印表機：%1</translation>
+    </message>
+    <message>
+        <source>The page is printed with the correction in force: %1.</source>
+        <translation>校準頁按目前校正列印：%1。</translation>
+    </message>
+    <message>
+        <source>Choose a printer first.</source>
+        <translation>請先選擇印表機。</translation>
+    </message>
+    <message>
+        <source>Saved for %1 in %2. Printing from the designer now uses it.</source>
+        <translation>已為 %1 儲存到 %2。設計器此後列印時將使用該校正。</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未儲存：%1</translation>
+    </message>
+</context>
+<context>
+    <name>DesignerWindow</name>
+    <message>
+        <source>Move</source>
+        <translation>移動</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation>調整大小</translation>
+    </message>
+    <message>
+        <source>Pagina designer</source>
+        <translation>Pagina 範本設計器</translation>
+    </message>
+    <message>
+        <source>The template %1 has unsaved changes. Save them before %2?</source>
+        <translation>範本 %1 有未儲存的修改。在%2之前儲存嗎？</translation>
+    </message>
+    <message>
+        <source>Print anyway?</source>
+        <translation>仍然列印嗎？</translation>
+    </message>
+    <message>
+        <source>Open a template (File &gt; Open) or make one from a scanned form (File &gt; New).</source>
+        <translation>請開啟範本（檔案 &gt; 開啟），或用掃描的票據新增範本（檔案 &gt; 新增）。</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1失敗：%2</translation>
+    </message>
+    <message>
+        <source>closing</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>檔案(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;New from a scanned form...</source>
+        <translation>用掃描的票據新增(&amp;N)...</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>開啟(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Open &amp;recent</source>
+        <translation>最近開啟(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>儲存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save &amp;as...</source>
+        <translation>另存新檔(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Print pre&amp;view...</source>
+        <translation>預覽列印(&amp;V)...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>列印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>結束(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>編輯(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>復原(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>重做(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Draw an area</source>
+        <translation>繪製區域(&amp;D)</translation>
+    </message>
+    <message>
+        <source>D&amp;uplicate</source>
+        <translation>複製區域(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>刪除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Align</source>
+        <translation>對齊(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Left edges</source>
+        <translation>左邊對齊</translation>
+    </message>
+    <message>
+        <source>Right edges</source>
+        <translation>右邊對齊</translation>
+    </message>
+    <message>
+        <source>Top edges</source>
+        <translation>上邊對齊</translation>
+    </message>
+    <message>
+        <source>Bottom edges</source>
+        <translation>下邊對齊</translation>
+    </message>
+    <message>
+        <source>Same width</source>
+        <translation>相同寬度</translation>
+    </message>
+    <message>
+        <source>Same height</source>
+        <translation>相同高度</translation>
+    </message>
+    <message>
+        <source>&amp;Move all areas...</source>
+        <translation>移動全部區域(&amp;M)...</translation>
+    </message>
+    <message>
+        <source>S&amp;nap to 0.5 mm</source>
+        <translation>對齊到 0.5 公釐格線(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Arrow keys move the selection by 0.1 mm, with Shift by 1 mm</source>
+        <translation>方向鍵將所選區域移動 0.1 公釐，按住 Shift 移動 1 公釐</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>檢視(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;in</source>
+        <translation>放大(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;out</source>
+        <translation>縮小(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Fit the form</source>
+        <translation>符合視窗(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Real size (100 %)</source>
+        <translation>實際大小（100 %）(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>符合</translation>
+    </message>
+    <message>
+        <source>Can modify (drag areas)</source>
+        <translation>允許修改（拖曳區域）</translation>
+    </message>
+    <message>
+        <source>Snap to 0.5 mm</source>
+        <translation>對齊到 0.5 公釐</translation>
+    </message>
+    <message>
+        <source>Drags put the moved edges on a 0.5 mm grid</source>
+        <translation>拖曳時把移動的邊放到 0.5 公釐格線上</translation>
+    </message>
+    <message>
+        <source>Show background</source>
+        <translation>顯示底圖</translation>
+    </message>
+    <message>
+        <source>Show the background</source>
+        <translation>顯示底圖</translation>
+    </message>
+    <message>
+        <source>Hide the background</source>
+        <translation>隱藏底圖</translation>
+    </message>
+    <message>
+        <source>Value of %1</source>
+        <translation>%1 的內容</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>內容</translation>
+    </message>
+    <message>
+        <source>Selected area</source>
+        <translation>所選區域</translation>
+    </message>
+    <message>
+        <source>Print the background</source>
+        <translation>列印底圖</translation>
+    </message>
+    <message>
+        <source>Do not print the background</source>
+        <translation>不列印底圖</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>沒有最近的檔案</translation>
+    </message>
+    <message>
+        <source>Clear the list</source>
+        <translation>清除清單</translation>
+    </message>
+    <message>
+        <source>Open template</source>
+        <translation>開啟範本</translation>
+    </message>
+    <message>
+        <source>Templates (*.tpl);;All files (*)</source>
+        <translation>範本 (*.tpl);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>Template key</source>
+        <translation>範本金鑰</translation>
+    </message>
+    <message>
+        <source>Key (leave empty for the default key):</source>
+        <translation>金鑰（留空使用預設金鑰）：</translation>
+    </message>
+    <message>
+        <source>Save template</source>
+        <translation>儲存範本</translation>
+    </message>
+    <message>
+        <source>Move all areas</source>
+        <translation>移動全部區域</translation>
+    </message>
+    <message>
+        <source>Right by</source>
+        <translation>向右移動</translation>
+    </message>
+    <message>
+        <source>Down by</source>
+        <translation>向下移動</translation>
+    </message>
+    <message>
+        <source>Pagina designer - %1</source>
+        <translation>Pagina 範本設計器 - %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>復原%1(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>重做%1(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>復原%1</translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>沒有可復原的操作</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>重做%1</translation>
+    </message>
+    <message>
+        <source>Nothing to redo</source>
+        <translation>沒有可重做的操作</translation>
+    </message>
+    <message>
+        <source>Does not fit at any size down to 2 mm: %1</source>
+        <translation>字級縮到 2 公釐仍放不下：%1</translation>
+    </message>
+    <message>
+        <source>opening %1</source>
+        <translation>開啟 %1</translation>
+    </message>
+    <message>
+        <source>Opened %1</source>
+        <translation>已開啟 %1</translation>
+    </message>
+    <message>
+        <source>Opening %1 failed: %2</source>
+        <translation>開啟 %1 失敗：%2</translation>
+    </message>
+    <message>
+        <source>starting a new template</source>
+        <translation>新增範本</translation>
+    </message>
+    <message>
+        <source>The new template cannot be made: %1</source>
+        <translation>無法新增範本：%1</translation>
+    </message>
+    <message>
+        <source>New template %1 (%2 x %3 mm): draw its areas with Edit &gt; Draw an area.</source>
+        <translation>新範本 %1（%2 x %3 公釐）：請用「編輯 &gt; 繪製區域」繪製區域。</translation>
+    </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>儲存 %1</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>已儲存 %1</translation>
+    </message>
+    <message>
+        <source>Properties of %1 areas</source>
+        <translation>%1 個區域的屬性</translation>
+    </message>
+    <message>
+        <source>Properties of %1</source>
+        <translation>%1 的屬性</translation>
+    </message>
+    <message>
+        <source>Changing the area failed.</source>
+        <translation>修改區域失敗。</translation>
+    </message>
+    <message>
+        <source>Drag on the form to draw the new area.</source>
+        <translation>在票據上拖曳以繪製新區域。</translation>
+    </message>
+    <message>
+        <source>Turn on "Can modify" to move or size areas.</source>
+        <translation>請先勾選「允許修改」再移動或調整區域。</translation>
+    </message>
+    <message>
+        <source>Align</source>
+        <translation>對齊</translation>
+    </message>
+    <message>
+        <source>Nudge</source>
+        <translation>微調</translation>
+    </message>
+    <message>
+        <source>Draw an area</source>
+        <translation>繪製區域</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorPanel</name>
+    <message>
+        <source>single line</source>
+        <translation>單行</translation>
+    </message>
+    <message>
+        <source>several lines</source>
+        <translation>多行</translation>
+    </message>
+    <message>
+        <source>one character per cell</source>
+        <translation>每格一字</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>wrap automatically</source>
+        <translation>自動換行</translation>
+    </message>
+    <message>
+        <source>0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)</source>
+        <translation>0 為最大字級（14.82 公釐），13 為最小（2.29 公釐）</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>編號</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>對齊方式</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左邊距</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上邊距</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>寬度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>內容</translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation>格數</translation>
+    </message>
+    <message>
+        <source>Characters per line</source>
+        <translation>每行字數</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行數</translation>
+    </message>
+    <message>
+        <source>Font face</source>
+        <translation>字型</translation>
+    </message>
+    <message>
+        <source>Largest size</source>
+        <translation>最大字級</translation>
+    </message>
+    <message>
+        <source>Apply to the selected area</source>
+        <translation>套用到所選區域</translation>
+    </message>
+    <message>
+        <source>Apply to the %1 selected areas</source>
+        <translation>套用到所選的 %1 個區域</translation>
+    </message>
+</context>
+<context>
+    <name>NewTemplateDialog</name>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>無法讀取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is not a JPEG or PNG picture.</source>
+        <translation>%1 不是 JPEG 或 PNG 圖片。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be decoded: %2</source>
+        <translation>無法解碼 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be converted to JPEG.</source>
+        <translation>無法把 %1 轉換為 JPEG。</translation>
+    </message>
+    <message>
+        <source>New template from a scanned form</source>
+        <translation>用掃描的票據新增範本</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>選擇...</translation>
+    </message>
+    <message>
+        <source>Take the size from the picture's resolution</source>
+        <translation>按圖片解析度計算尺寸</translation>
+    </message>
+    <message>
+        <source>Scanned form (JPEG or PNG)</source>
+        <translation>掃描的票據（JPEG 或 PNG）</translation>
+    </message>
+    <message>
+        <source>Width of the form</source>
+        <translation>票據寬度</translation>
+    </message>
+    <message>
+        <source>Height of the form</source>
+        <translation>票據高度</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Choose the scanned form</source>
+        <translation>選擇掃描的票據</translation>
+    </message>
+    <message>
+        <source>Pictures (*.jpg *.jpeg *.png)</source>
+        <translation>圖片 (*.jpg *.jpeg *.png)</translation>
+    </message>
+    <message>
+        <source>%1 x %2 pixels</source>
+        <translation>%1 x %2 像素</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>Print preview</source>
+        <translation>預覽列印</translation>
+    </message>
+    <message>
+        <source>No preview: %1</source>
+        <translation>無法預覽：%1</translation>
+    </message>
+    <message>
+        <source>The form (%1 x %2 mm) does not fit the page (%3 x %4 mm) in this orientation and with these offsets: what lies off the page will not be printed.</source>
+        <translation>票據（%1 x %2 公釐）在此方向和偏移下超出紙張（%3 x %4 公釐）：紙張以外的部分不會列印。</translation>
+    </message>
+</context>
+<context>
+    <name>PrintPanel</name>
+    <message>
+        <source>use the printer's calibration</source>
+        <translation>使用印表機的校準</translation>
+    </message>
+    <message>
+        <source>A positive value moves the print to the left</source>
+        <translation>正值使列印內容向左移</translation>
+    </message>
+    <message>
+        <source>A positive value moves the print up</source>
+        <translation>正值使列印內容向上移</translation>
+    </message>
+    <message>
+        <source>portrait</source>
+        <translation>直向</translation>
+    </message>
+    <message>
+        <source>landscape</source>
+        <translation>橫向</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>print the background picture</source>
+        <translation>列印底圖</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>印表機</translation>
+    </message>
+    <message>
+        <source>Horizontal offset</source>
+        <translation>水平偏移</translation>
+    </message>
+    <message>
+        <source>Vertical offset</source>
+        <translation>垂直偏移</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Placement</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Preview...</source>
+        <translation>預覽...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>Calibrate...</source>
+        <translation>校準...</translation>
+    </message>
+    <message>
+        <source>The calibration profiles cannot be read: %1</source>
+        <translation>無法讀取校準設定：%1</translation>
+    </message>
+    <message>
+        <source>Calibrated: %1.</source>
+        <translation>已校準：%1。</translation>
+    </message>
+    <message>
+        <source>No calibration saved for this printer.</source>
+        <translation>此印表機沒有儲存的校準。</translation>
+    </message>
+    <message>
+        <source>These offsets replace the calibration.</source>
+        <translation>這些偏移將代替校準。</translation>
+    </message>
+    <message>
+        <source>The form is %1 x %2 mm but the page in %3 is %4 x %5 mm: part of the form would not be printed.</source>
+        <translation>票據為 %1 x %2 公釐，而%3紙張為 %4 x %5 公釐：票據的一部分將無法列印。</translation>
+    </message>
+    <message>
+        <source>Not printed: %1</source>
+        <translation>未列印：%1</translation>
+    </message>
+    <message>
+        <source>Printing failed: %1</source>
+        <translation>列印失敗：%1</translation>
+    </message>
+    <message>
+        <source>Printed on %1</source>
+        <translation>已在 %1 上列印</translation>
+    </message>
+    <message>
+        <source>Printing the calibration page failed: %1</source>
+        <translation>列印校準頁失敗：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ValuesPanel</name>
+    <message>
+        <source>ID</source>
+        <translation>編號</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>內容</translation>
+    </message>
+    <message>
+        <source>This value does not fit the area at any size down to 2 mm.</source>
+        <translation>字級縮到 2 公釐，此內容仍放不進區域。</translation>
+    </message>
+</context>
+</TS>
