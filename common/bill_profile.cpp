@@ -212,6 +212,16 @@ std::string Derive(const Derivation& d, const BillLookup& lookup) {
   return {};
 }
 
+void CheckSplitCells(const std::string& target, const std::string& value, int cells) {
+  size_t characters = 0;
+  for (unsigned char c : value) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+  cells = std::max(0, cells);
+  if (characters <= static_cast<size_t>(cells)) return;
+  throw BillValueError("area " + Quoted(target) + ": " + Quoted(value) + " needs " +
+                       std::to_string(characters) + " cells but the area has " +
+                       std::to_string(cells) + ".");
+}
+
 std::vector<std::pair<std::string, std::string>> DeriveAll(const std::vector<Derivation>& derivations,
                                                            const BillLookup& lookup) {
   std::vector<std::pair<std::string, std::string>> out;

@@ -81,6 +81,12 @@ using BillLookup = std::function<std::optional<std::string>(const std::string& n
 // lacks; the message names the source and its value.
 std::string Derive(const Derivation& d, const BillLookup& lookup);
 
+// Refuses a value for area `target` split into `cells` cells when it has more characters
+// than cells (the split drops the leading characters that have no cell): throws
+// BillValueError naming the target, the value and both counts. Does nothing when the value
+// fits.
+void CheckSplitCells(const std::string& target, const std::string& value, int cells);
+
 // Every derivation of `derivations` from the values `lookup` has (none sees another's
 // result), as (target, value) in order.
 std::vector<std::pair<std::string, std::string>> DeriveAll(const std::vector<Derivation>& derivations,

@@ -140,6 +140,19 @@ TEST(Derive, BadSourcesNameTheSourceAndTheValue) {
   }
 }
 
+TEST(Derive, SplitCellsRefuseValuesLongerThanTheirCells) {
+  // Characters are counted, not bytes: ￥ is one cell (three UTF-8 bytes).
+  EXPECT_NO_THROW(CheckSplitCells("amount", "￥140950", 7));
+  EXPECT_NO_THROW(CheckSplitCells("amount", "", 0));
+  try {
+    CheckSplitCells("amount", "￥140950", 6);
+    ADD_FAILURE() << "7 characters went into 6 cells";
+  } catch (const BillValueError& e) {
+    EXPECT_EQ(std::string(e.what()), "area \"amount\": \"￥140950\" needs 7 cells but the area has 6.");
+  }
+  EXPECT_THROW(CheckSplitCells("amount", "1", -1), BillValueError);
+}
+
 TEST(Derive, PasswordArgumentsAreTheDevicesForms) {
   const PasswordSetup p{"pw", "acct", "svc", "date", "no", "amount"};
   const auto lookup = LookupIn(

@@ -8,6 +8,7 @@
 
 #include "designer/engine_bridge.h"
 #include "platform/gdi/canvas.h"
+#include "render/page_placement.h"
 #include "render/print_pages.h"
 #include "render/printer_setup.h"
 #include "render/qstring_ansi.h"
@@ -119,7 +120,7 @@ std::vector<DocumentArea> TDesignDocument::Areas() const {
   for (const auto& a : t->Areas) {
     list.push_back({ToQString(a->ID), ToQString(a->Desc), ToQString(a->Value),
                     QRectF(a->Left, a->Top, a->Width, a->Height), a->Selected,
-                    view_.Overflows(*a)});
+                    view_.Overflows(*a), a->AreaType == atSplitText ? a->SplitCount : -1});
   }
   return list;
 }
@@ -266,14 +267,8 @@ PagePreview TDesignDocument::Preview(const PreviewSettings& s, int maxSide) {
   }
   p.pageWidthMm = m.PageWidth * 25.4 / m.DpiX;
   p.pageHeightMm = m.PageHeight * 25.4 / m.DpiY;
-  // The form's corner lies on the paper's corner moved by the offsets (a positive offset
-  // moves the print left or up, so it starts before the paper's edge).
-  const double left = -s.offsetHmm;
-  const double top = -s.offsetVmm;
-  p.fits = t->Width * s.scaleX <= p.pageWidthMm + 1e-9 &&
-           t->Height * s.scaleY <= p.pageHeightMm + 1e-9 && left > -1e-9 && top > -1e-9 &&
-           left + t->Width * s.scaleX <= p.pageWidthMm + 1e-9 &&
-           top + t->Height * s.scaleY <= p.pageHeightMm + 1e-9;
+  // Where the print puts the form: the offsets and, in landscape, the placement.
+  p.fits = FormFitsPaper(m, *t, static_cast<TxAlign>(s.placement), s.scaleX, s.scaleY);
   if (maxSide <= 0) return p;
   const double scale = std::min(1.0, static_cast<double>(maxSide) / std::max(m.PageWidth, m.PageHeight));
   QImage page(std::max(1, static_cast<int>(m.PageWidth * scale)),

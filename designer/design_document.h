@@ -32,6 +32,7 @@ struct DocumentArea {
   QRectF mm;           // left, top, width, height in millimetres
   bool selected = false;
   bool overflow = false;  // the last layout found no size down to 2 mm for the value
+  int cells = -1;         // the number of cells of a split area; -1: not split
 };
 
 // What a preview of the printed page shows.

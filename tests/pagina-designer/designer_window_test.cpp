@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -856,6 +857,193 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
     }
   }
   EXPECT_NEAR(leftmost * 297.0 / page.width(), 10, 1.5);
+}
+
+TEST_F(DesignerWindowTest, TheOffPageWarningFollowsTheLandscapePlacement) {
+  // 200 x 150 mm on landscape A4 (297 x 210 mm), printed 20 mm higher: off the top where
+  // the form stays at the top of the page, on it where it goes to the bottom (60 mm lower).
+  TTemplate t = Form("LAND");
+  t.Height = 150;
+  SaveTemplateFile(t, path_.toStdString());
+  Open();
+  designer::PrintPanel* panel = w_->Printing();
+  panel->SetPrinter("");  // the current printer (A4)
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 20);
+  panel->SetLandscape(true);
+  const struct {
+    TxAlign placement;
+    bool fits;
+  } cases[] = {{alRight, false}, {alLeft, true}, {alCenter, true}};
+  for (const auto& c : cases) {
+    panel->SetPlacement(c.placement);
+    EXPECT_EQ(panel->OffPageWarning().isEmpty(), c.fits) << int(c.placement);
+    panel->ShowPreview();
+    EXPECT_EQ(panel->Preview()->Warning().isEmpty(), c.fits) << int(c.placement);
+  }
+  // Printed 10 mm further right instead: on the page at the left end, off it at the right.
+  w_->SetOffsets(-10, 0);
+  panel->SetPlacement(alRight);
+  EXPECT_TRUE(panel->OffPageWarning().isEmpty());
+  panel->SetPlacement(alCenter);
+  EXPECT_FALSE(panel->OffPageWarning().isEmpty());
+  printAnyway_ = false;
+  EXPECT_FALSE(w_->Print()) << "asked first, and declined";
+  EXPECT_EQ(offPage_.size(), 1);
+}
+
+// ---- cheques: derived values ----
+
+// The text pdftotext reads from a PDF.
+QString PdfText(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class DerivedValuesTest : public DesignerWindowTest {
+ protected:
+  // The sample cheque with a bill profile beside it.
+  void OpenCheque(const char* profile) {
+    const QString cheque = dir_.filePath("cheque.tpl");
+    SaveTemplateFile(SampleChequeTemplate(), cheque.toStdString());
+    QFile bill(dir_.filePath("cheque.bill"));
+    ASSERT_TRUE(bill.open(QIODevice::WriteOnly));
+    bill.write(profile);
+    bill.close();
+    ASSERT_TRUE(w_->Open(cheque, "")) << warnings_.join("\n").toStdString();
+    table_ = w_->Values();
+  }
+  int Row(const QString& id) {
+    for (int row = 0; row < table_->rowCount(); ++row) {
+      if (table_->item(row, designer::ValuesPanel::kId)->text() == id) return row;
+    }
+    ADD_FAILURE() << "no row " << id.toStdString();
+    return 0;
+  }
+  QTableWidgetItem* Cell(const QString& id, int column) { return table_->item(Row(id), column); }
+  // Types into the value cell of the area's row, as the user does.
+  void Type(const QString& id, const QString& text) {
+    Cell(id, designer::ValuesPanel::kValue)->setText(text);
+    QApplication::processEvents();
+  }
+
+  QTableWidget* table_ = nullptr;
+};
+
+TEST_F(DerivedValuesTest, TypingTheAmountFillsTheCapitalsAndTheFigures) {
+  OpenCheque("derive amount=figures:amount\nderive amountwords=words:amount\n"
+             "derive purpose=date:date\n");
+  using designer::ValuesPanel;
+  // Derived areas say so and cannot be typed into; an area that is its own source can.
+  EXPECT_FALSE(Cell("amountwords", ValuesPanel::kValue)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(Cell("amountwords", ValuesPanel::kDerived)->text().contains("amount"));
+  EXPECT_TRUE(Cell("amount", ValuesPanel::kValue)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(Cell("amount", ValuesPanel::kDerived)->text().isEmpty());
+  EXPECT_TRUE(Cell("payee", ValuesPanel::kDerived)->text().isEmpty());
+  EXPECT_TRUE(Cell("payee", ValuesPanel::kValue)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(w_->BillProblems().isEmpty()) << "nothing typed yet is nothing wrong";
+
+  // The examples of the rules for filling in bills.
+  const struct {
+    const char* typed;
+    const char* words;
+    const char* figures;
+  } cases[] = {
+      {"1409.5", "人民币壹仟肆佰零玖元伍角", "￥140950"},
+      {"¥6,007.14", "人民币陆仟零柒元壹角肆分", "￥600714"},
+      {"16409.02", "人民币壹万陆仟肆佰零玖元零贰分", "￥1640902"},
+      {"325.04", "人民币叁佰贰拾伍元零肆分", "￥32504"},
+  };
+  for (const auto& c : cases) {
+    Type("amount", QString::fromUtf8(c.typed));
+    EXPECT_EQ(w_->Value("amountwords"), QString::fromUtf8(c.words)) << c.typed;
+    EXPECT_EQ(w_->Value("amount"), QString::fromUtf8(c.figures)) << c.typed;
+    EXPECT_EQ(Cell("amount", ValuesPanel::kValue)->text(), QString::fromUtf8(c.typed))
+        << "the typed text stays in its cell";
+    EXPECT_EQ(Cell("amountwords", ValuesPanel::kValue)->text(), QString::fromUtf8(c.words));
+  }
+  Type("date", "2026-01-15");
+  EXPECT_EQ(w_->Value("purpose"), QString::fromUtf8("贰零贰陆年零壹月壹拾伍日"));
+  Type("date", "2026-10-20");
+  EXPECT_EQ(w_->Value("purpose"), QString::fromUtf8("贰零贰陆年零壹拾月零贰拾日"));
+  EXPECT_TRUE(w_->BillProblems().isEmpty()) << w_->BillProblems().join("\n").toStdString();
+
+  // Undoing the date brings back the earlier date's capitals.
+  w_->Undo();
+  EXPECT_EQ(w_->Value("purpose"), QString::fromUtf8("贰零贰陆年零壹月壹拾伍日"));
+}
+
+TEST_F(DerivedValuesTest, AnAmountThatCannotBeWrittenShowsWhyAndKeepsTheText) {
+  OpenCheque("derive amount=figures:amount\nderive amountwords=words:amount\n");
+  using designer::ValuesPanel;
+  Type("amount", "1409.5");
+  ASSERT_EQ(w_->Value("amountwords"), QString::fromUtf8("人民币壹仟肆佰零玖元伍角"));
+  const struct {
+    const char* typed;
+    const char* reason;  // a part of the reason
+    int problems;        // of the two derivations
+  } cases[] = {
+      {"-5", "negative", 2},
+      {"12.345", "12.345", 2},
+      {"twelve", "twelve", 2},
+      {"1000000000000", "1000000000000", 2},  // 10^12 yuan
+      // ￥ and 12 digits of fen: one character more than the 12 cells of the split area.
+      {"1000000000", "13 cells", 1},
+  };
+  for (const auto& c : cases) {
+    Type("amount", c.typed);
+    const QString problems = w_->BillProblems().join(" ");
+    ASSERT_EQ(w_->BillProblems().size(), c.problems) << c.typed << ": " << problems.toStdString();
+    EXPECT_TRUE(problems.contains(c.reason)) << c.typed << ": " << problems.toStdString();
+    EXPECT_EQ(Cell("amount", ValuesPanel::kValue)->text(), c.typed) << "the typed text is kept";
+    EXPECT_TRUE(Cell("amount", ValuesPanel::kValue)->toolTip().contains(c.reason)) << c.typed;
+    EXPECT_TRUE(Cell("amount", ValuesPanel::kDerived)->text().contains(c.reason)) << c.typed;
+    EXPECT_TRUE(w_->Value("amount").isEmpty()) << "nothing stale is left to print";
+    if (c.problems == 2) {
+      EXPECT_TRUE(Cell("amountwords", ValuesPanel::kDerived)->text().contains(c.reason)) << c.typed;
+      EXPECT_TRUE(w_->Value("amountwords").isEmpty());
+    }
+  }
+  // Nothing prints while a derived area cannot be filled in.
+  warnings_.clear();
+  EXPECT_FALSE(w_->Print());
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains("1000000000")) << warnings_[0].toStdString();
+
+  Type("amount", "325.04");
+  EXPECT_TRUE(w_->BillProblems().isEmpty());
+  EXPECT_EQ(w_->Value("amountwords"), QString::fromUtf8("人民币叁佰贰拾伍元零肆分"));
+  EXPECT_TRUE(Cell("amount", ValuesPanel::kValue)->toolTip().contains(QString::fromUtf8("￥32504")));
+}
+
+TEST_F(DerivedValuesTest, TodayIsTheLocalDateAndPrintingUsesTheDerivedValues) {
+  OpenCheque("derive amount=figures:amount\nderive amountwords=words:amount\n"
+             "derive purpose=date:today\n");
+  // The year digit by digit, from the clock.
+  const QString digits = QString::fromUtf8("零壹贰叁肆伍陆柒捌玖");
+  QString year;
+  for (QChar c : QString::number(QDate::currentDate().year())) year += digits[c.digitValue()];
+  EXPECT_TRUE(w_->Value("purpose").startsWith(year + QString::fromUtf8("年")))
+      << w_->Value("purpose").toStdString();
+  EXPECT_TRUE(w_->Value("purpose").endsWith(QString::fromUtf8("日")));
+  EXPECT_FALSE(Cell("purpose", designer::ValuesPanel::kValue)->flags() & Qt::ItemIsEditable);
+
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
+    GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
+  }
+  Type("amount", "1,409.50");
+  w_->SetPrinter("PDF");
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  w_->Printing()->SetLandscape(true);
+  const QString pdf = PrintedPdf([this] { return w_->Print(); });
+  ASSERT_FALSE(pdf.isEmpty()) << warnings_.join("\n").toStdString();
+  const QString text = PdfText(pdf).remove(QRegularExpression("\\s"));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("人民币壹仟肆佰零玖元伍角"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(year)) << text.toStdString();
+  EXPECT_FALSE(text.contains("1,409.50"));
 }
 
 TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {

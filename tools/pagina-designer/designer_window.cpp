@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "common/bill_profile.h"
 #include "platform/com/errorinfo.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/control_text.h"
@@ -276,11 +277,7 @@ void DesignerWindow::BuildActions() {
 void DesignerWindow::BuildDocks() {
   values_ = new ValuesPanel(doc_.Get());
   values_->valueEdited = [this](int row, const QString& value) {
-    const std::vector<DocumentArea> areas = doc_->Areas();
-    if (row < 0 || row >= static_cast<int>(areas.size())) return;
-    doc_->EndMerge();
-    doc_->Checkpoint(tr("Value of %1").arg(areas[row].id));
-    doc_->SetValueAt(row, value);
+    EditValue(row, value);
     QTimer::singleShot(0, this, [this] { Refresh(); });
   };
   values_->rowClicked = [this](int row) {
@@ -305,6 +302,7 @@ void DesignerWindow::BuildDocks() {
   host.confirmOffPage = [this](const QString& text) {
     return prompts_.confirmOffPage && prompts_.confirmOffPage(text);
   };
+  host.valuesProblem = [this] { return billOutcome_.problems.join(QStringLiteral(" ")); };
   host.printBackChanged = [this](bool on) {
     doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
     ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
@@ -399,7 +397,8 @@ void DesignerWindow::UpdateEditActions() {
 
 void DesignerWindow::Refresh() {
   refreshing_ = true;
-  values_->Refresh();
+  ApplyBillProfile();
+  values_->Refresh(billOutcome_);
   inspector_->Refresh();
   VARIANT_BOOL back = VARIANT_TRUE, printBack = VARIANT_FALSE;
   ctl_->get_isDrawBack(&back);
@@ -411,9 +410,48 @@ void DesignerWindow::Refresh() {
   UpdateEditActions();
   UpdateZoomLabel();
   const QStringList over = OverflowingAreas();
-  if (!over.isEmpty()) {
+  if (!billOutcome_.problems.isEmpty()) {
+    statusBar()->showMessage(tr("Not filled in: %1").arg(billOutcome_.problems.join(" ")));
+  } else if (!over.isEmpty()) {
     statusBar()->showMessage(tr("Does not fit at any size down to 2 mm: %1").arg(over.join(", ")));
   }
+}
+
+void DesignerWindow::ApplyBillProfile() {
+  if (!bill_.Profile()) {
+    billOutcome_ = {};
+    return;
+  }
+  billOutcome_ = bill_.Derive(doc_->Areas());
+  const std::vector<DocumentArea> areas = doc_->Areas();
+  for (const auto& [target, value] : billOutcome_.values) {
+    for (int i = 0; i < static_cast<int>(areas.size()); ++i) {
+      if (areas[i].id == target && areas[i].value != value) doc_->SetValueAt(i, value);
+    }
+  }
+}
+
+bool DesignerWindow::LoadBillProfile(const QString& path) {
+  std::optional<ts::BillProfile> profile;
+  try {
+    profile = ts::LoadBillProfile(path.toStdString());
+  } catch (const ts::BillProfileError& e) {
+    Warn(tr("The bill profile is not used: %1").arg(QString::fromStdString(e.what())));
+  }
+  billFile_ = profile ? path : QString();
+  QStringList missing;
+  if (profile) {
+    for (const ts::Derivation& d : profile->Derivations) {
+      if (IndexOf(QString::fromStdString(d.Target)) < 0) missing << QString::fromStdString(d.Target);
+    }
+  }
+  bill_.Reset(std::move(profile), doc_->Areas());
+  if (!missing.isEmpty()) {
+    Warn(tr("The bill profile %1 derives areas the template does not have: %2")
+             .arg(path, missing.join(", ")));
+  }
+  Refresh();
+  return !billFile_.isEmpty();
 }
 
 // ---- files ----
@@ -429,12 +467,15 @@ bool DesignerWindow::Open(const QString& file, const QString& key) {
     key_ = key;
     recent_.Add(file);
     statusBar()->showMessage(tr("Opened %1").arg(file));
+    LoadBillProfile(QString::fromStdString(ts::BillProfilePath(file.toStdString())));
   } else {
     // A damaged file still shows what could be read; it is not saved over by Save.
     file_.clear();
     if (!QFileInfo::exists(file)) recent_.Remove(file);
     const QString reason = ErrorText(hr);
     if (doc_->HasTemplate()) name_ = QFileInfo(file).completeBaseName();
+    bill_.Reset(std::nullopt, {});
+    billFile_.clear();
     Warn(tr("Opening %1 failed: %2").arg(file, reason));
   }
   ctl_->paint();
@@ -459,6 +500,8 @@ bool DesignerWindow::NewFromPicture(const QString& picture, double widthMm, doub
   }
   file_.clear();
   name_ = name;
+  bill_.Reset(std::nullopt, {});
+  billFile_.clear();
   SetCanModify(true);
   ctl_->paint();
   Refresh();
@@ -496,12 +539,23 @@ int DesignerWindow::IndexOf(const QString& id) const {
 }
 
 void DesignerWindow::SetValue(const QString& id, const QString& value) {
-  const int i = IndexOf(id);
-  if (i < 0) return;
+  EditValue(IndexOf(id), value);
+  Refresh();  // the inspector shows the new value, so Apply keeps it
+}
+
+void DesignerWindow::EditValue(int index, const QString& value) {
+  const std::vector<DocumentArea> areas = doc_->Areas();
+  if (index < 0 || index >= static_cast<int>(areas.size())) return;
+  const QString& id = areas[index].id;
+  if (bill_.IsDerived(id) && !bill_.IsOwnSource(id)) return;  // filled from its source
   doc_->EndMerge();
   doc_->Checkpoint(tr("Value of %1").arg(id));
-  doc_->SetValueAt(i, value);
-  Refresh();  // the inspector shows the new value, so Apply keeps it
+  if (bill_.IsDerived(id)) {
+    bill_.Type(id, value);
+  } else {
+    doc_->SetValueAt(index, value);
+  }
+  ApplyBillProfile();
 }
 
 QString DesignerWindow::Value(const QString& id) const {

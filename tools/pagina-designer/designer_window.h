@@ -22,6 +22,7 @@
 #include "designer/design_document.h"
 #include "platform/com/client.h"
 #include "render/print_pages.h"
+#include "tools/pagina-designer/bill_values.h"
 #include "tools/pagina-designer/inspector_panel.h"
 #include "tools/pagina-designer/recent_files.h"
 
@@ -86,8 +87,22 @@ class DesignerWindow : public QMainWindow {
   bool IsModified() const;
   QStringList RecentFileList() const { return recent_.List(); }
 
+  // --- bill profile ---
+  // Takes up the bill profile in `path` (docs/bill-profile.md): its derived areas are filled
+  // from their sources as these are typed. Open takes up the profile beside the template
+  // (cheque.tpl: cheque.bill), or none. Returns whether the file was read; a profile that
+  // cannot be read is reported and none is used.
+  bool LoadBillProfile(const QString& path);
+  const std::optional<ts::BillProfile>& BillProfile() const { return bill_.Profile(); }
+  QString BillProfileFile() const { return billFile_; }
+  // Why derived areas cannot be filled from the values typed, one reason each; empty when
+  // every one is filled. Printing refuses while there is one.
+  QStringList BillProblems() const { return billOutcome_.problems; }
+
   // --- values and selection ---
-  // Fills the value of the (last) area with this identifier, as the values panel does.
+  // Fills the value of the (last) area with this identifier, as the values panel does. For
+  // an area that is derived from its own value it is the value as typed (Value gives what
+  // was derived); the value of an area derived from another is not set.
   void SetValue(const QString& id, const QString& value);
   QString Value(const QString& id) const;
   void Select(const QString& id);
@@ -144,6 +159,10 @@ class DesignerWindow : public QMainWindow {
   QString ErrorText(ts::com::HRESULT hr);
   void Warn(const QString& text);
   bool ConfirmDiscard(const QString& action);
+  // The value typed into the area at `index` (the values panel's row).
+  void EditValue(int index, const QString& value);
+  // Fills the derived areas from the values as given.
+  void ApplyBillProfile();
   void BuildActions();
   void BuildDocks();
   void ConnectEvents();
@@ -174,6 +193,9 @@ class DesignerWindow : public QMainWindow {
   QString name_;  // of a new template not saved yet
   QString key_;
   RecentFiles recent_;
+  BillValues bill_;
+  BillOutcome billOutcome_;
+  QString billFile_;
   bool snap_ = false;
   bool drawMode_ = false;
   QRubberBand* band_ = nullptr;

@@ -31,10 +31,11 @@ constexpr int kExitDamaged = 3;
 
 constexpr const char* kUsage =
     "Usage: pagina-designer [FILE] [--key KEY] [--set ID=VALUE ...] [--select ID]\n"
-    "                       [--library PATH] [--screenshot PNG]\n"
+    "                       [--bill-profile PROFILE] [--library PATH] [--screenshot PNG]\n"
     "Opens a window for designing bill templates. FILE is a template file to open;\n"
     "KEY its key when it was saved with one; --set fills an area's value and --select\n"
-    "selects an area once FILE is open. PATH is libPagina.so to register when the control\n"
+    "selects an area once FILE is open. The bill profile beside FILE (cheque.bill for\n"
+    "cheque.tpl), or PROFILE, fills derived areas from the values typed. PATH is libPagina.so to register when the control\n"
     "is not registered yet (default: ../lib/libPagina.so beside this program). --screenshot\n"
     "saves a picture of the window after opening FILE, then exits: 0 when FILE was read\n"
     "whole, 1 when it could not be opened, 3 when it was damaged (the reason on stderr).\n"
@@ -61,12 +62,12 @@ bool HasDisplay() {
 }
 
 struct Options {
-  std::string file, key, screenshot, select, library;
+  std::string file, key, screenshot, select, library, profile;
   std::vector<std::string> sets;
 };
 
 Options Parse(const std::vector<std::string>& args) {
-  const ts::cli::Args a(args, {"--key", "--screenshot", "--select", "--library"}, {}, {"--set"});
+  const ts::cli::Args a(args, {"--key", "--screenshot", "--select", "--library", "--bill-profile"}, {}, {"--set"});
   a.ExpectPositional(0, 1, "at most one template file");
   Options o;
   if (!a.Positional().empty()) o.file = a.Positional()[0];
@@ -74,11 +75,15 @@ Options Parse(const std::vector<std::string>& args) {
   o.screenshot = a.Get("--screenshot");
   o.select = a.Get("--select");
   o.library = a.Get("--library");
+  o.profile = a.Get("--bill-profile");
   o.sets = a.All("--set");
   for (const std::string& set : o.sets) {
     if (set.find('=') == std::string::npos) {
       throw ts::cli::UsageError("--set needs ID=VALUE, not \"" + set + "\".");
     }
+  }
+  if (!o.profile.empty() && o.file.empty()) {
+    throw ts::cli::UsageError("--bill-profile needs a template FILE.");
   }
   if (!o.screenshot.empty() && o.file.empty()) {
     throw ts::cli::UsageError("--screenshot needs a template FILE.");
@@ -139,6 +144,7 @@ int main(int argc, char** argv) {
     bool opened = true;
     if (!o.file.empty()) {
       opened = main.Open(FromUtf8(o.file), FromUtf8(o.key));
+      if (!o.profile.empty()) main.LoadBillProfile(FromUtf8(o.profile));
       for (const std::string& set : o.sets) {
         const size_t eq = set.find('=');
         main.SetValue(FromUtf8(set.substr(0, eq)), FromUtf8(set.substr(eq + 1)));

@@ -51,21 +51,9 @@ PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
 }
 
-void PreviewDialog::Show(const PagePreview& p, double formWidthMm, double formHeightMm) {
+void PreviewDialog::Show(const PagePreview& p, const QString& offPage) {
   page_ = p.page;
-  if (!p.error.isEmpty()) {
-    warning_->setText(tr("No preview: %1").arg(p.error));
-  } else if (!p.fits) {
-    warning_->setText(tr("The form (%1 x %2 mm) does not fit the page (%3 x %4 mm) in this "
-                         "orientation and with these offsets: what lies off the page will "
-                         "not be printed.")
-                          .arg(formWidthMm, 0, 'f', 1)
-                          .arg(formHeightMm, 0, 'f', 1)
-                          .arg(p.pageWidthMm, 0, 'f', 1)
-                          .arg(p.pageHeightMm, 0, 'f', 1));
-  } else {
-    warning_->clear();
-  }
+  warning_->setText(!p.error.isEmpty() ? tr("No preview: %1").arg(p.error) : offPage);
   warning_->setVisible(!warning_->text().isEmpty());
   QImage shown = page_.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   picture_->setPixmap(QPixmap::fromImage(shown));
@@ -166,6 +154,7 @@ void PrintPanel::SetOffsets(double horizontalMm, double verticalMm) {
   offsetV_->setValue(verticalMm);
 }
 void PrintPanel::SetLandscape(bool on) { orientation_->setCurrentIndex(on ? 1 : 0); }
+void PrintPanel::SetPlacement(TxAlign placement) { placement_->setCurrentIndex(placement); }
 
 void PrintPanel::ShowPrintBack(bool on) {
   showing_ = true;
@@ -196,20 +185,26 @@ double FormSize(com::IPrintedFormX* ctl, bool width) {
 }
 }  // namespace
 
-QString PrintPanel::OffPageWarning() {
-  const PagePreview p = doc_->Preview(Settings(), 0);
+QString PrintPanel::OffPageText(const PagePreview& p) const {
   if (!p.error.isEmpty() || p.fits) return {};
-  return tr("The form is %1 x %2 mm but the page in %3 is %4 x %5 mm: part of the form would "
-            "not be printed.")
+  return tr("The form (%1 x %2 mm) does not lie wholly on the page (%3 x %4 mm, %5) with this "
+            "placement and these offsets: part of it would not be printed.")
       .arg(FormSize(ctl_, true), 0, 'f', 1)
       .arg(FormSize(ctl_, false), 0, 'f', 1)
-      .arg(orientation_->currentText())
       .arg(p.pageWidthMm, 0, 'f', 1)
-      .arg(p.pageHeightMm, 0, 'f', 1);
+      .arg(p.pageHeightMm, 0, 'f', 1)
+      .arg(orientation_->currentText());
 }
+
+QString PrintPanel::OffPageWarning() { return OffPageText(doc_->Preview(Settings(), 0)); }
 
 bool PrintPanel::Print() {
   if (!doc_->HasTemplate()) return false;
+  const QString problem = host_.valuesProblem ? host_.valuesProblem() : QString();
+  if (!problem.isEmpty()) {
+    host_.warn(tr("Not printed: %1").arg(problem));
+    return false;
+  }
   const QString warning = OffPageWarning();
   if (!warning.isEmpty() && !(host_.confirmOffPage && host_.confirmOffPage(warning))) {
     host_.status(tr("Not printed: %1").arg(warning));
@@ -227,8 +222,8 @@ bool PrintPanel::Print() {
 
 void PrintPanel::ShowPreview() {
   if (!doc_->HasTemplate()) return;
-  preview_->Show(doc_->Preview(Settings(), kPreviewSide), FormSize(ctl_, true),
-                 FormSize(ctl_, false));
+  const PagePreview p = doc_->Preview(Settings(), kPreviewSide);
+  preview_->Show(p, OffPageText(p));
 }
 
 bool PrintPanel::PrintCalibrationPage(const PrintCorrection& c) {

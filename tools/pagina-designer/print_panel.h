@@ -32,7 +32,9 @@ class PreviewDialog : public QDialog {
 
  public:
   explicit PreviewDialog(QWidget* parent);
-  void Show(const PagePreview& preview, double formWidthMm, double formHeightMm);
+  // Shows the page with `offPage` (the warning about a form that does not lie wholly on it,
+  // or empty) above it.
+  void Show(const PagePreview& preview, const QString& offPage);
   QString Warning() const;  // the off-page warning shown, or empty
   const QImage& Page() const { return page_; }
 
@@ -49,6 +51,8 @@ struct PrintHost {
   // The form does not fit the page: print anyway?
   std::function<bool(const QString& warning)> confirmOffPage;
   std::function<void(bool printBack)> printBackChanged;  // the user switched the flag
+  // Why the values cannot be printed (derived areas not filled in), or empty.
+  std::function<QString()> valuesProblem;
 };
 
 class PrintPanel : public QWidget {
@@ -62,12 +66,14 @@ class PrintPanel : public QWidget {
   void SetUseProfile(bool on);
   void SetOffsets(double horizontalMm, double verticalMm);
   void SetLandscape(bool on);
+  void SetPlacement(TxAlign placement);
   // Shows the template's "print the background" flag.
   void ShowPrintBack(bool on);
   PrintCorrection CorrectionInForce() const;
   PreviewSettings Settings() const;
 
-  // The warning about a form that does not fit the page with the current settings, or empty.
+  // The warning about a form that does not lie wholly on the page with the current settings
+  // (orientation, placement, offsets and scale), or empty.
   QString OffPageWarning();
   // Prints the filled template (after the off-page question). Returns whether it printed.
   bool Print();
@@ -78,6 +84,7 @@ class PrintPanel : public QWidget {
 
  private:
   void Refresh();
+  QString OffPageText(const PagePreview& p) const;
   bool PrintCalibrationPage(const PrintCorrection& correction);
 
   com::IPrintedFormX* ctl_;

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BillValues</name>
+    <message>
+        <source>amount in capitals</source>
+        <translation>金额大写</translation>
+    </message>
+    <message>
+        <source>amount in figures</source>
+        <translation>金额小写</translation>
+    </message>
+    <message>
+        <source>date in capitals</source>
+        <translation>日期大写</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 的%1</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationDialog</name>
     <message>
         <source>horizontal offset %1 mm, vertical offset %2 mm, scale %3 x %4</source>
@@ -449,6 +468,18 @@
         <source>Draw an area</source>
         <translation>绘制区域</translation>
     </message>
+    <message>
+        <source>Not filled in: %1</source>
+        <translation>无法自动填写：%1</translation>
+    </message>
+    <message>
+        <source>The bill profile is not used: %1</source>
+        <translation>未使用票据配置：%1</translation>
+    </message>
+    <message>
+        <source>The bill profile %1 derives areas the template does not have: %2</source>
+        <translation>票据配置 %1 要填写的区域在模板中不存在：%2</translation>
+    </message>
 </context>
 <context>
     <name>InspectorPanel</name>
@@ -622,10 +653,6 @@
         <source>No preview: %1</source>
         <translation>无法预览：%1</translation>
     </message>
-    <message>
-        <source>The form (%1 x %2 mm) does not fit the page (%3 x %4 mm) in this orientation and with these offsets: what lies off the page will not be printed.</source>
-        <translation>票据（%1 x %2 毫米）在此方向和偏移下超出纸张（%3 x %4 毫米）：纸张以外的部分不会打印。</translation>
-    </message>
 </context>
 <context>
     <name>PrintPanel</name>
@@ -714,10 +741,6 @@
         <translation>这些偏移将代替校准。</translation>
     </message>
     <message>
-        <source>The form is %1 x %2 mm but the page in %3 is %4 x %5 mm: part of the form would not be printed.</source>
-        <translation>票据为 %1 x %2 毫米，而%3纸张为 %4 x %5 毫米：票据的一部分将无法打印。</translation>
-    </message>
-    <message>
         <source>Not printed: %1</source>
         <translation>未打印：%1</translation>
     </message>
@@ -732,6 +755,10 @@
     <message>
         <source>Printing the calibration page failed: %1</source>
         <translation>打印校准页失败：%1</translation>
+    </message>
+    <message>
+        <source>The form (%1 x %2 mm) does not lie wholly on the page (%3 x %4 mm, %5) with this placement and these offsets: part of it would not be printed.</source>
+        <translation>票据（%1 x %2 毫米）在此位置和偏移下不完全在纸张（%3 x %4 毫米，%5）上：超出的部分不会打印。</translation>
     </message>
 </context>
 <context>
@@ -751,6 +778,18 @@
     <message>
         <source>This value does not fit the area at any size down to 2 mm.</source>
         <translation>字号缩到 2 毫米，此内容仍放不进区域。</translation>
+    </message>
+    <message>
+        <source>Derived</source>
+        <translation>自动填写</translation>
+    </message>
+    <message>
+        <source>Printed as %1</source>
+        <translation>打印为 %1</translation>
+    </message>
+    <message>
+        <source>Filled in: %1</source>
+        <translation>自动填写：%1</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>BillValues</name>
+    <message>
+        <source>amount in capitals</source>
+        <translation>金額大寫</translation>
+    </message>
+    <message>
+        <source>amount in figures</source>
+        <translation>金額小寫</translation>
+    </message>
+    <message>
+        <source>date in capitals</source>
+        <translation>日期大寫</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 的%1</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationDialog</name>
     <message>
         <source>horizontal offset %1 mm, vertical offset %2 mm, scale %3 x %4</source>
@@ -449,6 +468,18 @@
         <source>Draw an area</source>
         <translation>繪製區域</translation>
     </message>
+    <message>
+        <source>Not filled in: %1</source>
+        <translation>無法自動填寫：%1</translation>
+    </message>
+    <message>
+        <source>The bill profile is not used: %1</source>
+        <translation>未使用票據設定：%1</translation>
+    </message>
+    <message>
+        <source>The bill profile %1 derives areas the template does not have: %2</source>
+        <translation>票據設定 %1 要填寫的區域在範本中不存在：%2</translation>
+    </message>
 </context>
 <context>
     <name>InspectorPanel</name>
@@ -622,10 +653,6 @@
         <source>No preview: %1</source>
         <translation>無法預覽：%1</translation>
     </message>
-    <message>
-        <source>The form (%1 x %2 mm) does not fit the page (%3 x %4 mm) in this orientation and with these offsets: what lies off the page will not be printed.</source>
-        <translation>票據（%1 x %2 公釐）在此方向和偏移下超出紙張（%3 x %4 公釐）：紙張以外的部分不會列印。</translation>
-    </message>
 </context>
 <context>
     <name>PrintPanel</name>
@@ -714,10 +741,6 @@
         <translation>這些偏移將代替校準。</translation>
     </message>
     <message>
-        <source>The form is %1 x %2 mm but the page in %3 is %4 x %5 mm: part of the form would not be printed.</source>
-        <translation>票據為 %1 x %2 公釐，而%3紙張為 %4 x %5 公釐：票據的一部分將無法列印。</translation>
-    </message>
-    <message>
         <source>Not printed: %1</source>
         <translation>未列印：%1</translation>
     </message>
@@ -732,6 +755,10 @@
     <message>
         <source>Printing the calibration page failed: %1</source>
         <translation>列印校準頁失敗：%1</translation>
+    </message>
+    <message>
+        <source>The form (%1 x %2 mm) does not lie wholly on the page (%3 x %4 mm, %5) with this placement and these offsets: part of it would not be printed.</source>
+        <translation>票據（%1 x %2 公釐）在此位置和偏移下不完全在紙張（%3 x %4 公釐，%5）上：超出的部分不會列印。</translation>
     </message>
 </context>
 <context>
@@ -751,6 +778,18 @@
     <message>
         <source>This value does not fit the area at any size down to 2 mm.</source>
         <translation>字級縮到 2 公釐，此內容仍放不進區域。</translation>
+    </message>
+    <message>
+        <source>Derived</source>
+        <translation>自動填寫</translation>
+    </message>
+    <message>
+        <source>Printed as %1</source>
+        <translation>列印為 %1</translation>
+    </message>
+    <message>
+        <source>Filled in: %1</source>
+        <translation>自動填寫：%1</translation>
     </message>
 </context>
 </TS>
