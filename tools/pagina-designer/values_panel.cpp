@@ -17,11 +17,12 @@ ValuesPanel::ValuesPanel(IDesignDocument* document, QWidget* parent)
   setObjectName(QStringLiteral("values"));
   setHorizontalHeaderLabels({tr("ID"), tr("Description"), tr("Value"), tr("Derived")});
   horizontalHeader()->setStretchLastSection(true);
-  setColumnWidth(kId, 90);
-  setColumnWidth(kDescription, 110);
-  setColumnWidth(kValue, 150);
-  setMinimumWidth(340);
+  setColumnWidth(kId, 85);
+  setColumnWidth(kDescription, 100);
+  setColumnWidth(kValue, 140);
+  setMinimumWidth(440);
   verticalHeader()->hide();
+  setWordWrap(false);  // long values are elided; their full text is in the view
   connect(this, &QTableWidget::cellChanged, this, [this](int row, int column) {
     if (refreshing_ || column != kValue || !valueEdited) return;
     valueEdited(row, item(row, kValue)->text());
