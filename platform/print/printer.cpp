@@ -2,6 +2,7 @@
 #include "platform/print/printer.h"
 
 #include <cups/cups.h>
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -33,6 +34,38 @@ std::unique_ptr<QPrinter> PdfWriterLike(const QPageLayout& layout, int resolutio
   p->setDocName(Q(title));
   return p;
 }
+
+// Keeps freed memory in the process while a job is open. Qt's PDF writer sets up and frees
+// its buffers (zlib's state, the page's content) for every page; with the C library's
+// default thresholds those blocks are mapped and unmapped, or the heap's top is handed back,
+// each time, so most of a long job went to page faults. While any job is open, blocks up to
+// 32 MB come from the heap and up to 64 MB of free heap is kept; when the last job closes,
+// the library's default thresholds return and the free memory is handed back at once.
+class HeapKeptForJob {
+ public:
+  HeapKeptForJob() {
+    if (open_++ == 0) Set(kKeptMmapThreshold, kKeptTrimThreshold);
+  }
+  ~HeapKeptForJob() {
+    if (--open_ > 0) return;
+    Set(kDefaultThreshold, kDefaultThreshold);
+    malloc_trim(0);
+  }
+  HeapKeptForJob(const HeapKeptForJob&) = delete;
+  HeapKeptForJob& operator=(const HeapKeptForJob&) = delete;
+
+ private:
+  static constexpr int kKeptMmapThreshold = 32 << 20;  // the largest the library accepts
+  static constexpr int kKeptTrimThreshold = 64 << 20;
+  static constexpr int kDefaultThreshold = 128 << 10;  // the library's default for both
+
+  static void Set(int mmapThreshold, int trimThreshold) {
+    mallopt(M_MMAP_THRESHOLD, mmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, trimThreshold);
+  }
+
+  static inline int open_ = 0;  // GUI thread only, as every job
+};
 
 // One page of a job: a painter on a PDF file. For a CUPS printer the finished file is handed
 // to the queue (and removed); for a file printer it is the result.
@@ -143,6 +176,7 @@ class QtPrintJob : public PrintJob {
     }
   }
 
+  HeapKeptForJob heap_;  // first: the writer's buffers come after it and go before it
   std::unique_ptr<QPrinter> writer_;
   QString file_;
   std::string name_;
