@@ -1,15 +1,15 @@
 // Figures of printing speed, printed as `name: value` lines:
 //   batch_1000_bills_cpu_s            CPU time (user + system) of `pagina print --csv --pdf` for
 //                                     1,000 rows of the sample cheque's eight areas (median of 3)
-//   print_with_background_vs_without  CPU time of printing one bill with a 2 MB background
-//                                     picture over that of the same bill without it (in one
-//                                     process, the picture decoded as a load leaves it; median
-//                                     of 9 each)
+//   print_with_background_vs_without  CPU time of `pagina print --pdf` of one bill of the
+//                                     sample cheque with its 2 MB background picture printed
+//                                     over that of the same bill without it (median of 7 each)
 //   batch_1000_vs_glabels             wall time of that pagina batch over glabels-3-batch
 //                                     merging the same rows into the same eight fields
 //                                     (bench/render/cheque.glabels); lower is better
 //   batch_1000_pagina_wall_s, batch_1000_glabels_wall_s, batch_1000_pagina_peak_mb,
 //   batch_1000_glabels_peak_mb        the two sides' wall times and peak resident memory
+//   print_one_bill_cpu_ms, print_one_bill_with_background_cpu_ms   the two sides of the ratio
 // The peer needs Debian's glabels (bench/render/setup installs it); without it its figures
 // are left out and a line on stderr says why.
 #include <fcntl.h>
@@ -24,21 +24,15 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/gdi/gui.h"
-#include "render/batch.h"
-#include "render/print_job.h"
-#include "render/printer_setup.h"
-#include "template/sample_template.h"
 
 extern char** environ;
 
 namespace {
-
-using namespace pagina;
 
 constexpr int kBills = 1000;
 
@@ -118,12 +112,6 @@ double MedianCpu(const std::vector<std::string>& args, int n) {
   return cpu[cpu.size() / 2];
 }
 
-double ProcessCpuS() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
 void BatchFigures(const QTemporaryDir& dir) {
   const std::string tpl = dir.filePath("cheque.tpl").toStdString();
   const std::string csv = dir.filePath("bills.csv").toStdString();
@@ -156,34 +144,58 @@ void BatchFigures(const QTemporaryDir& dir) {
   std::printf("batch_1000_glabels_peak_mb: %.1f\n", peer->peakMb);
 }
 
+// The values of one bill of the sample cheque, as --set options.
+const std::vector<std::string> kOneBill = {
+    "--set", "date=2026-12-13", "--set", "payee=北京某某贸易有限公司", "--set", "bankname=中国工商银行北京分行营业部",
+    "--set", "account=6222000012345678", "--set", "amountwords=人民币壹拾贰万叁仟肆佰伍拾陆元整",
+    "--set", "amount=123456.00", "--set", "purpose=货款及运费"};
+
+// One bill printed by `pagina print` from the sample cheque with a 2 MB background picture,
+// printed and not (both files carry the picture; a load decodes it either way).
 void BackgroundFigure(const QTemporaryDir& dir) {
-  TTemplate t = SampleChequeTemplate(SampleChequeJpeg(3000, 1000, 96, 95));  // about 2 MB
-  t.Picture.Verify();  // decoded, as a template file's load leaves it
-  ts::print::Printers().Use(ts::print::MakePdfPrinter(dir.filePath("one.pdf").toStdString(), 600));
-  PrepareLayoutAfterLoad(t);
-  FillBill(t, {{"date", "2026-12-13"}, {"payee", "北京某某贸易有限公司"}, {"bankname", "中国工商银行北京分行营业部"},
-               {"account", "6222000012345678"}, {"amountwords", "人民币壹拾贰万叁仟肆佰伍拾陆元整"},
-               {"amount", "123456.00"}, {"purpose", "货款及运费"}});
-  std::vector<double> with, without;
-  for (int i = 0; i < 9; ++i) {
-    for (bool back : {true, false}) {
-      t.IsPrintBack = back;
-      const double start = ProcessCpuS();
-      PrintTemplate(&t, "", false, alLeft, 0, 0);
-      (back ? with : without).push_back(ProcessCpuS() - start);
-    }
+  const std::string plain = dir.filePath("plain.tpl").toStdString(), back = dir.filePath("back.tpl").toStdString();
+  const std::string xml = dir.filePath("cheque.xml").toStdString(), jpeg = dir.filePath("cheque.jpg").toStdString();
+  // About 2 MB of JPEG, as SampleChequeJpeg documents.
+  if (!Measure({Bin("pagina-sample"), "-o", plain, "--xml", xml, "--picture", jpeg, "--width", "3000", "--height",
+                "1000", "--grain", "96", "--quality", "95"})
+           .ok) {
+    std::fprintf(stderr, "print_speed_bench: pagina-sample failed\n");
+    return;
   }
-  std::sort(with.begin(), with.end());
-  std::sort(without.begin(), without.end());
-  std::printf("print_with_background_vs_without: %.3f\n", with[with.size() / 2] / without[without.size() / 2]);
+  std::ifstream in(xml);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string off = "isprintback=\"false\"";
+  const size_t at = text.find(off);
+  if (at == std::string::npos) {
+    std::fprintf(stderr, "print_speed_bench: the sample template has no isprintback attribute\n");
+    return;
+  }
+  std::ofstream(xml) << text.replace(at, off.size(), "isprintback=\"true\"");
+  if (!Measure({Bin("pagina"), "pack", "--xml", xml, "--picture", jpeg, "-o", back}).ok) {
+    std::fprintf(stderr, "print_speed_bench: pagina pack failed\n");
+    return;
+  }
+  auto print = [&](const std::string& tpl) {
+    std::vector<std::string> args = {Bin("pagina"), "print", tpl, "--pdf", dir.filePath("one.pdf").toStdString()};
+    args.insert(args.end(), kOneBill.begin(), kOneBill.end());
+    return args;
+  };
+  const double with = MedianCpu(print(back), 7), without = MedianCpu(print(plain), 7);
+  if (with < 0 || without < 0) {
+    std::fprintf(stderr, "print_speed_bench: pagina print failed\n");
+    return;
+  }
+  std::printf("print_with_background_vs_without: %.3f\n", with / without);
+  std::printf("print_one_bill_cpu_ms: %.1f\n", without * 1e3);
+  std::printf("print_one_bill_with_background_cpu_ms: %.1f\n", with * 1e3);
 }
 
 }  // namespace
 
-int main() {
-  ts::gdi::EnsureGuiApplication();
+int main(int argc, char** argv) {
   QTemporaryDir dir;
-  BatchFigures(dir);
+  // --background: only the figures of one bill (the batch figures take minutes).
+  if (argc < 2 || std::string(argv[1]) != "--background") BatchFigures(dir);
   BackgroundFigure(dir);
   return 0;
 }
