@@ -2,8 +2,14 @@
 // real queues are exercised by tests/print).
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
 #include "platform/gdi/gui.h"
@@ -98,78 +104,213 @@ TEST_F(PrintTest, SelectionStartsAtTheDefaultAndMatchesNamesWithoutCase) {
   EXPECT_EQ(sys.opened, (std::vector<std::string>{"Counter-2", "Office"}));
 }
 
-// A minimal PDF laid out as Qt writes one: an image object with an indirect length, the
-// length object after it, a classic cross-reference table.
-QByteArray QtLikePdf(const QByteArray& imageData) {
-  QByteArray pdf = "%PDF-1.4\n";
-  std::vector<qsizetype> offsets;
-  offsets.push_back(pdf.size());
-  pdf += "1 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width 4\n/Height 2\n"
-         "/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n/Length 2 0 R\n/Filter /DCTDecode\n>>\n"
-         "stream\n" + imageData + "\nendstream\nendobj\n";
-  offsets.push_back(pdf.size());
-  pdf += "2 0 obj\n" + QByteArray::number(imageData.size()) + "\nendobj\n";
-  offsets.push_back(pdf.size());
-  pdf += "3 0 obj\n<< /Type /Catalog >>\nendobj\n";
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 4\n0000000000 65535 f \n";
-  for (qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<<\n/Size 4\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
+// A JPEG stream of a small picture: gray (one component) or colour (three).
+QByteArray JpegOf(bool gray, int width = 64, int height = 24) {
+  QImage image(width, height, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 4, y * 9, (x * y) % 256));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(80);
+  EXPECT_TRUE(writer.write(image));
+  return bytes;
 }
 
-// The object offsets a PDF's cross-reference table names, checked against the file.
+std::span<const uint8_t> Span(const QByteArray& b) {
+  return {reinterpret_cast<const uint8_t*>(b.constData()), static_cast<size_t>(b.size())};
+}
+
+qsizetype Occurrences(const QByteArray& haystack, const QByteArray& needle) {
+  qsizetype n = 0;
+  for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) ++n;
+  return n;
+}
+
+// Every object the cross-reference table names starts where the table says, and
+// "startxref" names the table.
 bool CrossReferencesHold(const QByteArray& pdf) {
   const qsizetype sx = pdf.lastIndexOf("startxref\n");
-  const qsizetype xref = pdf.mid(sx + 10).split('\n')[0].toLongLong();
-  if (!pdf.mid(xref).startsWith("xref\n0 4\n")) return false;
-  for (int n = 1; n < 4; ++n) {
-    const qsizetype off = pdf.mid(xref + 9 + 20 * n, 10).toLongLong();
-    if (!pdf.mid(off).startsWith(QByteArray::number(n) + " 0 obj")) return false;
+  if (sx < 0) return false;
+  const qsizetype table = pdf.mid(sx + 10).split('\n')[0].trimmed().toLongLong();
+  if (!pdf.mid(table).startsWith("xref\n0 ")) return false;
+  const qsizetype firstLine = pdf.indexOf('\n', table + 5);
+  const qsizetype count = pdf.mid(table + 7, firstLine - table - 7).toLongLong();
+  for (qsizetype n = 1; n < count; ++n) {
+    const QByteArray entry = pdf.mid(firstLine + 1 + 20 * n, 20);
+    if (entry[17] != 'n') continue;
+    if (!pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(n) + " 0 obj\n")) return false;
   }
-  return true;
+  return count > 1;
 }
 
-std::vector<uint8_t> FakeJpeg(int components, size_t scanBytes) {
-  std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xC0, 0, static_cast<uint8_t>(8 + 3 * components),
-                            8, 0, 2, 0, 4, static_cast<uint8_t>(components)};
+QString Output(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(PrintTest, PicturesReachThePdfAsTheirOwnJpegStreamsStoredOnce) {
+  for (bool gray : {true, false}) {
+    SCOPED_TRACE(gray ? "gray" : "colour");
+    const QByteArray jpeg = JpegOf(gray);
+    const QImage pixels = QImage::fromData(jpeg, "JPEG");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pictures.pdf");
+    auto job = MakePdfPrinter(path.toStdString(), 300)->Begin("pictures");
+    for (int page = 0; page < 3; ++page) {
+      if (page > 0) job->NewPage();
+      job->DrawImage({100, 100, 1100, 475}, pixels, Span(jpeg));
+      job->Canvas().TextOut(100, 600, QStringLiteral("page %1").arg(page + 1));
+    }
+    job->End();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_EQ(Occurrences(pdf, jpeg), 1);
+    EXPECT_TRUE(CrossReferencesHold(pdf));
+    // poppler sees one image object on every page, of the stream's own size and colours.
+    const QStringList lines = Output("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString& line : lines) {
+      const QStringList cols = line.simplified().split(' ');
+      ASSERT_GE(cols.size(), 11);
+      EXPECT_EQ(cols.mid(3, 6), (QStringList{"64", "24", gray ? "gray" : "rgb", gray ? "1" : "3", "8", "jpeg"}));
+      EXPECT_EQ(cols[10], lines[0].simplified().split(' ')[10]);  // the same object
+    }
+    EXPECT_EQ(Output("pdftotext", {path, "-"}).count("page"), 3);
+  }
+}
+
+TEST_F(PrintTest, PicturesWithoutAUsableStreamAreDrawnFromTheirPixels) {
+  const QByteArray jpeg = JpegOf(false);
+  const QImage pixels = QImage::fromData(jpeg, "JPEG");
+  const QByteArray other = JpegOf(false, 32, 24);
+  struct Case {
+    const char* what;
+    QByteArray stream;
+  } cases[] = {{"no stream", {}}, {"not a JPEG", "not a JPEG at all"}, {"another picture's stream", other}};
+  for (const Case& k : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pixels.pdf");
+    auto job = MakePdfPrinter(path.toStdString(), 300)->Begin("pixels");
+    job->DrawImage({0, 0, 640, 240}, pixels, Span(k.stream));
+    job->End();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_FALSE(!k.stream.isEmpty() && pdf.contains(k.stream)) << k.what;
+    EXPECT_TRUE(CrossReferencesHold(pdf)) << k.what;
+    const QStringList lines = Output("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(lines.size(), 1) << k.what;
+    EXPECT_EQ(lines[0].simplified().split(' ').mid(3, 2), (QStringList{"64", "24"})) << k.what;
+  }
+}
+
+using JpegPassThroughTest = PrintTest;
+
+// What Qt's writer hands the device for a page with the stand-in of `jpeg` (drawn when
+// `drawn`), made without the device.
+QByteArray WriterOutput(JpegPassThrough& device, const QByteArray& jpeg, bool drawn) {
+  const QImage standIn = device.StandIn(Span(jpeg), *ReadJpegFrame(Span(jpeg)));
+  QByteArray raw;
+  QBuffer buffer(&raw);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  QPainter painter(&writer);
+  if (drawn) painter.drawImage(QRect(0, 0, 300, 100), standIn);
+  painter.drawText(50, 500, QStringLiteral("text after the picture"));
+  painter.end();
+  return raw;
+}
+
+// Hands `raw` to a new device in pieces of `piece` bytes; returns the file and Finish's answer.
+std::pair<QByteArray, bool> PassThrough(const QByteArray& jpeg, qsizetype piece, bool drawn,
+                                        const std::function<void(QByteArray&)>& damage = {}) {
+  QByteArray file;
+  QBuffer out(&file);
+  out.open(QIODevice::WriteOnly);
+  JpegPassThrough device(out);
+  QByteArray raw = WriterOutput(device, jpeg, drawn);
+  if (damage) damage(raw);
+  for (qsizetype at = 0; at < raw.size(); at += piece) device.write(raw.mid(at, piece));
+  const bool finished = device.Finish();
+  return {file, finished};
+}
+
+TEST_F(JpegPassThroughTest, OutputDoesNotDependOnHowTheWriterCutsItsWrites) {
+  ASSERT_TRUE(JpegPassThrough::Works());
+  const QByteArray jpeg = JpegOf(true);
+  const auto [whole, ok] = PassThrough(jpeg, 1 << 30, true);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(Occurrences(whole, jpeg), 1);
+  EXPECT_TRUE(CrossReferencesHold(whole));
+  for (qsizetype piece : {1, 2, 7, 41, 4096}) {
+    const auto [cut, cutOk] = PassThrough(jpeg, piece, true);
+    EXPECT_TRUE(cutOk) << piece;
+    EXPECT_EQ(cut, whole) << piece;
+  }
+}
+
+TEST_F(JpegPassThroughTest, FilesThatCannotBeMadeWholeAreReported) {
+  const QByteArray jpeg = JpegOf(false);
+  EXPECT_FALSE(PassThrough(jpeg, 100, false).second) << "a stand-in that was never drawn";
+  EXPECT_FALSE(PassThrough(jpeg, 100, true, [](QByteArray& raw) { raw.truncate(raw.lastIndexOf("xref")); }).second)
+      << "no table to correct";
+  EXPECT_FALSE(PassThrough(jpeg, 100, true, [](QByteArray& raw) {
+                 raw.replace(raw.lastIndexOf(" 00000 n \n") - 10, 1, "x");
+               }).second)
+      << "a table entry that is not a number";
+}
+
+// A JPEG header up to its frame: SOI, an APP0 segment, then the frame marker with the
+// given precision, size and components.
+std::vector<uint8_t> FrameHeader(uint8_t marker, uint8_t precision, int width, int height, int components) {
+  std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, marker, 0,
+                            static_cast<uint8_t>(8 + 3 * components), precision,
+                            static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                            static_cast<uint8_t>(components)};
   for (int c = 0; c < components; ++c) j.insert(j.end(), {uint8_t(c + 1), 0x11, 0});
-  j.insert(j.end(), {0xFF, 0xDA});
-  j.insert(j.end(), scanBytes, 0x5A);
-  j.insert(j.end(), {0xFF, 0xD9});
+  j.insert(j.end(), {0xFF, 0xDA, 0, 2, 0xFF, 0xD9});
   return j;
 }
 
-TEST(PdfJpeg, OriginalStreamReplacesQtsCopyAndOffsetsFollow) {
-  for (size_t size : {3u, 40u, 5000u}) {
-    QByteArray pdf = QtLikePdf(QByteArray(120, 'q'));
-    ASSERT_TRUE(CrossReferencesHold(pdf));
-    const std::vector<uint8_t> jpeg = FakeJpeg(3, size);
-    ASSERT_TRUE(EmbedOriginalJpeg(pdf, 4, 2, jpeg));
-    EXPECT_TRUE(pdf.contains(QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()))));
-    EXPECT_TRUE(pdf.contains("\n2 0 obj\n" + QByteArray::number(qsizetype(jpeg.size())) + "\nendobj"));
-    EXPECT_TRUE(CrossReferencesHold(pdf)) << size;
-  }
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
 }
 
-TEST(PdfJpeg, StreamsItCannotCarryLeaveThePdfUnchanged) {
-  const QByteArray original = QtLikePdf(QByteArray(50, 'q'));
+TEST_F(JpegPassThroughTest, OnlyEightBitGrayAndColourStreamsAreCarried) {
   struct Case {
     const char* what;
     std::vector<uint8_t> jpeg;
-    int width;
-  } cases[] = {{"grayscale", FakeJpeg(1, 10), 4},
-               {"CMYK", FakeJpeg(4, 10), 4},
-               {"not a JPEG", {1, 2, 3, 4, 5}, 4},
-               {"truncated header", {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x30}, 4},
-               {"other size", FakeJpeg(3, 10), 5}};
+    std::optional<JpegFrame> frame;
+    bool carried;
+  } cases[] = {
+      {"baseline colour", FrameHeader(0xC0, 8, 3000, 1000, 3), JpegFrame{3000, 1000, 3, 8}, true},
+      {"baseline gray", FrameHeader(0xC0, 8, 17, 5, 1), JpegFrame{17, 5, 1, 8}, true},
+      {"progressive", FrameHeader(0xC2, 8, 640, 480, 3), JpegFrame{640, 480, 3, 8}, true},
+      {"CMYK", FrameHeader(0xC1, 8, 10, 10, 4), JpegFrame{10, 10, 4, 8}, false},
+      {"12-bit", FrameHeader(0xC1, 12, 10, 10, 1), JpegFrame{10, 10, 1, 12}, false},
+      {"lossless", FrameHeader(0xC3, 8, 10, 10, 1), std::nullopt, false},
+      {"arithmetic coding", FrameHeader(0xC9, 8, 10, 10, 3), std::nullopt, false},
+      {"no height", FrameHeader(0xC0, 8, 10, 0, 3), std::nullopt, false},
+      {"cut inside the frame", Cut(FrameHeader(0xC0, 8, 10, 10, 3), 14), std::nullopt, false},
+      {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a'}, std::nullopt, false},
+  };
   for (const Case& k : cases) {
-    QByteArray pdf = original;
-    EXPECT_FALSE(EmbedOriginalJpeg(pdf, k.width, 2, k.jpeg)) << k.what;
-    EXPECT_EQ(pdf, original) << k.what;
+    const std::optional<JpegFrame> frame = ReadJpegFrame(k.jpeg);
+    ASSERT_EQ(frame.has_value(), k.frame.has_value()) << k.what;
+    if (!frame) continue;
+    EXPECT_EQ(frame->Width, k.frame->Width) << k.what;
+    EXPECT_EQ(frame->Height, k.frame->Height) << k.what;
+    EXPECT_EQ(frame->Components, k.frame->Components) << k.what;
+    EXPECT_EQ(frame->Precision, k.frame->Precision) << k.what;
+    EXPECT_EQ(PdfCanCarry(*frame), k.carried) << k.what;
   }
-  QByteArray cut = original.left(original.indexOf("xref"));
-  EXPECT_FALSE(EmbedOriginalJpeg(cut, 4, 2, FakeJpeg(3, 10)));
 }
 
 }  // namespace

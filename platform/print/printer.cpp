@@ -2,13 +2,16 @@
 #include "platform/print/printer.h"
 
 #include <cups/cups.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <map>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -21,37 +24,65 @@ namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The PDF output of one job: a QPrinter writing one file, configured like the device.
-std::unique_ptr<QPrinter> PdfWriterLike(const QPageLayout& layout, int resolution, bool fullPage,
-                                        const QString& file, const std::string& title) {
-  auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  p->setOutputFormat(QPrinter::PdfFormat);
-  p->setOutputFileName(file);
-  p->setResolution(resolution);
-  p->setFullPage(fullPage);
-  p->setPageLayout(layout);
-  p->setDocName(Q(title));
-  return p;
-}
+// Keeps freed memory in the process while a job is open. Qt's PDF writer sets up and frees
+// its buffers (zlib's state, the page's content) for every page; with the C library's
+// default thresholds those blocks are mapped and unmapped, or the heap's top is handed back,
+// each time, so most of a long job went to page faults. While any job is open, blocks up to
+// 32 MB come from the heap and up to 64 MB of free heap is kept; when the last job closes,
+// the library's default thresholds return and the free memory is handed back at once.
+class HeapKeptForJob {
+ public:
+  HeapKeptForJob() {
+    if (open_++ == 0) Set(kKeptMmapThreshold, kKeptTrimThreshold);
+  }
+  ~HeapKeptForJob() {
+    if (--open_ > 0) return;
+    Set(kDefaultThreshold, kDefaultThreshold);
+    malloc_trim(0);
+  }
+  HeapKeptForJob(const HeapKeptForJob&) = delete;
+  HeapKeptForJob& operator=(const HeapKeptForJob&) = delete;
 
-// One page of a job: a painter on a PDF file. For a CUPS printer the finished file is handed
-// to the queue (and removed); for a file printer it is the result.
+ private:
+  static constexpr int kKeptMmapThreshold = 32 << 20;  // the largest the library accepts
+  static constexpr int kKeptTrimThreshold = 64 << 20;
+  static constexpr int kDefaultThreshold = 128 << 10;  // the library's default for both
+
+  static void Set(int mmapThreshold, int trimThreshold) {
+    mallopt(M_MMAP_THRESHOLD, mmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, trimThreshold);
+  }
+
+  static inline int open_ = 0;  // GUI thread only, as every job
+};
+
+// The pages of a job: a painter on Qt's PDF writer, laid out like the device's page, whose
+// output passes through a JpegPassThrough device into a file. For a CUPS printer the
+// finished file is handed to the queue (and removed); for a file printer it is the result.
 class QtPrintJob : public PrintJob {
  public:
-  QtPrintJob(std::unique_ptr<QPrinter> writer, QString file, std::string printerName,
-             std::string queue, const QPageLayout& layout, std::string title)
-      : writer_(std::move(writer)),
-        file_(std::move(file)),
+  QtPrintJob(const QPageLayout& layout, int resolution, QString file, std::string printerName,
+             std::string queue, std::string title)
+      : file_(std::move(file)),
         name_(std::move(printerName)),
         queue_(std::move(queue)),
         layout_(layout),
-        title_(std::move(title)) {
+        title_(std::move(title)),
+        output_(file_) {
+    if (!output_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw PrintError("The print job could not be started on printer \"" + name_ + "\": " +
+                       output_.errorString().toStdString() + ".");
+    }
+    passThrough_ = std::make_unique<JpegPassThrough>(output_);
+    writer_ = std::make_unique<QPdfWriter>(passThrough_.get());
+    writer_->setResolution(resolution);
+    writer_->setPageLayout(layout);
+    writer_->setTitle(Q(title_));
     if (!painter_.begin(writer_.get())) {
-      QFile::remove(file_);
+      output_.remove();
       throw PrintError("The print job could not be started on printer \"" + name_ + "\".");
     }
-    const QRect page = writer_->pageRect(QPrinter::DevicePixel).toRect();
-    canvas_ = std::make_unique<gdi::PainterCanvas>(painter_, page.width(), page.height(),
+    canvas_ = std::make_unique<gdi::PainterCanvas>(painter_, writer_->width(), writer_->height(),
                                                    writer_->logicalDpiX(),
                                                    writer_->logicalDpiY());
   }
@@ -61,28 +92,24 @@ class QtPrintJob : public PrintJob {
 
   void DrawImage(const gdi::Rect& dest, const QImage& image,
                  std::span<const uint8_t> jpeg) override {
-    canvas_->StretchDraw(dest, image);
-    // A picture repeated on several pages is one image of the file; it is put back once.
-    const bool known = std::any_of(jpegs_.begin(), jpegs_.end(), [&](const Jpeg& j) {
-      return j.width == image.width() && j.height == image.height() &&
-             std::equal(j.bytes.begin(), j.bytes.end(), jpeg.begin(), jpeg.end());
-    });
-    if (!known && !jpeg.empty() && !image.isNull()) {
-      jpegs_.push_back({image.width(), image.height(), {jpeg.begin(), jpeg.end()}});
-    }
+    if (image.isNull()) return;
+    canvas_->StretchDraw(dest, Drawn(image, jpeg));
   }
 
   void NewPage() override {
     if (!painter_.isActive()) throw PrintError("The print job is no longer open.");
-    if (!writer_->newPage()) throw PrintError("Printer \"" + name_ + "\" could not start another page.");
+    if (!writer_->newPage() || !passThrough_->Healthy()) {
+      throw PrintError("Printer \"" + name_ + "\" could not start another page.");
+    }
   }
 
   void End() override {
     if (!painter_.isActive()) throw PrintError("The print job is no longer open.");
-    if (!painter_.end() || writer_->printerState() == QPrinter::Error) {
-      Fail("Printer \"" + name_ + "\" did not accept the print job.");
+    const bool ended = painter_.end();
+    if (!ended || !passThrough_->Finish() || !output_.flush()) {
+      Fail("The print job for printer \"" + name_ + "\" could not be written.");
     }
-    PassJpegsThrough();
+    output_.close();
     if (!queue_.empty()) Submit();
     open_ = false;
   }
@@ -90,40 +117,30 @@ class QtPrintJob : public PrintJob {
   void Abort() override {
     if (!open_) return;
     open_ = false;
-    if (painter_.isActive()) {
-      writer_->abort();
-      painter_.end();
-    }
-    QFile::remove(file_);
+    if (painter_.isActive()) painter_.end();
+    output_.remove();
   }
 
  private:
-  struct Jpeg {
-    int width;
-    int height;
-    std::vector<uint8_t> bytes;
-  };
-
   [[noreturn]] void Fail(const std::string& message) {
     open_ = false;
-    QFile::remove(file_);
+    output_.remove();
     throw PrintError(message);
   }
 
-  // Pictures drawn from JPEG streams go into the file as those streams (when the file and
-  // the stream allow it), not as Qt's re-encoding of their pixels.
-  void PassJpegsThrough() {
-    if (jpegs_.empty()) return;
-    QFile f(file_);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    QByteArray pdf = f.readAll();
-    f.close();
-    bool changed = false;
-    for (const Jpeg& j : jpegs_) changed |= EmbedOriginalJpeg(pdf, j.width, j.height, j.bytes);
-    if (!changed) return;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size()) {
-      Fail("The print job could not be written.");
-    }
+  // What the writer draws for a picture: a stand-in for its JPEG stream when the PDF can
+  // carry that stream as it is, else its pixels. One picture drawn on many pages (the same
+  // image) is decided once, so its stream is stored once.
+  QImage Drawn(const QImage& image, std::span<const uint8_t> jpeg) {
+    if (jpeg.empty() || !JpegPassThrough::Works()) return image;
+    const auto known = drawn_.find(image.cacheKey());
+    if (known != drawn_.end()) return known->second;
+    const std::optional<JpegFrame> frame = ReadJpegFrame(jpeg);
+    const bool carried = frame && PdfCanCarry(*frame) && frame->Width == image.width() &&
+                         frame->Height == image.height();
+    const QImage drawn = carried ? passThrough_->StandIn(jpeg, *frame) : image;
+    drawn_.emplace(image.cacheKey(), drawn);
+    return drawn;
   }
 
   // Hands the file to the CUPS queue; a queue that refuses it is an error for the caller.
@@ -143,15 +160,18 @@ class QtPrintJob : public PrintJob {
     }
   }
 
-  std::unique_ptr<QPrinter> writer_;
+  HeapKeptForJob heap_;  // first: the writer's buffers come after it and go before it
   QString file_;
   std::string name_;
   std::string queue_;
   QPageLayout layout_;
   std::string title_;
+  QFile output_;
+  std::unique_ptr<JpegPassThrough> passThrough_;
+  std::unique_ptr<QPdfWriter> writer_;
   QPainter painter_;
   std::unique_ptr<gdi::PainterCanvas> canvas_;
-  std::vector<Jpeg> jpegs_;
+  std::map<qint64, QImage> drawn_;  // by the drawn image's cache key
   bool open_ = true;
 };
 
@@ -219,11 +239,8 @@ class QtPrinter : public Printer {
   std::unique_ptr<PrintJob> Begin(const std::string& title) override {
     if (virtual_ && outputPath_.empty()) throw PrintError("No printer is installed.");
     const QString file = virtual_ ? Q(outputPath_) : SpoolFileName();
-    auto writer = PdfWriterLike(printer_->pageLayout(), printer_->resolution(),
-                                printer_->fullPage(), file, title);
-    return std::make_unique<QtPrintJob>(std::move(writer), file, name_,
-                                        virtual_ ? std::string() : name_,
-                                        printer_->pageLayout(), title);
+    return std::make_unique<QtPrintJob>(printer_->pageLayout(), printer_->resolution(), file,
+                                        name_, virtual_ ? std::string() : name_, title);
   }
 
  private:

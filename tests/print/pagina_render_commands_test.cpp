@@ -209,14 +209,29 @@ TEST_F(PaginaCommands, PrintCalibrateAndRenderWriteTheirFiles) {
   EXPECT_EQ(QImage(png96).size(), QSize(907, 302));  // 240 x 80 mm at 96 pixels per inch
 }
 
-TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionAndOffsets) {
-  const Result r = RunTool("pagina", {"printers"});
+TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionOffsetsAndSavedCalibration) {
+  Result r = Pagina({"printers"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   // The plain queue's PPD makes the whole sheet printable: no physical offsets.
-  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): \d+x\d+ dpi, physical offsets 0,0 px)",
+  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): \d+x\d+ dpi, physical offsets 0,0 px.*\n  calibration: none saved$)",
                                                 QRegularExpression::MultilineOption)))
       << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF-Margins: \d+x\d+ dpi, physical offsets [1-9]\d*,[1-9]\d* px)",
+                                                QRegularExpression::MultilineOption)))
+      << r.out.toStdString();
+  ASSERT_EQ(Pagina({"calibrate", "--printer", "PDF-Margins", "--save", "--left", "15", "--top", "8", "--ruler-h",
+                    "250"}).status,
+            0);
+  r = Pagina({"printers"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  // The printer stretches 200 mm to 250 and moves the print 2.5 mm right (the 10 mm line
+  // lands at 15 mm) and 2 mm up: the form is drawn at 0.8 across, 2 mm left (2.5 on paper)
+  // and 2 mm down.
+  EXPECT_TRUE(r.out.contains(QRegularExpression(
+      R"(^PDF-Margins: .*\n  calibration: offset-h 2.00 mm, offset-v -2.00 mm, scale-x 0.80000, scale-y 1.00000$)",
+      QRegularExpression::MultilineOption)))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): .*\n  calibration: none saved$)",
                                                 QRegularExpression::MultilineOption)))
       << r.out.toStdString();
 }
@@ -233,6 +248,7 @@ TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
        {"北京某某公司", "ROW-TWO", "ROW-THREE"}},
       // 上海 and 广州 in GB18030, no byte-order mark.
       {"GB18030", "purpose,payee\n-,\xC9\xCF\xBA\xA3\n-,\xB9\xE3\xD6\xDD\n", {"上海", "广州"}},
+      {"one row", "payee\nONLY\n", {"ONLY"}},
   };
   for (const Case& c : cases) {
     const QString pdf = dir_.filePath(QString(c.name) + ".pdf");
@@ -240,6 +256,8 @@ TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
                              "--pdf", pdf, "--dpi", "200"});
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err.toStdString();
     ASSERT_EQ(PageCount(pdf), c.payees.size()) << c.name;
+    const QString done = c.payees.size() == 1 ? "1 bill printed as one job." : QString("%1 bills printed as one job.").arg(c.payees.size());
+    EXPECT_TRUE(r.err.contains("pagina print: " + done)) << r.err.toStdString();
     for (int i = 0; i < c.payees.size(); ++i) {
       const QString text = PageText(pdf, i + 1);
       EXPECT_TRUE(text.contains(c.payees[i])) << c.name << " page " << i + 1 << ": " << text.toStdString();
@@ -357,6 +375,12 @@ TEST_F(PaginaCommands, SavedCalibrationIsUsedByPrintUnlessTheCommandLineOverride
       r = Pagina(QStringList{"print", tpl_, "--set", "payee=PROFILE", "--printer", "PDF"} + overrides[i]);
       ASSERT_EQ(r.status, 0) << r.err.toStdString();
     });
+    const QString said[] = {
+        "pagina print: correction offset-h 2.50 mm, offset-v -1.00 mm, scale-x 1.00000, scale-y 1.00000 "
+        "(the calibration saved for printer \"PDF\").\n",
+        "pagina print: correction offset-h 0.00 mm, offset-v 0.00 mm, scale-x 1.00000, scale-y 1.00000 "
+        "(the calibration saved for printer \"PDF\", with the command line's values).\n"};
+    EXPECT_EQ(r.err, said[i]);
     ASSERT_FALSE(pdf.isEmpty()) << "cups-pdf wrote nothing; run scripts/services start";
     at[i] = FirstWord(pdf);
     ASSERT_GE(at[i].x(), 0);

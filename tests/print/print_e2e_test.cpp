@@ -4,10 +4,12 @@
 // physical margins must put the ink at the same place on the paper.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -439,24 +441,62 @@ TEST_F(PrintE2E, CupsLandscapeTurnsTheCentredFormOntoThePortraitSheet) {
   }
 }
 
+// A dark, detailed picture of 320 x 144 pixels as a JPEG stream, gray (one component) or
+// colour (three).
+std::vector<uint8_t> DarkPicture(bool gray) {
+  QImage image(320, 144, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x * 7) % 80, (y * 5) % 80, (x + y) % 80));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(85);
+  EXPECT_TRUE(writer.write(image));
+  return {bytes.begin(), bytes.end()};
+}
+
+// The images of a PDF as `pdfimages -list` lists them: width, height, colour (each row).
+std::vector<QStringList> ImagesOf(const QString& pdf) {
+  std::vector<QStringList> out;
+  const QString list = QString::fromStdString(Shell("pdfimages -list " + Quote(pdf)));
+  for (const QString& line : list.split('\n', Qt::SkipEmptyParts).mid(2)) out.push_back(line.simplified().split(' ').mid(3, 3));
+  return out;
+}
+
 TEST_F(PrintE2E, BackgroundReachesTheSpoolAsItsOwnJpegStream) {
-  TTemplate t = Form();
-  t.IsPrintBack = true;
-  std::vector<uint8_t> rgb(320 * 144 * 3);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((i * 7) % 251);
-  t.Picture.SetJpeg(EncodeJpeg(rgb, 320, 144, 85));
-  const QString pdf = PrintToPdf(t);
-  QTemporaryDir out;
-  Shell("pdfimages -j " + Quote(pdf) + " " + Quote(out.filePath("img")));
-  QFile extracted(out.filePath("img-000.jpg"));
-  ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
-  const QByteArray bytes = extracted.readAll();
-  const auto& jpeg = t.Picture.JpegBytes();
-  EXPECT_EQ(bytes, QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())));
-  // The file around it is intact: its text still reads and its picture still renders.
-  const auto text = TextByArea(t, Words(pdf), 0, 0);
-  EXPECT_EQ(text.at("payee"), QStringLiteral("ACME-贸易-Ltd"));
-  EXPECT_TRUE(InkIn(Raster(pdf, 50), 50, {1, 80, 199, 89}).has_value());
+  ASSERT_TRUE(QueueExists("PDF")) << "the cups-pdf queues are missing: run scripts/services start";
+  for (bool gray : {true, false}) {
+    SCOPED_TRACE(gray ? "gray" : "colour");
+    TTemplate t = Form();
+    t.IsPrintBack = true;
+    t.Picture.SetJpeg(DarkPicture(gray));
+    const QString pdf = PrintToPdf(t);
+    QTemporaryDir out;
+    Shell("pdfimages -j " + Quote(pdf) + " " + Quote(out.filePath("img")));
+    QFile extracted(out.filePath("img-000.jpg"));
+    ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+    const auto& jpeg = t.Picture.JpegBytes();
+    EXPECT_EQ(extracted.readAll(), QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())));
+    const QStringList expected{"320", "144", gray ? "gray" : "rgb"};
+    EXPECT_EQ(ImagesOf(pdf), std::vector<QStringList>{expected});
+    // The file around it is intact: its text still reads and its picture still renders.
+    const auto text = TextByArea(t, Words(pdf), 0, 0);
+    EXPECT_EQ(text.at("payee"), QStringLiteral("ACME-贸易-Ltd"));
+    EXPECT_TRUE(InkIn(Raster(pdf, 50), 50, {1, 80, 199, 89}).has_value());
+    // A CUPS queue prints it too, over the whole form, in its own colours.
+    const QString paper = ThroughCups([&] {
+      LayOut(t, "PDF");
+      PrintTemplate(&t, "PDF", false, alLeft, 0, 0);
+    });
+    ASSERT_FALSE(paper.isEmpty()) << "cups-pdf wrote nothing into " << CupsOutputDir().toStdString();
+    const auto ink = InkIn(Raster(paper, 50), 50, {0, 0, 210, 297});
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_TRUE(Inside({0.5, 0.5, 199.5, 89.5}, *ink, 1.0));
+    const auto images = ImagesOf(paper);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0][2], expected[2]);
+  }
 }
 
 TEST_F(PrintE2E, QueueThatRefusesTheJobIsReportedToTheCaller) {

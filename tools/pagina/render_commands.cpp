@@ -211,36 +211,66 @@ double Bounded(const ParsedArgs& a, const std::string& option, double fallback, 
   return *v;
 }
 
+// The profile file of this user, or an empty path when there is no configuration folder
+// (neither XDG_CONFIG_HOME nor HOME): then no profile is saved.
+std::string ProfilePath() {
+  try {
+    return pagina::DefaultProfilePath();
+  } catch (const pagina::ProfileError&) {
+    return std::string();
+  }
+}
+
+// The correction saved for printer `name`, if any; a profile file that cannot be read fails.
+std::optional<pagina::PrintCorrection> SavedCorrection(const std::string& name, const std::string& path) {
+  if (name.empty() || path.empty()) return std::nullopt;
+  try {
+    return pagina::ProfileStore(path).Find(name);
+  } catch (const pagina::ProfileError& e) {
+    throw CommandFailure(kExitFailed, e.what());
+  }
+}
+
+// "offset-h 2.50 mm, offset-v -1.00 mm, scale-x 1.00000, scale-y 1.00000"
+std::string CorrectionText(const pagina::PrintCorrection& c) {
+  char text[160];
+  std::snprintf(text, sizeof text, "offset-h %.2f mm, offset-v %.2f mm, scale-x %.5f, scale-y %.5f", c.OffsetHmm,
+                c.OffsetVmm, c.ScaleX, c.ScaleY);
+  return text;
+}
+
+// A correction and where its values came from, in words.
+struct ChosenCorrection {
+  pagina::PrintCorrection Values;
+  std::string Source;
+};
+
 // The correction of a print: the saved profile of `profileName` (none when empty or not
 // saved; when `required`, a profile that is not saved is an error), each value that the
 // command line gives replacing the saved one.
-pagina::PrintCorrection Correction(const ParsedArgs& a, const std::string& profileName,
-                                   bool required = false) {
-  pagina::PrintCorrection c;
-  std::string path;
-  try {
-    path = pagina::DefaultProfilePath();
-  } catch (const pagina::ProfileError&) {
-    // No configuration folder (neither XDG_CONFIG_HOME nor HOME): no saved profiles.
-  }
-  std::optional<pagina::PrintCorrection> saved;
-  if (!profileName.empty() && !path.empty()) {
-    try {
-      saved = pagina::ProfileStore(path).Find(profileName);
-    } catch (const pagina::ProfileError& e) {
-      throw CommandFailure(kExitFailed, e.what());
-    }
-  }
-  if (saved) c = *saved;
+ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName, bool required = false) {
+  const std::string path = ProfilePath();
+  const std::optional<pagina::PrintCorrection> saved = SavedCorrection(profileName, path);
   if (required && !saved) {
     throw CommandFailure(kExitFailed, "no calibration profile is saved for printer \"" + profileName +
                                           "\"" + (path.empty() ? "" : " in " + path) + ".");
   }
+  pagina::PrintCorrection c = saved.value_or(pagina::PrintCorrection{});
   if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h");
   if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v");
   c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, 0.5, 2, "a factor from 0.5 to 2");
   c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, 0.5, 2, "a factor from 0.5 to 2");
-  return c;
+  const bool given = a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
+  const std::string printer = "printer \"" + profileName + "\"";
+  std::string source;
+  if (saved) {
+    source = "the calibration saved for " + printer + (given ? ", with the command line's values" : "");
+  } else if (given) {
+    source = "the command line";
+  } else {
+    source = profileName.empty() ? "no calibration" : "no calibration is saved for " + printer;
+  }
+  return {c, source};
 }
 
 // Runs a print; printing failures exit 1 with their message.
@@ -347,7 +377,8 @@ int RunPrint(const std::vector<std::string>& argsIn) {
   const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print",
                                        pagina_tool::ChequeUse::kPrint);  // before any printer
   const std::string printer = ChoosePrinter(a);
-  const pagina::PrintCorrection correction = Correction(a, printer);
+  const ChosenCorrection chosen = Correction(a, printer);
+  const pagina::PrintCorrection& correction = chosen.Values;
   const pagina::TxAlign align = AlignOption(a);
   size_t bills = 1;
   const int status = Printing(a, [&] {
@@ -370,7 +401,11 @@ int RunPrint(const std::vector<std::string>& argsIn) {
     bills = pages.size();
     pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction);
   });
-  if (a.Has("--csv") || bills > 1) std::fprintf(stderr, "pagina print: %zu bills printed as one job.\n", bills);
+  std::fprintf(stderr, "pagina print: correction %s (%s).\n", CorrectionText(correction).c_str(),
+               chosen.Source.c_str());
+  if (a.Has("--csv") || bills > 1) {
+    std::fprintf(stderr, "pagina print: %zu %s printed as one job.\n", bills, bills == 1 ? "bill" : "bills");
+  }
   return status;
 }
 
@@ -427,8 +462,7 @@ void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& 
   try {
     const pagina::ProfileStore store(pagina::DefaultProfilePath());
     store.Save(printer, c);
-    std::printf("%s: offset-h %.2f mm, offset-v %.2f mm, scale-x %.5f, scale-y %.5f (saved in %s)\n",
-                printer.c_str(), c.OffsetHmm, c.OffsetVmm, c.ScaleX, c.ScaleY, store.Path().c_str());
+    std::printf("%s: %s (saved in %s)\n", printer.c_str(), CorrectionText(c).c_str(), store.Path().c_str());
   } catch (const pagina::ProfileError& e) {
     throw CommandFailure(kExitFailed, e.what());
   }
@@ -447,7 +481,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
     throw UsageError("--save needs --printer NAME: calibration profiles are kept per printer.");
   }
   const std::string printer = ChoosePrinter(a);
-  const pagina::PrintCorrection correction = Correction(a, printer);
+  const pagina::PrintCorrection correction = Correction(a, printer).Values;
   if (typed) {
     // The page was printed before, with the correction in force now.
     SaveCalibration(printer, correction, Reading(a));
@@ -470,7 +504,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
                      {"--landscape"});
   a.ExpectPositional(1, 1, "one template file");
   if (!a.Has("--pdf") && !a.Has("--png")) throw UsageError("Give --pdf OUT or --png OUT (or both).");
-  const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"), a.Has("--profile"));
+  const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"), a.Has("--profile")).Values;
   const pagina::TxAlign align = AlignOption(a);
   const int32_t dpi = a.Has("--dpi") ? Dpi(a) : (a.Has("--png") ? 150 : ts::print::kDefaultPdfDpi);
   ts::gdi::EnsureGuiApplication();
@@ -509,6 +543,7 @@ int RunPrinters(const std::vector<std::string>& args) {
     std::printf("No printer is installed.\n");
     return kExitOk;
   }
+  const std::string path = ProfilePath();
   try {
     for (const auto& e : list) {
       auto p = ts::print::Printers().System().Open(e.Name);
@@ -516,6 +551,8 @@ int RunPrinters(const std::vector<std::string>& args) {
                   e.IsDefault ? " (default)" : "", p->DpiX(), p->DpiY(), p->PhysicalOffsetX(),
                   p->PhysicalOffsetY(), p->PhysicalOffsetX() * 25.4 / std::max(1, p->DpiX()),
                   p->PhysicalOffsetY() * 25.4 / std::max(1, p->DpiY()));
+      const std::optional<pagina::PrintCorrection> saved = SavedCorrection(e.Name, path);
+      std::printf("  calibration: %s\n", saved ? CorrectionText(*saved).c_str() : "none saved");
     }
   } catch (const ts::print::PrintError& e) {
     throw CommandFailure(kExitFailed, e.what());
@@ -583,7 +620,8 @@ const char* const kProfileHelp =
                          "are those of a page printed with the correction in force now.\n",
                      RunCalibrate}) &&
     RegisterCommand({"printers", "",
-                     "Lists the installed printers with their resolution and physical offsets.\n",
+                     "Lists the installed printers with their resolution and physical offsets, and\n"
+                     "the calibration saved for each ('pagina calibrate --save').\n",
                      RunPrinters});
 
 }  // namespace
