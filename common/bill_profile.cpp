@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/bill_text.h"
+#include "common/file_replace.h"
 #include "common/text.h"
 
 namespace ts {
@@ -194,10 +195,11 @@ std::optional<BillProfile> LoadBillProfile(const std::string& path) {
 }
 
 void SaveBillProfile(const std::string& path, const BillProfile& profile) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << FormatBillProfile(profile);
-  out.close();
-  if (!out) throw BillProfileError("Cannot write the bill profile " + path + ".");
+  try {
+    ReplaceFileContents(path, FormatBillProfile(profile), "the bill profile");
+  } catch (const FileReplaceError& e) {
+    throw BillProfileError(e.what());
+  }
 }
 
 std::string Derive(const Derivation& d, const BillLookup& lookup) {
