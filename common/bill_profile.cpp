@@ -21,12 +21,6 @@ const char* const kDeriveWord = "derive";
 const char* const kPasswordWord = "password";
 const char* const kPortWord = "port";
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The value of `name`, or a BillValueError saying the bill has no such area or column.
@@ -142,13 +136,14 @@ BillProfile ParseBillProfile(std::string_view text) {
   size_t lineNumber = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
+    const std::string_view line = Trim(text.substr(0, end), kLineBlanks);
     text.remove_prefix(end == text.npos ? text.size() : end + 1);
     ++lineNumber;
     if (line.empty() || line.front() == '#') continue;
     const size_t space = line.find_first_of(" \t");
     const std::string_view word = line.substr(0, space);
-    const std::string_view value = space == line.npos ? std::string_view() : Trim(line.substr(space));
+    const std::string_view value =
+        space == line.npos ? std::string_view() : Trim(line.substr(space), kLineBlanks);
     try {
       if (word == kDeriveWord) {
         const Derivation d = ParseDerivation(value);

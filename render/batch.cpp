@@ -92,43 +92,10 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
   return rows;
 }
 
-// Length of the valid UTF-8 sequence at s[i] (1 for ASCII), or 0 when the bytes there are
-// not valid UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
-size_t Utf8SequenceAt(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  size_t n;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = Utf8SequenceAt(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 BatchEncoding Detect(std::string_view s) {
   size_t valid = 0, invalid = 0;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = Utf8SequenceAt(s, i);
+    const size_t n = ts::DecodeUtf8(s.substr(i)).Length;
     if (n == 0) {
       ++invalid;
       ++i;
@@ -158,7 +125,7 @@ bool Gb18030ToUtf8(const std::string& in, std::string& out) {
 
 std::string Decode(const std::string& raw, BatchEncoding enc, size_t row, size_t column) {
   std::string out;
-  const bool ok = enc == BatchEncoding::Utf8 ? (out = raw, IsUtf8(raw)) : Gb18030ToUtf8(raw, out);
+  const bool ok = enc == BatchEncoding::Utf8 ? (out = raw, ts::IsValidUtf8(raw)) : Gb18030ToUtf8(raw, out);
   if (!ok) {
     throw BatchError(Where(row, column) + " is not valid " +
                      (enc == BatchEncoding::Utf8 ? "UTF-8" : "GB18030") + " text.");

@@ -14,11 +14,9 @@
 namespace pagina {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // The file's object, or an empty one when there is no file. Throws ProfileError.
 QJsonObject ReadRoot(const std::string& path) {
-  QFile f(Q(path));
+  QFile f(QString::fromStdString(path));
   if (!f.exists()) return {};
   if (!f.open(QIODevice::ReadOnly)) throw ProfileError("Cannot read the printer profiles " + path + ".");
   QJsonParseError err;
@@ -107,7 +105,9 @@ std::map<std::string, PrintCorrection> ProfileStore::All() const {
 std::optional<PrintCorrection> ProfileStore::Find(const std::string& printer) const {
   const QJsonObject printers = ReadRoot(path_)["printers"].toObject();
   for (auto it = printers.begin(); it != printers.end(); ++it) {
-    if (it.key().compare(Q(printer), Qt::CaseInsensitive) == 0) return ReadEntry(it.key(), it.value(), path_);
+    if (it.key().compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0) {
+      return ReadEntry(it.key(), it.value(), path_);
+    }
   }
   return std::nullopt;
 }
@@ -116,13 +116,13 @@ void ProfileStore::Save(const std::string& printer, const PrintCorrection& c) co
   QJsonObject root = ReadRoot(path_);
   QJsonObject printers = root["printers"].toObject();
   for (const QString& key : printers.keys()) {
-    if (key.compare(Q(printer), Qt::CaseInsensitive) == 0) printers.remove(key);
+    if (key.compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0) printers.remove(key);
   }
-  printers[Q(printer)] = QJsonObject{{"offset_h", c.OffsetHmm}, {"offset_v", c.OffsetVmm},
+  printers[QString::fromStdString(printer)] = QJsonObject{{"offset_h", c.OffsetHmm}, {"offset_v", c.OffsetVmm},
                                      {"scale_x", c.ScaleX}, {"scale_y", c.ScaleY}};
   root["printers"] = printers;
   try {
-    QDir().mkpath(QFileInfo(Q(ts::ResolveSaveTarget(path_))).absolutePath());
+    QDir().mkpath(QFileInfo(QString::fromStdString(ts::ResolveSaveTarget(path_))).absolutePath());
     ts::ReplaceFileContents(path_, QJsonDocument(root).toJson().toStdString(), "the printer profiles");
   } catch (const ts::FileReplaceError& e) {
     throw ProfileError(e.what());
