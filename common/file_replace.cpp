@@ -65,7 +65,7 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
     throw FileReplaceError("Cannot write " + name + ": it is not a regular file.");
   }
   std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw FileReplaceError("Cannot create a temporary file beside " + name + ": " + Reason() + ".");
   const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
   // The first failing step's reason; the temporary file is removed.
