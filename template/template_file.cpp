@@ -21,11 +21,6 @@ std::string SiteTemplateKey() {
   return value != nullptr ? value : "";
 }
 
-std::string DefaultTemplateKey() {
-  std::string site = SiteTemplateKey();
-  return site.empty() ? std::string(kBuiltInTemplateKey) : site;
-}
-
 TemplateSaveKey SaveKeyInForce() {
   std::string site = SiteTemplateKey();
   if (site.empty()) return {kDefaultKeyMarker, std::string(kBuiltInTemplateKey)};

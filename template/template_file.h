@@ -32,9 +32,6 @@ inline constexpr const char* kTemplateKeyVariable = "PAGINA_TEMPLATE_KEY";
 // The site key: $PAGINA_TEMPLATE_KEY when set and not empty, else empty (no site key).
 std::string SiteTemplateKey();
 
-// The default template key in force: the site key when one is set, else kBuiltInTemplateKey.
-std::string DefaultTemplateKey();
-
 // The marker and key a file is saved with: the built-in key under kDefaultKeyMarker, or,
 // where a site key is set, the site key under kCallerKeyMarker (so such files are told apart
 // from standard ones, which stay readable everywhere).

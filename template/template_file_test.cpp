@@ -269,10 +269,11 @@ TEST_F(TemplateFileTest, SaveReplacesAnExistingFileKeepingItsMode) {
   EXPECT_EQ(t.Areas.size(), 8u);
 }
 
-TEST_F(TemplateFileTest, DefaultKeySettingOverridesTheBuiltInKey) {
-  EXPECT_EQ(DefaultTemplateKey(), kBuiltInTemplateKey);
+TEST_F(TemplateFileTest, SiteKeySavesCarryTheOwnKeyMarkerAndReadWithThatKey) {
+  EXPECT_EQ(SaveKeyInForce().Key, kBuiltInTemplateKey);
+  EXPECT_EQ(SaveKeyInForce().Marker, kDefaultKeyMarker);
   ::setenv(kTemplateKeyVariable, "SiteKey!", 1);
-  EXPECT_EQ(DefaultTemplateKey(), "SiteKey!");
+  EXPECT_EQ(SaveKeyInForce().Key, "SiteKey!");
   const std::vector<uint8_t> bytes = BuildTemplateFile(SampleChequeTemplate(SmallJpeg()));
   // Saved under the site key, marked as a file with a key of its own.
   const TTemplateContainer c = ParseTemplateContainer(bytes);
