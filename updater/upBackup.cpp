@@ -379,6 +379,18 @@ bool RecoverInterruptedInstall(FileSystem& fs, const std::string& program) {
   const std::string journal = program + kJournalFile;
   if (!fs.IsFile(journal)) return false;
   auto entries = ReadJournal(fs, journal);
+  // A backup archive whose writing was cut short (by a crash or a kill) is never used; it
+  // only takes room and may hold the user's data with the wrong access rights.
+  // A leftover that cannot be removed now stays for the next run.
+  const std::string backups = WithoutSlash(program + kBackupFolder);
+  try {
+    if (fs.IsDirectory(backups)) {
+      for (const auto& e : fs.List(backups)) {
+        if (!e.isDirectory && e.name.ends_with(".bak.tmp")) fs.Remove(backups + "/" + e.name);
+      }
+    }
+  } catch (const FileError&) {
+  }
   bool committed = std::any_of(entries.begin(), entries.end(),
                                [](const JournalEntry& e) { return e.kind == 'C'; });
   if (!committed) Restore(fs, program, entries);

@@ -87,8 +87,9 @@ void InstallStagedFiles(FileSystem& fs, const std::string& programFolder,
                         const ProgressFunction& progress = {});
 
 // Finishes what an interrupted installation left: restores the previous installation when it
-// had not committed, or completes its clean-up when it had. Returns true when there was
-// something to do. Throws FileError when the restore cannot proceed (the journal stays).
+// had not committed, or completes its clean-up when it had; also removes a backup archive
+// whose writing was cut short ("*.bak.tmp"). Returns true when there was an installation to
+// finish. Throws FileError when the restore cannot proceed (the journal stays).
 bool RecoverInterruptedInstall(FileSystem& fs, const std::string& programFolder);
 
 }  // namespace ts::updater

@@ -76,6 +76,19 @@ TEST(BackupArchive, AMissingPreservedFileFailsAndLeavesTheOlderArchive) {
 }
 
 TEST(ExtractArchive, SkipsTheHeaderAndWritesEveryEntry) {
+// A backup killed while it was written leaves its ".tmp"; the next start removes it and keeps
+// the finished archives.
+TEST(BackupArchive, AnArchiveCutShortIsRemovedAtTheNextStart) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  WriteFile(p + "MarbrookUpdate/MarbrookUpdate_2026-12-01.bak.tmp", "half");
+  WriteFile(p + "MarbrookUpdate/" + kArchiveName, "finished");
+  PosixFileSystem fs;
+  EXPECT_FALSE(RecoverInterruptedInstall(fs, p));
+  EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/MarbrookUpdate_2026-12-01.bak.tmp"));
+  EXPECT_EQ(ReadFile(p + "MarbrookUpdate/" + kArchiveName), "finished");
+}
+
   ScratchFolder dir;
   const std::string p = dir.str();
   WriteFile(p + "a.bak", Int(3) + "xyz" + Entry("sysconfig.ini", "cfg") +

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 #include "common/rounding.h"
@@ -30,6 +31,36 @@ constexpr const char* kBackupFailedCaption = "友情提示";
 // Status passed with the lost-file question for files refused by the engine itself (a path
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
+
+// Removes from the staging folder every file (and every other entry that is not a folder)
+// whose path relative to it is not in `keep`, then the folders left empty. What an earlier,
+// aborted run staged is thus never taken for part of the current release. The staging folder
+// itself stays. Failures are ignored: what cannot be removed is never installed either, as the
+// finishing step installs only what this engine verified.
+void PruneStaging(const std::string& staging, const std::set<std::string>& keep) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(staging, ec))) return;
+  std::vector<fs::path> doomed, folders;
+  const fs::path root(staging);
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const auto status = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_directory(status)) {
+      folders.push_back(it->path());
+      continue;
+    }
+    const std::string relative = it->path().lexically_relative(root).generic_string();
+    if (!fs::is_regular_file(status) || !keep.count(relative)) doomed.push_back(it->path());
+  }
+  for (const auto& path : doomed) fs::remove(path, ec);
+  // Deepest first; a folder that still holds something is not removed.
+  std::sort(folders.begin(), folders.end(),
+            [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+  for (const auto& folder : folders) {
+    if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
+  }
+}
 
 // A whole text of decimal digits (optional sign) as an integer.
 std::optional<long long> ReadDecimal(std::string_view s) {
@@ -375,6 +406,17 @@ void TupUpgrader::DownloadNextFile(bool first) {
     fileIndex_ = 0;
     if (Wizard.Enabled) Ui().ShowWizard(*this);
   } else {
+    verified_.clear();
+    // Only the files of this release stay staged (with the partial download of one, which a
+    // transfer may resume); the rest was left by an earlier run.
+    std::set<std::string> keep;
+    for (const auto& url : files_) {
+      if (const auto relative = StagingRelativePath(url)) {
+        keep.insert(*relative);
+        keep.insert(*relative + ".part");
+      }
+    }
+    PruneStaging(ProgramFolder + kStagingFolder, keep);
     ++fileIndex_;
   }
   // A file refused here is handled as a lost file; going on moves to the next one.
@@ -407,6 +449,14 @@ void TupUpgrader::DownloadNextFile(bool first) {
 void TupUpgrader::Finishing() {
   if (OpenWizard()) {
     if (!OpenWizard()->BackupAndInstall()) {
+  // The finishing step installs whatever is staged: only the files whose digest this run
+  // checked against the verified info file stay.
+  const std::string staging = ProgramFolder + kStagingFolder;
+  std::set<std::string> keep;
+  for (const auto& path : verified_) {
+    if (path.starts_with(staging)) keep.insert(path.substr(staging.size()));
+  }
+  PruneStaging(staging, keep);
       Ui().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
       StartMainApplication();
       return;
@@ -504,17 +554,22 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
   }
   if (remoteFileTime_ != 0) SetFileTimeFromLocal(currentFile_, remoteFileTime_);
   if (OnFileDone) OnFileDone(currentFile_);
+  verified_.insert(currentFile_);
   DownloadNextFile(false);
 }
 
 void TupUpgrader::HandleFileSkipped() {
   // A staged copy kept because it has the remote size is installed only when its digest holds.
-  if (fs::exists(currentFile_) && !StagedCopyIsTrusted(currentFile_)) {
-    std::error_code ec;
-    fs::remove(currentFile_, ec);
-    if (!AskLostFile(kRefusedFileStatus)) {
-      AbortUpgrade();
-      return;
+  if (fs::exists(currentFile_)) {
+    if (StagedCopyIsTrusted(currentFile_)) {
+      verified_.insert(currentFile_);
+    } else {
+      std::error_code ec;
+      fs::remove(currentFile_, ec);
+      if (!AskLostFile(kRefusedFileStatus)) {
+        AbortUpgrade();
+        return;
+      }
     }
   }
   DownloadNextFile(false);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,6 +191,8 @@ class TupUpgrader : public TupCustomHTTP {
   TDateTime remoteFileTime_ = 0;
   Reading reading_ = Reading::None;
   bool readingInfo_ = false;
+  // Staged copies (full paths) whose digest this run checked; only these are installed.
+  std::set<std::string> verified_;
   TupUpgradeMethod upgradeMethod_ = TupUpgradeMethod::umSelfUpgrade;
   bool aborted_ = false;
   bool silentCheck_ = false;

@@ -97,6 +97,32 @@ TEST_F(EngineTest, NewerReleaseIsDownloadedIntoStagingThenFinishedAndConfirmed) 
   EXPECT_EQ(opened, (std::vector<std::string>{MainApp()}));  // started after the confirmation
 }
 
+// What an earlier, aborted run left staged is never installed: files the signed info file
+// does not list go before the download starts, and a listed file counts only once this run
+// has checked its digest.
+TEST_F(EngineTest, OnlyFilesOfTheVerifiedReleaseReachTheFinishingStep) {
+  Release r = TwoFiles();
+  r.files.push_back({"help/guide.txt", "guide"});
+  r.wrongDigests[2] = std::string(64, '0');  // refused when it arrives; the user goes on
+  r.Publish(nginx, key);
+  WriteFile(inst.Staged("evil.so"), "from an earlier run");
+  WriteFile(inst.Staged("data/tessaro.mdb"), "from an earlier release");
+  WriteFile(inst.Staged("help/guide.txt"), "guide");  // listed, but its digest does not hold
+  ui.skipLostFiles = true;
+  int started = 0;
+  bool prunedBeforeDownload = false;
+  engine.OnFileStart = [&](const AnsiString&, int64_t, TDateTime, bool&) {
+    if (started++ == 0) {
+      prunedBeforeDownload = !fs::exists(inst.Staged("evil.so")) &&
+                             !fs::exists(inst.Staged("data")) &&
+                             fs::exists(inst.Staged("help/guide.txt"));
+    }
+  };
+  Check();
+  EXPECT_TRUE(prunedBeforeDownload);
+  EXPECT_EQ(ui.stagedAtInstall, (std::vector<std::string>{"Template/bill.lw", "TessaroProj.exe"}));
+}
+
 TEST_F(EngineTest, SameOlderOrMissingVersionAnnouncesNoUpdate) {
   for (const char* version : {"1.0.0.0", "1.0", "0.9.9.9", ""}) {
     Release r = TwoFiles();

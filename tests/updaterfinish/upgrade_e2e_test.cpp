@@ -269,6 +269,10 @@ class UpgradeAsAUser : public ::testing::Test {
 };
 
 TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
+  // Left by an earlier run that was killed: a file staged for another release and a backup
+  // archive cut short. Neither may end up in the installation.
+  WriteFile(p_ + "UpdateTempFile/stale.txt", "not in this release");
+  WriteFile(p_ + "MarbrookUpdate/MarbrookUpdate_2020-01-01.bak.tmp", "half an archive");
   UpgradeByClicking();
   if (HasFatalFailure()) return;
   EXPECT_FALSE(fs::exists(p_ + "started-old"));
@@ -284,6 +288,8 @@ TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
   }
   EXPECT_TRUE(archive);
   EXPECT_EQ(ReadFile(p_ + "Template/cheque.tpl"), "user template");
+  EXPECT_FALSE(fs::exists(p_ + "stale.txt"));
+  EXPECT_FALSE(fs::exists(p_ + "MarbrookUpdate/MarbrookUpdate_2020-01-01.bak.tmp"));
 }
 
 // A release whose database orders its columns differently and adds one: the user's records
