@@ -27,7 +27,8 @@ struct MigrationSettings {
 inline constexpr const char* kSettingsFile = "updater.ini";
 
 // Reads the settings file; a missing file or key keeps the default. Lines are "key=value"
-// (blanks around key and value trimmed), "[section]" headers, and ';' or '#' comments.
+// (blanks around key and value trimmed), "[section]" headers, and ';' or '#' comments; a
+// UTF-8 byte-order mark at the start is skipped.
 MigrationSettings LoadMigrationSettings(const std::string& iniPath);
 
 // The tables carried over, in order; the last two are merged, the others copied whole.

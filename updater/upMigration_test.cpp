@@ -227,6 +227,12 @@ TEST_F(Migration, SecretsComeFromSettingsAndNeverShowInErrors) {
   Migrate(settings);
   EXPECT_EQ(Rows("SELECT * FROM Operators"), "admin|222|1|\n");
 
+  // Saved with a byte-order mark (and Windows line ends), the first section still counts.
+  WriteFile(dir_.str() + "bom.ini", "\xEF\xBB\xBF[Database]\r\nUser=clerk\r\nPassword=p w\r\n");
+  MigrationSettings bom = LoadMigrationSettings(dir_.str() + "bom.ini");
+  EXPECT_EQ(bom.databaseUser, "clerk");
+  EXPECT_EQ(bom.databasePassword, "p w");
+
   MigrationSettings defaults = LoadMigrationSettings(dir_.str() + "missing.ini");
   EXPECT_EQ(defaults.databaseUser, "harlow");
   EXPECT_EQ(defaults.adminOldPassword, "36184052");
