@@ -201,7 +201,9 @@ class Transaction {
     const std::string target = program_ + rel;
     if (removeSource) TakePermissions(target, source);
     if (removeSource && Move(source, target)) return;
-    CopyFileSynced(fs_, source, target);
+    // A copy over an existing file keeps that file's rights (the source may be a private
+    // copy unpacked from the backup archive).
+    CopyFileSynced(fs_, source, target, fs_.PermissionsOf(target));
     fs_.SyncDir(ParentOf(target));
     if (removeSource) fs_.Remove(source);
   }
@@ -308,6 +310,7 @@ void WriteBackupArchive(FileSystem& fs, const std::string& program, const std::s
   const std::string temporary = archive + ".tmp";
   try {
     auto out = fs.Create(temporary);
+    fs.SetPermissions(temporary, 0600);  // it holds the user's records and passwords
     ArchiveWriter writer(*out);
     for (const char* name : {kConfigFile, kWorkgroupFile, kDatabaseFile}) {
       auto in = fs.OpenRead(program + name);
@@ -376,9 +379,6 @@ void InstallStagedFiles(FileSystem& fs, const std::string& program, const std::s
 }
 
 bool RecoverInterruptedInstall(FileSystem& fs, const std::string& program) {
-  const std::string journal = program + kJournalFile;
-  if (!fs.IsFile(journal)) return false;
-  auto entries = ReadJournal(fs, journal);
   // A backup archive whose writing was cut short (by a crash or a kill) is never used; it
   // only takes room and may hold the user's data with the wrong access rights.
   // A leftover that cannot be removed now stays for the next run.
@@ -391,6 +391,9 @@ bool RecoverInterruptedInstall(FileSystem& fs, const std::string& program) {
     }
   } catch (const FileError&) {
   }
+  const std::string journal = program + kJournalFile;
+  if (!fs.IsFile(journal)) return false;
+  auto entries = ReadJournal(fs, journal);
   bool committed = std::any_of(entries.begin(), entries.end(),
                                [](const JournalEntry& e) { return e.kind == 'C'; });
   if (!committed) Restore(fs, program, entries);
