@@ -339,6 +339,7 @@ void TupUpgrader::CheckForUpdate() {
   UseCache = false;
   URL = InfoFileURL;
   OutputFileName.clear();
+  MaxMemoryBody = kMaxInfoFileSize;
   Start();
 }
 
@@ -346,6 +347,7 @@ void TupUpgrader::FetchSignature() {
   reading_ = Reading::Signature;
   URL = InfoFileURL + ".sig";
   OutputFileName.clear();
+  MaxMemoryBody = kMaxInfoFileSize;
   Start();
 }
 
@@ -404,8 +406,6 @@ void TupUpgrader::DownloadNextFile(bool first) {
     readingInfo_ = false;
     UseCache = true;
     fileIndex_ = 0;
-    if (Wizard.Enabled) Ui().ShowWizard(*this);
-  } else {
     verified_.clear();
     // Only the files of this release stay staged (with the partial download of one, which a
     // transfer may resume); the rest was left by an earlier run.
@@ -417,6 +417,8 @@ void TupUpgrader::DownloadNextFile(bool first) {
       }
     }
     PruneStaging(ProgramFolder + kStagingFolder, keep);
+    if (Wizard.Enabled) Ui().ShowWizard(*this);
+  } else {
     ++fileIndex_;
   }
   // A file refused here is handled as a lost file; going on moves to the next one.
@@ -447,8 +449,6 @@ void TupUpgrader::DownloadNextFile(bool first) {
 }
 
 void TupUpgrader::Finishing() {
-  if (OpenWizard()) {
-    if (!OpenWizard()->BackupAndInstall()) {
   // The finishing step installs whatever is staged: only the files whose digest this run
   // checked against the verified info file stay.
   const std::string staging = ProgramFolder + kStagingFolder;
@@ -457,6 +457,8 @@ void TupUpgrader::Finishing() {
     if (path.starts_with(staging)) keep.insert(path.substr(staging.size()));
   }
   PruneStaging(staging, keep);
+  if (OpenWizard()) {
+    if (!OpenWizard()->BackupAndInstall()) {
       Ui().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
       StartMainApplication();
       return;
@@ -479,6 +481,10 @@ void TupUpgrader::StartMainApplication() {
 }
 
 void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
+  if (reading_ != Reading::None && static_cast<uint64_t>(headers.ContentLength) > kMaxInfoFileSize) {
+    cont = false;  // refused unread; HandleFileSkipped reports it
+    return;
+  }
   if (readingInfo_) return;
   remoteFileTime_ = headers.LastModified;
   const int64_t size = headers.ContentLength;
@@ -532,11 +538,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
   if (reading_ == Reading::Signature) {
     reading_ = Reading::None;
     if (!VerifySignature(infoText_, stream ? *stream : std::string(), ReleasePublicKey)) {
-      std::fprintf(stderr, "updater: the info file's signature does not verify; it is ignored\n");
-      infoText_.clear();
-      readingInfo_ = false;
-      if (OnNoInfoFile) OnNoInfoFile();
-      if (ShowMessages & mNoInfoFile) ShowError(25);
+      RefuseInfoFile("the info file's signature does not verify");
       return;
     }
     ParseInfoFile();
@@ -552,13 +554,27 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
     }
     return;
   }
+  verified_.insert(currentFile_);
   if (remoteFileTime_ != 0) SetFileTimeFromLocal(currentFile_, remoteFileTime_);
   if (OnFileDone) OnFileDone(currentFile_);
-  verified_.insert(currentFile_);
   DownloadNextFile(false);
 }
 
+// The info file or its signature refused for its size: there is no usable info file.
+void TupUpgrader::RefuseInfoFile(const char* why) {
+  std::fprintf(stderr, "updater: %s; it is ignored\n", why);
+  reading_ = Reading::None;
+  infoText_.clear();
+  readingInfo_ = false;
+  if (OnNoInfoFile) OnNoInfoFile();
+  if (ShowMessages & mNoInfoFile) ShowError(25);
+}
+
 void TupUpgrader::HandleFileSkipped() {
+  if (reading_ != Reading::None) {
+    RefuseInfoFile("the info file or its signature is larger than 1 MiB");
+    return;
+  }
   // A staged copy kept because it has the remote size is installed only when its digest holds.
   if (fs::exists(currentFile_)) {
     if (StagedCopyIsTrusted(currentFile_)) {
