@@ -163,6 +163,30 @@ TEST_F(DbTest, StoredHashesAreStandardPbkdf2) {
   }
 }
 
+// Accounts written by another tool with the same derivation are accepted: the stored hashes
+// were computed outside this code (Python's hashlib.pbkdf2_hmac, SHA-256, 32 bytes) for the
+// salt 00 01 .. 0f.
+TEST_F(DbTest, AcceptsHashesMadeByAnIndependentPbkdf2) {
+  const std::string key = Path("known.mdw");
+  SetWorkgroupUser(key, "placeholder", "x", 1);  // makes the file with its table
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(key.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO users VALUES('harlow', X'000102030405060708090a0b0c0d0e0f', "
+                         "1000, X'cb81382fe6abee15dabe8c1bbbc254f71f7c5d8c856265ac346db22d934c6e92');"
+                         "INSERT INTO users VALUES('long', X'000102030405060708090a0b0c0d0e0f', "
+                         "3, X'811fd58f9e7236ddac099dcb38c28f013493f4997d01bd9c9377d1a3828da57b');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ForgetVerifiedWorkgroupUsers();
+  EXPECT_TRUE(CheckWorkgroupUser(key, "harlow", "Tq7r#Hm2Lw9vE"));
+  EXPECT_FALSE(CheckWorkgroupUser(key, "harlow", "Tq7r#Hm2Lw9vE "));
+  // A password longer than the hash's block (76 bytes, UTF-8).
+  EXPECT_TRUE(CheckWorkgroupUser(key, "long", "密码" + std::string(70, 'x')));
+  EXPECT_FALSE(CheckWorkgroupUser(key, "long", "密码" + std::string(69, 'x')));
+}
+
 // A verified account is remembered, but only for the password and the stored record it was
 // verified with: every change of either is checked in full again.
 TEST_F(DbTest, ARememberedAccountAcceptsOnlyTheSamePasswordAndRecord) {
