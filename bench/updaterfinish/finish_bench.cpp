@@ -1,5 +1,8 @@
-// Prints backup_install_vs_tar_cp, backup_peak_mb and migrate_vs_sqlite3 (with their raw
-// times). The installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it
+// Prints backup_vs_tar, install_vs_mv, backup_install_vs_tar_mv, backup_peak_mb and
+// migrate_vs_sqlite3 (with their raw times). The backup is measured against tar writing an
+// archive of the same files; the installation (without the database migration, which has a
+// peer of its own) against mv putting the same staged files into place one by one, which is
+// what the installation does when the staging folder is on the installation's disk. The installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it
 // the user's templates and half the staged release.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -110,7 +113,7 @@ int main() {
   fs::copy(ours, peer, fs::copy_options::recursive);
   Shell("sync");
 
-  // Backup and install, ours against tar + cp -a of the same files.
+  // Backup and install, each against its peer on a copy of the same installation.
   PosixFileSystem fileSystem;
   double backupSeconds = Seconds([&] {
     fs::create_directories(ours + "MarbrookUpdate");
@@ -122,17 +125,30 @@ int main() {
       migrateSeconds = Seconds([&] { DatabaseMigration(paths, {}).MigrateDatabase(); });
     });
   });
-  double ourSeconds = backupSeconds + installSeconds;
+  const double installFilesSeconds = installSeconds - migrateSeconds;
+  double tarSeconds = Seconds([&] {
+    Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template");
+  });
+  // Every staged file renamed to its place in the installation (one mv per folder), the
+  // replaced database included.
+  double mvSeconds = Seconds([&] {
+    Shell("cd '" + peer + "UpdateTempFile' && for d in $(find . -type d); do "
+          "mkdir -p \"../$d\" && find \"$d\" -maxdepth 1 -type f -exec mv -f -t \"../$d\" {} +; done");
+  });
+  if (fs::exists(peer + "UpdateTempFile/lib/r0.dat") || !fs::exists(peer + "lib/r0.dat")) {
+    std::fprintf(stderr, "finish_bench: the peer's mv did not move the staged files\n");
+    return 1;
+  }
   std::printf("backup_ms: %.0f\n", backupSeconds * 1000);
+  std::printf("tar_ms: %.0f\n", tarSeconds * 1000);
+  std::printf("backup_vs_tar: %.2f\n", backupSeconds / tarSeconds);
   std::printf("install_ms: %.0f\n", installSeconds * 1000);
   std::printf("install_migration_ms: %.0f\n", migrateSeconds * 1000);
-  double peerSeconds = Seconds([&] {
-    Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template && mkdir -p install && "
-          "cp -a UpdateTempFile/. install/");
-  });
-  std::printf("backup_install_ms: %.0f\n", ourSeconds * 1000);
-  std::printf("tar_cp_ms: %.0f\n", peerSeconds * 1000);
-  std::printf("backup_install_vs_tar_cp: %.2f\n", ourSeconds / peerSeconds);
+  std::printf("install_files_ms: %.0f\n", installFilesSeconds * 1000);
+  std::printf("mv_ms: %.0f\n", mvSeconds * 1000);
+  std::printf("install_vs_mv: %.2f\n", installFilesSeconds / mvSeconds);
+  std::printf("backup_install_vs_tar_mv: %.2f\n",
+              (backupSeconds + installFilesSeconds) / (tarSeconds + mvSeconds));
 
   // Peak memory of a backup of the same installation, in a child of its own.
   pid_t child = fork();
