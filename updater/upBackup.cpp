@@ -287,9 +287,9 @@ void Report(const ProgressFunction& progress, int position) {
 
 std::string BackupArchiveName(const std::tm& date) {
   char text[64];
-  std::snprintf(text, sizeof text, "MarbrookUpdate_%04d-%02d-%02d.bak", date.tm_year + 1900,
-                date.tm_mon + 1, date.tm_mday);
-  return text;
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday);
+  return kBackupArchivePrefix + std::string(text) + kBackupArchiveExtension;
 }
 
 void ListFilesRecursive(FileSystem& fs, const std::string& folder, std::vector<std::string>& list) {
@@ -386,7 +386,9 @@ bool RecoverInterruptedInstall(FileSystem& fs, const std::string& program) {
   try {
     if (fs.IsDirectory(backups)) {
       for (const auto& e : fs.List(backups)) {
-        if (!e.isDirectory && e.name.ends_with(".bak.tmp")) fs.Remove(backups + "/" + e.name);
+        if (!e.isDirectory && e.name.ends_with(std::string(kBackupArchiveExtension) + ".tmp")) {
+          fs.Remove(backups + "/" + e.name);
+        }
       }
     }
   } catch (const FileError&) {

@@ -17,14 +17,13 @@
 #include "platform/shell/pe_version.h"
 #include "platform/shell/shell.h"
 #include "updater/release_integrity.h"
+#include "updater/upNames.h"
 
 namespace ts::updater {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMainExecutable = "TessaroProj.exe";
-constexpr const char* kStagingFolder = "UpdateTempFile/";
 // Shown when the finishing step's backup failed (UTF-8 here, code page 936 at use).
 constexpr const char* kBackupFailedText = "系统备份还原失败，将直接启动原有程序";
 constexpr const char* kBackupFailedCaption = "友情提示";
@@ -324,7 +323,7 @@ void TupUpgrader::Loaded(const AnsiString& firstArgument) {
 }
 
 AnsiString TupUpgrader::GetInstalledVersion() const {
-  const auto q = shell::QueryPeFileVersionString(ProgramFolder + kMainExecutable, "080403A8", "FileVersion");
+  const auto q = shell::QueryPeFileVersionString(ProgramFolder + kBillApplication, "080403A8", "FileVersion");
   if (!q.hasResource) return "0.0.0.0";
   return q.value.value_or("");
 }
@@ -477,7 +476,7 @@ void TupUpgrader::Finishing() {
 }
 
 void TupUpgrader::StartMainApplication() {
-  if (ShellOpen) ShellOpen(ProgramFolder + kMainExecutable);
+  if (ShellOpen) ShellOpen(ProgramFolder + kBillApplication);
 }
 
 void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {

@@ -86,18 +86,18 @@ void Shell(const std::string& command) {
 
 void MakeInstallation(const std::string& p, size_t megabytes) {
   fs::create_directories(p + "data");
-  std::ofstream(p + "sysconfig.ini") << "[user]\n";
-  ts::db::SetWorkgroupUser(p + "data/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE");
-  Database(p + "data/tessaro.mdb", 1000);
-  Sql(p + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
+  std::ofstream(p + kConfigFile) << "[user]\n";
+  ts::db::SetWorkgroupUser(p + kWorkgroupFile, "harlow", "Tq7r#Hm2Lw9vE");
+  Database(p + kDatabaseFile, 1000);
+  Sql(p + kTransferTemplate, "PRAGMA user_version=1;");
   size_t half = megabytes / 2, files = 50;
   for (size_t i = 0; i < files; ++i) {
     Blob(p + "Template/t" + std::to_string(i % 5) + "/f" + std::to_string(i) + ".tpl",
          (half << 20) / files);
-    Blob(p + "UpdateTempFile/lib/r" + std::to_string(i) + ".dat", (half << 20) / files);
+    Blob(p + kStagingFolder + "lib/r" + std::to_string(i) + ".dat", (half << 20) / files);
   }
-  fs::create_directories(p + "UpdateTempFile/data");
-  fs::copy_file(p + "data/tessaro.mdb", p + "UpdateTempFile/data/tessaro.mdb");
+  fs::create_directories(fs::path(p + kStagingFolder + kDatabaseFile).parent_path());
+  fs::copy_file(p + kDatabaseFile, p + kStagingFolder + kDatabaseFile);
 }
 
 }  // namespace
@@ -116,12 +116,12 @@ int main() {
   // Backup and install, each against its peer on a copy of the same installation.
   PosixFileSystem fileSystem;
   double backupSeconds = Seconds([&] {
-    fs::create_directories(ours + "MarbrookUpdate");
-    WriteBackupArchive(fileSystem, ours, ours + "MarbrookUpdate/b.bak");
+    fs::create_directories(ours + kBackupFolder);
+    WriteBackupArchive(fileSystem, ours, ours + kBackupFolder + "b.bak");
   });
   double migrateSeconds = 0;
   double installSeconds = Seconds([&] {
-    InstallStagedFiles(fileSystem, ours, ours + "MarbrookUpdate/b.bak", [&](const MigrationPaths& paths) {
+    InstallStagedFiles(fileSystem, ours, ours + kBackupFolder + "b.bak", [&](const MigrationPaths& paths) {
       migrateSeconds = Seconds([&] { DatabaseMigration(paths, {}).MigrateDatabase(); });
     });
   });
@@ -132,10 +132,10 @@ int main() {
   // Every staged file renamed to its place in the installation (one mv per folder), the
   // replaced database included.
   double mvSeconds = Seconds([&] {
-    Shell("cd '" + peer + "UpdateTempFile' && for d in $(find . -type d); do "
+    Shell("cd '" + peer + kStagingFolder + "' && for d in $(find . -type d); do "
           "mkdir -p \"../$d\" && find \"$d\" -maxdepth 1 -type f -exec mv -f -t \"../$d\" {} +; done");
   });
-  if (fs::exists(peer + "UpdateTempFile/lib/r0.dat") || !fs::exists(peer + "lib/r0.dat")) {
+  if (fs::exists(peer + kStagingFolder + "lib/r0.dat") || !fs::exists(peer + "lib/r0.dat")) {
     std::fprintf(stderr, "finish_bench: the peer's mv did not move the staged files\n");
     return 1;
   }
