@@ -308,6 +308,17 @@ TEST_F(UpgradeAsAUser, TheUsersRecordsFollowTheirColumnNamesIntoARestructuredRel
   EXPECT_TRUE(StagedFiles().empty());
 }
 
+// A site that secured its databases with its own password names it in updater.ini, which
+// Windows editors save with a byte-order mark: the migration must still find the account.
+TEST_F(UpgradeAsAUser, TheSitesDatabaseAccountComesFromUpdaterIniWithAByteOrderMark) {
+  db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "site pass 7", 1000);
+  WriteFile(p_ + "updater.ini", "\xEF\xBB\xBF[Database]\r\nUser=harlow\r\nPassword=site pass 7\r\n");
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
+            "1|O'Brien 张三|12.5\n");
+}
+
 TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
   WriteFile(nginx_.Root() + "/release/TessaroProj.exe", "#!/bin/sh\necho tampered\n");
   const std::string before = ReadFile(p_ + "TessaroProj.exe");
