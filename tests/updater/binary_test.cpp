@@ -166,10 +166,12 @@ TEST(UpgradePublish, FollowsTheCommandLineConventionAndShowsTheKeysFingerprint) 
   // The fingerprint the tool prints for a new key is the one the updater shows for it.
   ProgramRun keygen = RunWithoutDisplay(tool, {"keygen", "--key", f + "release.key"}, {}, f);
   ASSERT_EQ(keygen.status, 0) << keygen.err;
+  // Standard output holds the public key alone, for scripts; the fingerprint is on stderr.
+  ASSERT_EQ(keygen.out.size(), 65u) << keygen.out;
   const std::string publicKey = keygen.out.substr(0, 64);
-  const auto line = keygen.out.find("fingerprint: SHA-256 ");
-  ASSERT_NE(line, std::string::npos) << keygen.out;
-  const std::string fingerprint = keygen.out.substr(line + 21, 64);
+  const auto line = keygen.err.find("fingerprint: SHA-256 ");
+  ASSERT_NE(line, std::string::npos) << keygen.err;
+  const std::string fingerprint = keygen.err.substr(line + 21, 64);
   TempFolder inst;
   fs::copy_file(BinaryDir() + "/bin/updater", inst.path() + "updater");
   ProgramRun shown = RunWithoutDisplay(inst.path() + "updater", {"--version"},
@@ -177,6 +179,7 @@ TEST(UpgradePublish, FollowsTheCommandLineConventionAndShowsTheKeysFingerprint) 
   EXPECT_NE(shown.out.find("release key: SHA-256 " + fingerprint), std::string::npos) << shown.out;
   ProgramRun pubkey = RunWithoutDisplay(tool, {"pubkey", "--key", f + "release.key"}, {}, f);
   EXPECT_EQ(pubkey.out, keygen.out);
+  EXPECT_EQ(pubkey.err, keygen.err);
 }
 
 TEST_F(UpdaterBinary, SecondCopyRefusesAndStartsNothing) {

@@ -24,10 +24,10 @@ namespace {
 const char* kUsage =
     "Usage:\n"
     "  upgrade-publish keygen --key FILE\n"
-    "      writes a new private key (hex) to FILE (mode 0600) and prints its public key and\n"
-    "      that key's fingerprint (compare it with what 'updater --version' shows)\n"
+    "      writes a new private key (hex) to FILE (mode 0600) and prints its public key; the\n"
+    "      key's fingerprint goes to standard error (compare it with 'updater --version')\n"
     "  upgrade-publish pubkey --key FILE\n"
-    "      prints the public key of the private key in FILE and its fingerprint\n"
+    "      prints the public key of the private key in FILE (its fingerprint on stderr)\n"
     "  upgrade-publish --release DIR --version VERSION --base-url URL --key FILE\n"
     "                  [--message TEXT] [--method N] [--out DIR]\n"
     "      writes TessaroUpgrade.inf and TessaroUpgrade.inf.sig into --out (default: .):\n"
@@ -56,9 +56,11 @@ bool Publishable(const std::string& path) {
   });
 }
 
-// The public key and its fingerprint, one per line.
-std::string KeyLines(const std::string& publicKey) {
-  return publicKey + "\nfingerprint: SHA-256 " + *PublicKeyFingerprint(publicKey) + "\n";
+// Prints the public key alone on standard output (scripts take it from there) and its
+// fingerprint on standard error, for a person to compare with 'updater --version'.
+void PrintKey(const std::string& publicKey) {
+  std::cout << publicKey << "\n";
+  std::cerr << "fingerprint: SHA-256 " << *PublicKeyFingerprint(publicKey) << "\n";
 }
 
 }  // namespace
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     std::ofstream(keyFile) << key << "\n";
     ::umask(old);
     if (!fs::exists(keyFile)) return Fail("cannot write " + keyFile);
-    std::cout << KeyLines(*PublicKeyOf(key));
+    PrintKey(*PublicKeyOf(key));
     return 0;
   }
   std::string key;
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
   const auto publicKey = PublicKeyOf(key);
   if (!publicKey) return Fail("the key file does not hold a private key of 64 hexadecimal digits");
   if (command == "pubkey") {
-    std::cout << KeyLines(*publicKey);
+    PrintKey(*publicKey);
     return 0;
   }
 
