@@ -70,6 +70,16 @@ fi
 debs=("$binary_dir"/packages/*.deb)
 echo "built: ${debs[*]##*/}"
 [ ${#debs[@]} -eq ${#packages[@]} ] || fail "expected ${#packages[@]} packages, got ${#debs[@]}"
+# Debian's checks: warnings are reported, errors fail.
+if command -v lintian >/dev/null; then
+  if lintian --fail-on error --tag-display-limit 0 "${debs[@]}" >"$work/lintian.log" 2>&1; then
+    ok "lintian: no errors ($(grep -c '^W: ' "$work/lintian.log") warnings)"
+  else
+    grep '^E: ' "$work/lintian.log"; fail "lintian reports errors"
+  fi
+else
+  echo "note: lintian is not installed (scripts/setup-deps); the packages are not checked"
+fi
 if ! dpkg -i "${debs[@]}" >"$work/install.log" 2>&1; then
   cat "$work/install.log"; echo "FAIL: dpkg -i"; exit 1
 fi
