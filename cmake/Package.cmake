@@ -8,7 +8,7 @@ set(TS_DEB_MAINTAINER "Tessaro developers <dev@tessaro.com.cn>")
 set(TS_DEB_LIBDIR /usr/${CMAKE_INSTALL_LIBDIR})
 set(TS_SYSTEM_REGISTRY /var/lib/tessaro/com/registry.json)
 
-# name;component;summary;description. The description is one paragraph.
+# name|component|summary|description, one package each; the description is one paragraph.
 set(TS_DEB_PACKAGES
   "tessaro-com|runtime|COM layer and scripting host of the Tessaro controls|The in-process server runtime (libts_com, libts_comqt) that creates the Pagina and Kadenz controls through the system registry, the comhost scripting host and the font aliases that map the Windows faces templates name to installed fonts."
   "pagina|pagina|bill-template engine, designer and printing tools|The template control PrintedFormX (libPagina), the pagina command-line tool for template files, layout and printing, the pagina-designer window and pagina-sample, which writes the sample cheque template."
@@ -47,12 +47,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_PAGINA_DEPENDS runtime)
 set(CPACK_COMPONENT_KADENZ_DEPENDS runtime)
 set(CPACK_COMPONENT_DEV_DEPENDS runtime)
-# The cheque commands of pagina compute the password through the Kadenz control.
-set(CPACK_DEBIAN_PAGINA_PACKAGE_RECOMMENDS kadenz)
+# The cheque commands of pagina compute the password through the Kadenz control; templates
+# name Chinese faces that the font aliases map to these fonts.
+set(CPACK_DEBIAN_PAGINA_PACKAGE_RECOMMENDS "kadenz, fonts-wqy-zenhei | fonts-wqy-microhei")
 set(CPACK_DEBIAN_PAGINA_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "fonts-wqy-zenhei | fonts-wqy-microhei")
 
 # Per package: name, description, copyright and changelog, maintainer scripts.
 set(TS_COPYRIGHT ${CMAKE_BINARY_DIR}/packaging/copyright)
