@@ -78,6 +78,9 @@ if(TARGET pagina-designer)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT pagina)
   install(FILES packaging/icons/pagina-designer.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT pagina)
+  # Template files (*.tpl) open in the designer from a file manager.
+  install(FILES packaging/mime/pagina.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT pagina)
 endif()
 install(FILES packaging/desktop/tessaro-updater.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT updater)

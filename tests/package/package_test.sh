@@ -127,6 +127,12 @@ ok "controls registered in $registry"
 # --- pagina: the sample cheque printed to the CUPS PDF queue --------------------------------
 tpl="$work/sample.tpl"
 run pagina-sample -o "$tpl" >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; fail "pagina-sample"; }
+# The shared MIME database (refreshed by its dpkg trigger) knows template files.
+if command -v gio >/dev/null && [ -d /usr/share/mime ]; then
+  type=$(run gio info -a standard::content-type "$tpl" 2>/dev/null | sed -n 's/.*content-type: //p')
+  [ "$type" = application/x-pagina-template ] && ok "template files are $type" ||
+    fail "a template file's MIME type is '$type'"
+fi
 # Prints one copy to the PDF queue with `pagina print ARGS` and names the PDF cups-pdf writes
 # for it (empty when none comes within 60 s).
 cups_print() {
