@@ -112,6 +112,12 @@ std::optional<std::string> PublicKeyOf(std::string_view privateKeyHex) {
   return ToHex(pub, size);
 }
 
+std::optional<std::string> PublicKeyFingerprint(std::string_view publicKeyHex) {
+  const auto key = FromHex(publicKeyHex, 32);
+  if (!key) return std::nullopt;
+  return Sha256Hex(std::string_view(reinterpret_cast<const char*>(key->data()), key->size()));
+}
+
 std::string NewPrivateKey() {
   unsigned char seed[32];
   if (RAND_bytes(seed, sizeof seed) != 1) return {};

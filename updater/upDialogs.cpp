@@ -22,7 +22,6 @@
 namespace ts::updater {
 namespace {
 
-constexpr const char* kBillApplication = "TessaroProj.exe";
 
 // Text for a widget: "\r" is a line break in the message table, "\n" in Qt.
 QString WidgetText(const std::string& utf8) {
@@ -374,7 +373,7 @@ bool TupUpgraderWizardForm::BackupInstallation() {
   archiveName_ = BackupArchiveName(date);
   const std::string& program = finish_.programFolder;
   try {
-    MakeDirsBelow(Fs(), program, "MarbrookUpdate");
+    MakeDirsBelow(Fs(), program, kBackupFolder);
     ProgressCurrentFile->setRange(0, 5000);
     ProgressCurrentFile->setValue(2000);
     WriteBackupArchive(Fs(), program, program + kBackupFolder + archiveName_);

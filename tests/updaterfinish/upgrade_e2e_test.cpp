@@ -127,24 +127,57 @@ class UpgradeAsAUser : public ::testing::Test {
     MakeDatabase(p_ + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
     WriteFile(p_ + "Template/cheque.tpl", "user template");
 
-    // The release: a new program, its own configuration and database.
+    if (HasFatalFailure()) return;
+    const std::string tool = BinaryDir() + "/bin/upgrade-publish";
+    publicKey_ = Shell(tool + " keygen --key " + work_.path() + "release.key").substr(0, 64);
+    ASSERT_EQ(publicKey_.size(), 64u);
+    Publish(std::string(kSchema) + "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                                   "INSERT INTO Operators VALUES('admin','36184052',0);");
+  }
+
+  // The release: a new program, its own configuration and a database made by `databaseSql`,
+  // published and signed on the server.
+  void Publish(const std::string& databaseSql) {
     const std::string r = nginx_.Root() + "/release/";
     WriteFile(r + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-new\"\n");
     WriteFile(r + "sysconfig.ini", "[release]\n");
-    MakeDatabase(r + "data/tessaro.mdb",
-                 std::string(kSchema) +
-                     "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
-                     "INSERT INTO Operators VALUES('admin','36184052',0);");
+    fs::remove(r + "data/tessaro.mdb");
+    MakeDatabase(r + "data/tessaro.mdb", databaseSql);
     if (HasFatalFailure()) return;
-    const std::string tool = BinaryDir() + "/bin/upgrade-publish";
-    const std::string key = work_.path() + "release.key";
-    publicKey_ = Shell(tool + " keygen --key " + key).substr(0, 64);
-    ASSERT_EQ(publicKey_.size(), 64u);
-    ASSERT_EQ(std::system((tool + " --release " + r + " --version 2.0.0.0 --base-url " +
-                           nginx_.Url("/release") + " --key " + key +
-                           " --message 修复打印偏移 --out " + nginx_.Root() + " >/dev/null")
+    ASSERT_EQ(std::system((BinaryDir() + "/bin/upgrade-publish --release " + r +
+                           " --version 2.0.0.0 --base-url " + nginx_.Url("/release") + " --key " +
+                           work_.path() + "release.key --message 修复打印偏移 --out " +
+                           nginx_.Root() + " >/dev/null")
                               .c_str()),
               0);
+  }
+
+  // Starts the updater, accepts the upgrade, waits for the completion page and confirms it;
+  // the updater then ends.
+  void UpgradeByClicking() {
+    StartUpdater();
+    ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
+    // The wizard downloads, backs up, installs and migrates, then shows its completion page
+    // with the finish button (296..371, 248..273) enabled.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return fs::exists(p_ + "data/tessaro.mdb") && StagedFiles().empty() &&
+                 !fs::exists(p_ + "MarbrookUpdate/install.journal") &&
+                 ReadFile(p_ + "TessaroProj.exe").find("started-new") != std::string::npos;
+        },
+        60000))
+        << ReadFile(p_ + "stderr");
+    // The bill application starts only once the user has confirmed the completion page.
+    EXPECT_FALSE(fs::exists(p_ + "started-new"));
+    bool ended = WaitFor(
+        [&] {
+          for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
+          return ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+        },
+        30000);
+    if (!ended) Ended(0);
+    ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
   }
 
   void StartUpdater() {
@@ -236,31 +269,12 @@ class UpgradeAsAUser : public ::testing::Test {
 };
 
 TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
-  StartUpdater();
-  ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
-
-  // The wizard downloads, backs up, installs and migrates, then shows its completion page
-  // with the finish button (296..371, 248..273) enabled.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return fs::exists(p_ + "data/tessaro.mdb") && StagedFiles().empty() &&
-               !fs::exists(p_ + "MarbrookUpdate/install.journal") &&
-               ReadFile(p_ + "TessaroProj.exe").find("started-new") != std::string::npos;
-      },
-      60000))
-      << ReadFile(p_ + "stderr");
-  // The bill application starts only once the user has confirmed the completion page.
-  EXPECT_FALSE(fs::exists(p_ + "started-new"));
-  bool ended = WaitFor(
-      [&] {
-        for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
-        return ::waitpid(pid_, nullptr, WNOHANG) == pid_;
-      },
-      30000);
-  if (!ended) Ended(0);
-  ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
-
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
+  // Left by an earlier run that was killed: a file staged for another release and a backup
+  // archive cut short. Neither may end up in the installation.
+  WriteFile(p_ + "UpdateTempFile/stale.txt", "not in this release");
+  WriteFile(p_ + "MarbrookUpdate/MarbrookUpdate_2020-01-01.bak.tmp", "half an archive");
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(fs::exists(p_ + "started-old"));
   EXPECT_EQ(ReadFile(p_ + "sysconfig.ini"), "[user]\nprinter=counter 2\n");
   EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
@@ -274,6 +288,35 @@ TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
   }
   EXPECT_TRUE(archive);
   EXPECT_EQ(ReadFile(p_ + "Template/cheque.tpl"), "user template");
+  EXPECT_FALSE(fs::exists(p_ + "stale.txt"));
+  EXPECT_FALSE(fs::exists(p_ + "MarbrookUpdate/MarbrookUpdate_2020-01-01.bak.tmp"));
+}
+
+// A release whose database orders its columns differently and adds one: the user's records
+// arrive in their own columns and the new column holds its default.
+TEST_F(UpgradeAsAUser, TheUsersRecordsFollowTheirColumnNamesIntoARestructuredRelease) {
+  Publish("CREATE TABLE BatchBillPrintRecords(amount REAL, currency TEXT NOT NULL DEFAULT 'CNY', "
+          "payee TEXT, id INTEGER);"
+          "CREATE TABLE Operators(Permission INTEGER, Log_Name TEXT, User_Password TEXT);"
+          "INSERT INTO BatchBillPrintRecords VALUES(1,'USD','sample',9);");
+  if (HasFatalFailure()) return;
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
+            "12.5|CNY|O'Brien 张三|1\n");
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM Operators;"), "1|admin|517093\n");
+  EXPECT_TRUE(StagedFiles().empty());
+}
+
+// A site that secured its databases with its own password names it in updater.ini, which
+// Windows editors save with a byte-order mark: the migration must still find the account.
+TEST_F(UpgradeAsAUser, TheSitesDatabaseAccountComesFromUpdaterIniWithAByteOrderMark) {
+  db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "site pass 7", 1000);
+  WriteFile(p_ + "updater.ini", "\xEF\xBB\xBF[Database]\r\nUser=harlow\r\nPassword=site pass 7\r\n");
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
+            "1|O'Brien 张三|12.5\n");
 }
 
 TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
