@@ -24,14 +24,14 @@ namespace {
 
 
 // Text for a widget: "\r" is a line break in the message table, "\n" in Qt.
-QString Ui(const std::string& utf8) {
+QString WidgetText(const std::string& utf8) {
   QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
 }
-QString UiAnsi(const AnsiString& ansi) { return Ui(AnsiToUtf8(ansi)); }
-QString Msg(int n) { return Ui(LoadMessageUtf8(n)); }
+QString WidgetTextFromAnsi(const AnsiString& ansi) { return WidgetText(AnsiToUtf8(ansi)); }
+QString Msg(int n) { return WidgetText(LoadMessageUtf8(n)); }
 AnsiString ToAnsi(const QString& text) { return Utf16ToAnsi(text.toStdU16String()); }
 
 QFont PixelFont(const char* family, int pixels) {
@@ -102,7 +102,7 @@ bool ShowBox(QWidget* parent, const std::string& text, const std::string& captio
              bool yesNo) {
   static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
                                             QMessageBox::Warning, QMessageBox::Question};
-  QMessageBox box(icons[static_cast<int>(icon)], Ui(caption), Ui(text),
+  QMessageBox box(icons[static_cast<int>(icon)], WidgetText(caption), WidgetText(text),
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
   int answer = box.exec();
   return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
@@ -144,7 +144,7 @@ void TupUpgraderUpgradeMessageForm::Prepare(const std::string& message) {
   std::string framed = message.empty() ? std::string() : "\n" + message + "\n";
   MessageArg args[] = {ApplicationTitle(), AnsiString(Utf8ToAnsi(framed))};
   int width = this->width() - Label1->x() - 11;
-  int height = WrapInto(Label1, width, Ui(FormatText(LoadMessageUtf8(23), args)));
+  int height = WrapInto(Label1, width, WidgetText(FormatText(LoadMessageUtf8(23), args)));
   setWindowTitle(Msg(0));
   YesBtn->setText(Msg(14));
   LaterBtn->setText(Msg(19));
@@ -183,10 +183,10 @@ TupUpgraderPasswordForm::TupUpgraderPasswordForm(EngineLink& engine, QWidget* pa
 void TupUpgraderPasswordForm::Prepare() {
   AnsiString url = engine_.Url ? engine_.Url() : AnsiString();
   MessageArg args[] = {AnsiString(UrlFileName(url))};
-  int height = WrapInto(Label1, width() - Label1->x() - 11, Ui(FormatMessageUtf8(29, args)));
+  int height = WrapInto(Label1, width() - Label1->x() - 11, WidgetText(FormatMessageUtf8(29, args)));
   setWindowTitle(Msg(11));
   UsernameLab->setText(Msg(12));
-  UsernameEdit->setText(UiAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
+  UsernameEdit->setText(WidgetTextFromAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
   PasswordLab->setText(Msg(13));
   OKBtn->setText(Msg(16));
   CancelBtn->setText(Msg(17));
@@ -262,7 +262,7 @@ TupUpgraderWizardForm::TupUpgraderWizardForm(EngineLink& engine, FinishContext f
 }
 
 void TupUpgraderWizardForm::Prepare() {
-  QString about = QStringLiteral(" ") + Ui(LoadResourceString(kSharedStringId)) +
+  QString about = QStringLiteral(" ") + WidgetText(LoadResourceString(kSharedStringId)) +
                   QStringLiteral(" ");
   AboutLabel->setText(about);
   AboutShadow->setText(about);
@@ -303,25 +303,25 @@ void TupUpgraderWizardForm::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TupUpgraderWizardForm::SetFileUrl(const AnsiString& url) { FileURL->setText(UiAnsi(url)); }
+void TupUpgraderWizardForm::SetFileUrl(const AnsiString& url) { FileURL->setText(WidgetTextFromAnsi(url)); }
 
 void TupUpgraderWizardForm::SetAllFilesText(const AnsiString& text) {
-  AllDownloading->setText(UiAnsi(text));
+  AllDownloading->setText(WidgetTextFromAnsi(text));
   AllDownloading->adjustSize();
 }
 
 void TupUpgraderWizardForm::SetFileSizeText(const AnsiString& text) {
-  FileSizeLab->setText(UiAnsi(text));
+  FileSizeLab->setText(WidgetTextFromAnsi(text));
   FileSizeLab->adjustSize();
 }
 
 void TupUpgraderWizardForm::SetTransferRateText(const AnsiString& text) {
-  TransferRateLab->setText(UiAnsi(text));
+  TransferRateLab->setText(WidgetTextFromAnsi(text));
   TransferRateLab->adjustSize();
 }
 
 void TupUpgraderWizardForm::SetTimeLeftText(const AnsiString& text) {
-  EstimatedTimeLeftLab->setText(UiAnsi(text));
+  EstimatedTimeLeftLab->setText(WidgetTextFromAnsi(text));
   EstimatedTimeLeftLab->adjustSize();
 }
 
@@ -408,7 +408,7 @@ void TupUpgraderWizardForm::ShowCompletion() {
   WizardTitle->setText(Msg(2));
   WizardTitle->adjustSize();
   MessageArg args[] = {ApplicationTitle()};
-  WrapInto(AfterNote, 319, Ui(FormatMessageUtf8(10, args)));
+  WrapInto(AfterNote, 319, WidgetText(FormatMessageUtf8(10, args)));
   AfterNote->show();
   LCurrentFile->hide();
   LAllFiles->hide();

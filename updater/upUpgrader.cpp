@@ -275,14 +275,14 @@ TupUpgrader::~TupUpgrader() { StopWithoutEvents(); }
 
 void TupUpgrader::SetUi(IUpgradeUi* ui) {
   ui_ = ui;
-  Ui().SetLanguage(Wizard.Language);
+  Dialogs().SetLanguage(Wizard.Language);
 }
 
-IUpgradeUi& TupUpgrader::Ui() { return ui_ ? *ui_ : *missingUi_; }
+IUpgradeUi& TupUpgrader::Dialogs() { return ui_ ? *ui_ : *missingUi_; }
 
 void TupUpgrader::SetWizardLanguage(TupUpgraderLanguage language) {
   Wizard.Language = language;
-  Ui().SetLanguage(language);
+  Dialogs().SetLanguage(language);
 }
 
 void TupUpgrader::SetRestartParams(const AnsiString& params) {
@@ -357,7 +357,7 @@ bool TupUpgrader::IsNewerRelease() const {
   return ParseVersionDate(VersionDate) < ParseVersionDate(ReadInfoValue(infoText_, "date", false));
 }
 
-void TupUpgrader::ShowError(int index) { Ui().ShowError(Ui().LoadMessage(index)); }
+void TupUpgrader::ShowError(int index) { Dialogs().ShowError(Dialogs().LoadMessage(index)); }
 
 void TupUpgrader::ParseInfoFile() {
   files_.clear();
@@ -375,7 +375,7 @@ void TupUpgrader::ParseInfoFile() {
   const AnsiString message = ReadInfoValue(infoText_, "message", true);
   upgradeMethod_ = ReadUpgradeMethod(infoText_);
   if (OnBeginUpgrade) OnBeginUpgrade(message, upgradeMethod_, files_, canUpgrade);
-  if (!canUpgrade || ((ShowMessages & mAskUpgrade) && !Ui().AskUpgrade(message))) {
+  if (!canUpgrade || ((ShowMessages & mAskUpgrade) && !Dialogs().AskUpgrade(message))) {
     if (OnLaterUpgrade) OnLaterUpgrade();
     return;
   }
@@ -386,15 +386,15 @@ void TupUpgrader::ParseInfoFile() {
   DownloadNextFile(true);
 }
 
-IUpgradeWizard* TupUpgrader::OpenWizard() { return Ui().Wizard(); }
+IUpgradeWizard* TupUpgrader::OpenWizard() { return Dialogs().Wizard(); }
 
 bool TupUpgrader::AskLostFile(int status) {
   bool cont = false;
   if (OnLostFile) OnLostFile(URL, status, cont);
   if (ShowMessages & mLostFile) {
     const MessageArg name[] = {UrlFileName(URL)};
-    cont = Ui().AskWarningYesNo(Ui().FormatMessage(28, name),
-                                Ui().LoadMessage(21) + " #" + std::to_string(status));
+    cont = Dialogs().AskWarningYesNo(Dialogs().FormatMessage(28, name),
+                                Dialogs().LoadMessage(21) + " #" + std::to_string(status));
   }
   return cont;
 }
@@ -416,7 +416,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
       }
     }
     PruneStaging(ProgramFolder + kStagingFolder, keep);
-    if (Wizard.Enabled) Ui().ShowWizard(*this);
+    if (Wizard.Enabled) Dialogs().ShowWizard(*this);
   } else {
     ++fileIndex_;
   }
@@ -426,7 +426,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     if (auto* wizard = OpenWizard()) {
       wizard->SetFileUrl(currentFile_);
       const MessageArg args[] = {fileIndex_ + 1, static_cast<int32_t>(files_.size())};
-      wizard->SetAllFilesText(Ui().FormatMessage(9, args));
+      wizard->SetAllFilesText(Dialogs().FormatMessage(9, args));
     }
     URL = currentFile_;
     const std::string staging = ProgramFolder + kStagingFolder;
@@ -458,7 +458,7 @@ void TupUpgrader::Finishing() {
   PruneStaging(staging, keep);
   if (OpenWizard()) {
     if (!OpenWizard()->BackupAndInstall()) {
-      Ui().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
+      Dialogs().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
       StartMainApplication();
       return;
     }
@@ -489,7 +489,7 @@ void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
   const int64_t size = headers.ContentLength;
   if (auto* wizard = OpenWizard()) {
     const MessageArg args[] = {static_cast<double>(size) / 1024.0};
-    wizard->SetFileSizeText(Ui().FormatMessage(6, args));
+    wizard->SetFileSizeText(Dialogs().FormatMessage(6, args));
   }
   if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent && size != 0 &&
       files_.size() > 1 &&
@@ -514,10 +514,10 @@ void TupUpgrader::HandleProgress(uint32_t contentLength, uint32_t bytesRead, con
     wizard->SetCurrentFileProgress(p.percentsDone);
     wizard->SetAllFilesProgress(total);
     const MessageArg rate[] = {static_cast<double>(p.transferRate)};
-    wizard->SetTransferRateText(Ui().FormatMessage(7, rate));
+    wizard->SetTransferRateText(Dialogs().FormatMessage(7, rate));
     const int32_t s = p.estimatedTimeLeft;
     const MessageArg time[] = {s / 3600, (s / 60) % 60, s % 60};
-    wizard->SetTimeLeftText(Ui().FormatMessage(8, time));
+    wizard->SetTimeLeftText(Dialogs().FormatMessage(8, time));
   }
 }
 
@@ -607,7 +607,7 @@ void TupUpgrader::HandleHostUnreachable() {
     Rearm();
   } else if (ShowMessages & mHostUnreachable) {
     const MessageArg host[] = {"http://" + parts.host};
-    Ui().ShowError(Ui().FormatMessage(26, host));
+    Dialogs().ShowError(Dialogs().FormatMessage(26, host));
   }
   CloseUpgradeWindows();
 }
@@ -630,7 +630,7 @@ void TupUpgrader::HandleHttpError(int status) {
 void TupUpgrader::HandlePasswordRequest(const AnsiString& realm, bool& tryAgain) {
   if (OnPasswordRequest) OnPasswordRequest(realm, tryAgain);
   if (!tryAgain && (ShowMessages & mPasswordRequest)) {
-    tryAgain = Ui().AskPassword(*this);
+    tryAgain = Dialogs().AskPassword(*this);
     if (!tryAgain) AbortUpgrade();
   }
 }
@@ -643,7 +643,7 @@ void TupUpgrader::AbortUpgrade() {
 
 void TupUpgrader::CloseUpgradeWindows() {
   Abort();
-  Ui().CloseWindows();
+  Dialogs().CloseWindows();
 }
 
 void TupUpgrader::OpenUrl(const AnsiString& url) {

@@ -120,7 +120,8 @@ class TupUpgrader : public TupCustomHTTP {
   std::function<bool(const std::string& target)> ShellOpen;
   // The windows and the finishing step; not owned. Null: the stand-in that shows nothing.
   void SetUi(IUpgradeUi* ui);
-  IUpgradeUi& Ui();
+  // The windows in force: those set, or the stand-in.
+  IUpgradeUi& Dialogs();
 
   // --- events ---
   std::function<void(const AnsiString& message, TupUpgradeMethod method,
