@@ -2,10 +2,13 @@
 // through the render layer. Each command sets values with --set ID=VALUE (UTF-8, repeatable);
 // print also takes a table of bills (--csv). Printing commands take the printer's saved
 // calibration profile unless the command line gives the values.
+#include <unistd.h>
+
 #include <QImage>
 #include <QString>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -67,11 +70,38 @@ pagina::BillValues TakeAssignments(std::vector<std::string>& args) {
   return out;
 }
 
-double Millimetres(const ParsedArgs& a, const std::string& option) {
-  if (!a.Has(option)) return 0;
-  const auto v = ts::ParseNumber(a.Get(option));
-  if (!v) throw UsageError(option + " needs a number of millimetres.");
-  return *v;
+// The largest correction offset the command line takes, in millimetres either way: more
+// than any paper a bill printer takes.
+constexpr double kMaxOffsetMm = 1000;
+
+// A number of millimetres in [min, max] for `option`; 0 when it was not given.
+double Millimetres(const ParsedArgs& a, const std::string& option, double min, double max) {
+  return a.Number(option, min, max, 0);
+}
+
+// Fails, naming the file, when the PDF file `path` cannot be made: before anything is laid
+// out or printed, so that no work is lost on a typo in the folder.
+void CheckPdfOutput(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw CommandFailure(kExitFailed, "Cannot write " + path + ": it is a folder.");
+  const fs::path parent = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+  if (!fs::is_directory(parent, ec)) {
+    throw CommandFailure(kExitFailed, "Cannot write " + path + ": the folder " + parent.string() + " does not exist.");
+  }
+  if (::access(parent.c_str(), W_OK) != 0) {
+    throw CommandFailure(kExitFailed, "Cannot write " + path + ": no permission to write in the folder " +
+                                          parent.string() + ".");
+  }
+}
+
+// A print's failure as the command's; a failure of the PDF file names the file.
+CommandFailure PrintFailure(const ParsedArgs& a, const ts::print::PrintError& e) {
+  const std::string message = e.what();
+  if (a.Has("--pdf") && message.find(a.Get("--pdf")) == std::string::npos) {
+    return CommandFailure(kExitFailed, "Cannot write " + a.Get("--pdf") + ": " + message);
+  }
+  return CommandFailure(kExitFailed, message);
 }
 
 int32_t Dpi(const ParsedArgs& a) {
@@ -196,7 +226,9 @@ pagina::TxAlign AlignOption(const ParsedArgs& a) {
 std::string ChoosePrinter(const ParsedArgs& a) {
   if (a.Has("--pdf") == a.Has("--printer")) throw UsageError("Give either --printer NAME or --pdf OUT.");
   if (a.Has("--pdf")) {
-    ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), Dpi(a)));
+    const int32_t dpi = Dpi(a);
+    CheckPdfOutput(a.Get("--pdf"));
+    ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
     return std::string();
   }
   return RequirePrinter(a.Get("--printer"));
@@ -256,8 +288,8 @@ ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName,
                                           "\"" + (path.empty() ? "" : " in " + path) + ".");
   }
   pagina::PrintCorrection c = saved.value_or(pagina::PrintCorrection{});
-  if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h");
-  if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v");
+  if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h", -kMaxOffsetMm, kMaxOffsetMm);
+  if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v", -kMaxOffsetMm, kMaxOffsetMm);
   c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, 0.5, 2, "a factor from 0.5 to 2");
   c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, 0.5, 2, "a factor from 0.5 to 2");
   const bool given = a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
@@ -279,7 +311,7 @@ int Printing(const ParsedArgs& a, F print) {
   try {
     print();
   } catch (const ts::print::PrintError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw PrintFailure(a, e);
   }
   if (a.Has("--pdf")) {
     std::printf("%s\n", a.Get("--pdf").c_str());
@@ -433,10 +465,11 @@ std::optional<double> AskMillimetres(const char* prompt, double min, double max,
 pagina::CalibrationReading Reading(const ParsedArgs& a) {
   pagina::CalibrationReading r;
   if (a.Has("--left")) {
-    r.LeftMm = Millimetres(a, "--left");
-    r.TopMm = Millimetres(a, "--top");
-    if (a.Has("--ruler-h")) r.HorizontalRulerMm = Millimetres(a, "--ruler-h");
-    if (a.Has("--ruler-v")) r.VerticalRulerMm = Millimetres(a, "--ruler-v");
+    // The calibration checks the distances and lengths against the page it printed.
+    r.LeftMm = Millimetres(a, "--left", -kMaxOffsetMm, kMaxOffsetMm);
+    r.TopMm = Millimetres(a, "--top", -kMaxOffsetMm, kMaxOffsetMm);
+    if (a.Has("--ruler-h")) r.HorizontalRulerMm = Millimetres(a, "--ruler-h", 0, kMaxOffsetMm);
+    if (a.Has("--ruler-v")) r.VerticalRulerMm = Millimetres(a, "--ruler-v", 0, kMaxOffsetMm);
     return r;
   }
   using pagina::kHorizontalRulerMm, pagina::kVerticalRulerMm;
@@ -507,6 +540,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
   const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"), a.Has("--profile")).Values;
   const pagina::TxAlign align = AlignOption(a);
   const int32_t dpi = a.Has("--dpi") ? Dpi(a) : (a.Has("--png") ? 150 : ts::print::kDefaultPdfDpi);
+  if (a.Has("--pdf")) CheckPdfOutput(a.Get("--pdf"));
   ts::gdi::EnsureGuiApplication();
   ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
   TTemplate t;
@@ -527,7 +561,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
       std::printf("%s\n", a.Get("--pdf").c_str());
     }
   } catch (const ts::print::PrintError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw PrintFailure(a, e);
   } catch (const std::bad_alloc&) {
     throw CommandFailure(kExitFailed, "The page is too large at " + std::to_string(dpi) + " dpi; give a lower --dpi.");
   }
@@ -562,7 +596,8 @@ int RunPrinters(const std::vector<std::string>& args) {
 
 const char* const kSetHelp = "--set ID=VALUE gives the area ID its value (UTF-8); repeat it for more areas.\n";
 const char* const kCorrectionHelp =
-    "A positive --offset-h moves the print left, a positive --offset-v up (millimetres);\n"
+    "A positive --offset-h moves the print left, a positive --offset-v up (millimetres,\n"
+    "-1000 to 1000);\n"
     "--scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.\n";
 const char* const kProfileHelp =
     "With --printer NAME the printer's calibration profile ($XDG_CONFIG_HOME/pagina/printers.json,\n"
