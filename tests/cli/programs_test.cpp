@@ -108,7 +108,7 @@ class Sandbox {
   std::string root_;
 };
 
-// One program and the command lines that break each rule. `repeated` gives a single-value
+// One program and the command lines that break each rule. `repeated` give a single-value
 // option twice; `badNumbers` give a number option what is not a number it accepts (empty
 // for a program without number options).
 struct Program {
@@ -116,7 +116,7 @@ struct Program {
   std::string path;
   std::vector<std::string> prefix;  // arguments every run starts with
   std::vector<std::string> unknown;
-  std::vector<std::string> repeated;
+  std::vector<std::vector<std::string>> repeated;
   std::vector<std::vector<std::string>> badNumbers;
 };
 
@@ -126,28 +126,32 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 std::vector<Program> Programs() {
   std::vector<Program> p = {
       {"comhost", COMHOST_PATH, {}, {"run", "--frobnicate", "X.Y"},
-       {"register", "--system", "--system", "lib.so"}, {}},
+       {{"register", "--system", "--system", "lib.so"}}, {}},
       {"kadenz", KADENZ_PATH, {}, {"match", "--frobnicate"},
-       {"--port", "3", "--port", "4", "match"},
+       {{"--port", "3", "--port", "4", "match"}, {"--port=3", "--port", "3", "match"}},
        {{"--port", "x", "match"}, {"--port", "0", "match"}, {"--port", "-3", "match"},
         {"--port", "256", "match"}, {"--port=3x", "calc", "1", "2", "3", "4", "5"}}},
       {"zfmm-sim", ZFMM_SIM_PATH, {}, {"--link", "tty", "--frobnicate"},
-       {"--link", "tty", "--link", "tty2"},
+       {{"--link", "tty", "--link", "tty2"}, {"--link", "tty", "--silent", "--silent"},
+        {"--link", "tty", "--noise", "1", "--noise", "2"}},
        {{"--link", "tty", "--noise", "x"}, {"--link", "tty", "--noise", "-1"},
         {"--link", "tty", "--status", "256"}, {"--link", "tty", "--resend", "1.5"},
         {"--link", "tty", "--declare", "65536"}}},
       {"pagina-sample", PAGINA_SAMPLE_PATH, {}, {"-o", "out.tpl", "--frobnicate"},
-       {"-o", "out.tpl", "-o", "other.tpl"},
+       {{"-o", "out.tpl", "-o", "other.tpl"}, {"-o", "out.tpl", "--width", "20", "--width", "30"}},
        {{"-o", "out.tpl", "--width", "x"}, {"-o", "out.tpl", "--quality", "0"},
         {"-o", "out.tpl", "--grain", "-1"}, {"-o", "out.tpl", "--height", "99999999999999999999"}}},
       {"pagina", PAGINA_PATH, {}, {"print", "in.tpl", "--frobnicate"},
-       {"print", "in.tpl", "--pdf", "a.pdf", "--pdf", "b.pdf"},
+       {{"print", "in.tpl", "--pdf", "a.pdf", "--pdf", "b.pdf"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "2", "--copies", "3"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--port", "3", "--port=4"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--bill-profile", "a.bill", "--bill-profile", "b.bill"}},
        {{"print", "in.tpl", "--pdf", "a.pdf", "--copies", "x"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "0"}}},
   };
 #ifdef PAGINA_DESIGNER_PATH
   p.push_back({"pagina-designer", PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH},
-               {"--frobnicate"}, {"--key", "a", "--key", "b", "x.tpl"}, {}});
+               {"--frobnicate"}, {{"--key", "a", "--key", "b", "x.tpl"}}, {}});
 #endif
   return p;
 }
@@ -211,7 +215,7 @@ TEST_P(ProgramTest, VersionPrintsTheProgramAndItsVersion) {
 
 TEST_P(ProgramTest, WrongCommandLinesAreUsageErrors) {
   ExpectUsageError(GetParam().unknown);
-  ExpectUsageError(GetParam().repeated);
+  for (const auto& repeated : GetParam().repeated) ExpectUsageError(repeated);
   for (const auto& bad : GetParam().badNumbers) ExpectUsageError(bad);
 }
 
