@@ -147,7 +147,11 @@ std::vector<Program> Programs() {
         {"print", "in.tpl", "--pdf", "a.pdf", "--port", "3", "--port=4"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--bill-profile", "a.bill", "--bill-profile", "b.bill"}},
        {{"print", "in.tpl", "--pdf", "a.pdf", "--copies", "x"},
-        {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "0"}}},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "0"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--dpi", " 600"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--scale-x", "1e0"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--offset-h", "1e300"},
+        {"render", "in.tpl", "--png", "a.png", "--size", "10x0"}}},
   };
 #ifdef PAGINA_DESIGNER_PATH
   p.push_back({"pagina-designer", PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH},

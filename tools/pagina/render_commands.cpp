@@ -105,9 +105,7 @@ CommandFailure PrintFailure(const ParsedArgs& a, const ts::print::PrintError& e)
 }
 
 int32_t Dpi(const ParsedArgs& a) {
-  const auto v = ts::ParseInt32(a.Get("--dpi", std::to_string(ts::print::kDefaultPdfDpi)));
-  if (!v || *v < 1 || *v > 9600) throw UsageError("--dpi needs a resolution from 1 to 9600.");
-  return *v;
+  return static_cast<int32_t>(a.Integer("--dpi", 1, 9600, ts::print::kDefaultPdfDpi));
 }
 
 // Fails unless a printer of that name (any letter case) is installed; returns its name.
@@ -197,13 +195,15 @@ int RunRender(const std::vector<std::string>& argsIn) {
   const ParsedArgs a(args, {"--key", "--png", "--size"});
   a.ExpectPositional(1, 1, "one template file");
   const std::string png = a.Require("--png");
+  const std::optional<std::pair<int32_t, int32_t>> size =
+      a.Has("--size") ? std::optional(SizeOption(a.Get("--size"))) : std::nullopt;
   TTemplate t;
   Load(t, a.Positional()[0], a);
   SetAndLayOut(t, set);
   // Without --size: the form at 96 pixels per inch, as the design view shows it at 100 %.
-  auto [w, h] = a.Has("--size") ? SizeOption(a.Get("--size"))
-                                : std::pair{std::max(1, pagina::MmToPixels(96, t.Width)),
-                                            std::max(1, pagina::MmToPixels(96, t.Height))};
+  auto [w, h] = size ? *size
+                     : std::pair{std::max(1, pagina::MmToPixels(96, t.Width)),
+                                 std::max(1, pagina::MmToPixels(96, t.Height))};
   ts::gdi::Bitmap view(w, h);
   pagina::DrawTemplate(view, t, true, false, true, t.IsDrawBack);
   if (!view.Image().save(QString::fromStdString(png), "PNG")) {
@@ -232,15 +232,6 @@ std::string ChoosePrinter(const ParsedArgs& a) {
     return std::string();
   }
   return RequirePrinter(a.Get("--printer"));
-}
-
-// A finite number within [min, max] for `option`, or `fallback` when it was not given.
-double Bounded(const ParsedArgs& a, const std::string& option, double fallback, double min,
-               double max, const char* what) {
-  if (!a.Has(option)) return fallback;
-  const auto v = ts::ParseNumber(a.Get(option));
-  if (!v || !std::isfinite(*v) || *v < min || *v > max) throw UsageError(option + " needs " + what + ".");
-  return *v;
 }
 
 // The profile file of this user, or an empty path when there is no configuration folder
@@ -290,8 +281,8 @@ ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName,
   pagina::PrintCorrection c = saved.value_or(pagina::PrintCorrection{});
   if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h", -kMaxOffsetMm, kMaxOffsetMm);
   if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v", -kMaxOffsetMm, kMaxOffsetMm);
-  c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, 0.5, 2, "a factor from 0.5 to 2");
-  c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, 0.5, 2, "a factor from 0.5 to 2");
+  c.ScaleX = a.Number("--scale-x", 0.5, 2, c.ScaleX);
+  c.ScaleY = a.Number("--scale-y", 0.5, 2, c.ScaleY);
   const bool given = a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
   const std::string printer = "printer \"" + profileName + "\"";
   std::string source;
