@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 namespace ts::cli {
@@ -173,6 +174,23 @@ int UsageFailure(const char* program, const std::string& sentence, const std::st
   std::fputs(usage.c_str(), stderr);
   if (!usage.empty() && usage.back() != '\n') std::fputc('\n', stderr);
   return kExitUsage;
+}
+
+void QuietToolkitWarnings() {
+  // "*" covers the default category too, that is plain qWarning()/qDebug() calls.
+  setenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false", 0);
+}
+
+long long ParseIntegerOrHex(const std::string& text, const std::string& what, long long min,
+                            long long max) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text[2] != '-') {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data() + 2, end, value, 16);
+    if (r.ec == std::errc() && r.ptr == end && value >= min && value <= max) return value;
+    throw UsageError(Range(what, text, std::to_string(min), std::to_string(max)));
+  }
+  return ParseInteger(text, what, min, max);
 }
 
 }  // namespace ts::cli

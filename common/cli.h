@@ -10,6 +10,8 @@
 //   - An option that takes one value may be given once; a second time is an error, never
 //     "last one wins". Options meant to repeat (such as "--set ID=VALUE") are declared so.
 //   - Numbers are checked where they are read: "--port x" is an error, not a port.
+//   - Messages are the program's own, naming the file or printer at fault; the toolkit's
+//     warnings (such as a missing runtime folder) are not shown (QuietToolkitWarnings).
 #pragma once
 
 #include <cstdio>
@@ -88,5 +90,15 @@ std::optional<int> HandleHelpAndVersion(const char* program, const std::string& 
 
 // Prints "PROGRAM: SENTENCE" and the usage on standard error; returns kExitUsage.
 int UsageFailure(const char* program, const std::string& sentence, const std::string& usage);
+
+// Keeps the toolkit's warning and debug messages (from this process and from libraries it
+// loads) off standard error by setting QT_LOGGING_RULES before the toolkit starts. A user who
+// set QT_LOGGING_RULES keeps their rules. Call at the start of main.
+void QuietToolkitWarnings();
+
+// `text` as a whole number in [min, max], decimal or hexadecimal after "0x"; throws UsageError
+// naming `what` otherwise.
+long long ParseIntegerOrHex(const std::string& text, const std::string& what, long long min,
+                            long long max);
 
 }  // namespace ts::cli

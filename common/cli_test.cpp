@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using ts::cli::Args;
@@ -54,6 +57,27 @@ TEST(CommandLine, NumbersAreCheckedWhereTheyAreRead) {
   const Args a({"--port", "300"}, {"--port"});
   EXPECT_THROW(a.Integer("--port", 1, 255, 1), UsageError);
   EXPECT_EQ(Args({}, {"--port"}).Integer("--port", 1, 255, 1), 1);
+}
+
+TEST(CommandLine, HexadecimalNumbersNeedTheirPrefix) {
+  EXPECT_EQ(ts::cli::ParseIntegerOrHex("0x1F", "--status", 0, 255), 31);
+  EXPECT_EQ(ts::cli::ParseIntegerOrHex("0X0a", "--status", 0, 255), 10);
+  EXPECT_EQ(ts::cli::ParseIntegerOrHex("010", "--status", 0, 255), 10) << "decimal, not octal";
+  for (const char* bad : {"0x", "0x100", "0x-1", "1F", "0xG", "x1F", "-1", "0x1F "}) {
+    EXPECT_THROW(ts::cli::ParseIntegerOrHex(bad, "--status", 0, 255), UsageError) << bad;
+  }
+}
+
+TEST(CommandLine, ToolkitWarningsAreQuietUnlessTheUserChoseRules) {
+  unsetenv("QT_LOGGING_RULES");
+  ts::cli::QuietToolkitWarnings();
+  const char* rules = std::getenv("QT_LOGGING_RULES");
+  ASSERT_NE(rules, nullptr);
+  EXPECT_NE(std::string(rules).find("*.warning=false"), std::string::npos) << rules;
+  setenv("QT_LOGGING_RULES", "qt.qpa.*=true", 1);
+  ts::cli::QuietToolkitWarnings();
+  EXPECT_STREQ(std::getenv("QT_LOGGING_RULES"), "qt.qpa.*=true");
+  unsetenv("QT_LOGGING_RULES");
 }
 
 TEST(CommandLine, HelpAndVersionStopBeforeDoubleDash) {

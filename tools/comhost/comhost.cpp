@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/cli.h"
 #include "platform/com/com.h"
 #include "platform/com/registry.h"
 #include "tools/comhost/script.h"
@@ -12,6 +15,8 @@
 namespace {
 
 using namespace ts::com;
+
+constexpr const char* kProgram = "comhost";
 
 constexpr const char* kUsage =
     "Usage:\n"
@@ -21,6 +26,7 @@ constexpr const char* kUsage =
     "                             the same, writing the system-wide registry\n"
     "  comhost run PROGID [SCRIPT] create PROGID (or {CLSID}) and run SCRIPT (default: stdin)\n"
     "  comhost idl LIB            print the type library of LIB as IDL\n"
+    "  comhost --help, comhost --version\n"
     "\n"
     "Script lines: `Member arg ...` calls a method (or gets a property when there are no\n"
     "arguments); `Member= value` puts a property. Arguments are JSON values; a record is a\n"
@@ -87,22 +93,38 @@ int Run(const std::string& progId, const char* scriptPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
+  ts::cli::QuietToolkitWarnings();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "help") {
     std::cout << kUsage;
-    return 0;
+    return ts::cli::kExitOk;
   }
-  if ((command == "register" || command == "unregister") && argc == 4 &&
-      std::string(argv[2]) == "--system") {
-    RegisterIntoSystemRegistry(true);
-    return Register(argv[3], command == "register");
+  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, args)) {
+    return *done;
   }
-  if ((command == "register" || command == "unregister" || command == "idl") && argc == 3 &&
-      argv[2][0] != '-') {
-    if (command == "idl") return Idl(argv[2]);
-    return Register(argv[2], command == "register");
+  try {
+    const ts::cli::Args a(args, {}, {"--system"});
+    const std::vector<std::string>& p = a.Positional();
+    if (p.empty()) throw ts::cli::UsageError("a command is needed.");
+    const std::string& command = p[0];
+    if (command == "register" || command == "unregister") {
+      a.ExpectPositional(2, 2, "one library after the command");
+      if (a.Has("--system")) RegisterIntoSystemRegistry(true);
+      return Register(p[1], command == "register");
+    }
+    if (a.Has("--system")) {
+      throw ts::cli::UsageError("--system goes only with register and unregister.");
+    }
+    if (command == "idl") {
+      a.ExpectPositional(2, 2, "one library after idl");
+      return Idl(p[1]);
+    }
+    if (command == "run") {
+      a.ExpectPositional(2, 3, "a ProgID and at most one script after run");
+      return Run(p[1], p.size() == 3 ? p[2].c_str() : nullptr);
+    }
+    throw ts::cli::UsageError("unknown command " + command + ".");
+  } catch (const ts::cli::UsageError& e) {
+    return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
   }
-  if (command == "run" && (argc == 3 || argc == 4)) return Run(argv[2], argc == 4 ? argv[3] : nullptr);
-  std::cerr << kUsage;
-  return 2;
 }

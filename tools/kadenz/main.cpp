@@ -6,31 +6,42 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/cli.h"
 #include "paydevice/ZFMMFront.h"
 #include "platform/com/com.h"
 #include "tools/kadenz/kadenz_client.h"
 
 namespace {
 
+constexpr const char* kProgram = "kadenz";
+// The COM port numbers --port accepts (COM1 to COM255).
+constexpr long long kFirstPort = 1;
+constexpr long long kLastPort = 255;
+
 const char* kUsage =
     "usage: kadenz [--port N] match\n"
     "       kadenz [--port N] calc ACCOUNT SERVICE DATE CHECKNO BALANCE\n"
     "       kadenz register|unregister [LIBRARY]\n"
+    "       kadenz --help | --version\n"
     "Creates KADENZ.KadenzCtrl.1 from the COM registry ($COM_REGISTRY_FILE or the user's\n"
-    "registry, then the system's), calls SetParam with N (when given), then ReadMatchID or ZFMM2_CalcZFMM, and\n"
-    "prints RetString. Exit 0 on result 0; otherwise the result code goes to stderr and the\n"
-    "exit status is 1; when the port cannot be opened (142) a second line says why.\n"
+    "registry, then the system's), calls SetParam with N (1 to 255, when given), then\n"
+    "ReadMatchID or ZFMM2_CalcZFMM, and prints RetString. Exit 0 on result 0; otherwise the\n"
+    "result code goes to stderr and the exit status is 1; when the port cannot be opened\n"
+    "(142) a second line says why. Exit 1 also when the control cannot be created, 2 for a\n"
+    "wrong command line.\n"
     "Port COMn is the path in $KADENZ_COMn, else the entry for COMn in\n"
     "$XDG_CONFIG_HOME/tessaro/ports.conf, else in /etc/tessaro/ports.conf, else /dev/ttyS(n-1).\n"
     "register/unregister call the library's self-registration (default: libKadenz.so in\n"
     "the lib folder beside this program's folder).\n";
 
+// A failure that is not the command line's: the library or the control cannot be used.
 int Fail(const std::string& sentence) {
     std::fprintf(stderr, "kadenz: %s\n", sentence.c_str());
-    return 2;
+    return 1;
 }
 
 std::string DefaultLibrary() {
@@ -85,26 +96,30 @@ int Run(const std::string* port, const std::string& command, const std::vector<s
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+    ts::cli::QuietToolkitWarnings();
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, all))
+        return *done;
+    try {
+        const ts::cli::Args a(all, {"--port"});
+        std::vector<std::string> args = a.Positional();
+        if (args.empty()) throw ts::cli::UsageError("a command is needed: match, calc, register or unregister.");
+        const std::string command = args[0];
+        args.erase(args.begin());
+        if (command == "register" || command == "unregister") {
+            if (a.Has("--port")) throw ts::cli::UsageError("--port goes only with match and calc.");
+            if (args.size() > 1) throw ts::cli::UsageError(command + " takes at most one library path.");
+            return Register(command == "register", args.size() == 1 ? args[0] : DefaultLibrary());
+        }
+        // The control takes the port as text; the number is checked here, where it is read.
+        std::optional<std::string> port;
+        if (a.Has("--port")) port = std::to_string(a.Integer("--port", kFirstPort, kLastPort, 0));
+        if (command == "match" && args.empty()) return Run(port ? &*port : nullptr, command, args);
+        if (command == "calc" && args.size() == 5) return Run(port ? &*port : nullptr, command, args);
+        if (command == "match" || command == "calc")
+            throw ts::cli::UsageError("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE'.");
+        throw ts::cli::UsageError("unknown command " + command + ".");
+    } catch (const ts::cli::UsageError& e) {
+        return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
     }
-    if (args[0] == "register" || args[0] == "unregister") {
-        if (args.size() > 2) return Fail("register takes at most one library path.");
-        return Register(args[0] == "register", args.size() == 2 ? args[1] : DefaultLibrary());
-    }
-    std::string port;
-    const bool has_port = args[0] == "--port";
-    if (has_port) {
-        if (args.size() < 2) return Fail("--port needs a port number.");
-        port = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    if (args.empty()) return Fail("missing command: match or calc (see --help).");
-    const std::string command = args[0];
-    args.erase(args.begin());
-    if (command == "match" && args.empty()) return Run(has_port ? &port : nullptr, command, args);
-    if (command == "calc" && args.size() == 5) return Run(has_port ? &port : nullptr, command, args);
-    return Fail("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE' (see --help).");
 }

@@ -96,6 +96,7 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 }  // namespace
 
 int main(int argc, char** argv) {
+  ts::cli::QuietToolkitWarnings();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, args)) {
     return *done;
@@ -107,7 +108,14 @@ int main(int argc, char** argv) {
     return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
   }
   const bool screenshot = !o.screenshot.empty();
-  if (screenshot && !HasDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
+  if (!HasDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
+    if (!screenshot) {
+      std::fprintf(stderr,
+                   "%s: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                   "set); --screenshot works without one.\n",
+                   kProgram);
+      return 1;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   QApplication app(argc, argv);

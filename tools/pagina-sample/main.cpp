@@ -2,6 +2,7 @@
 // a cheque-like set of areas with Chinese descriptions) for demos, tests and benchmarks.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@
 
 namespace {
 
+constexpr const char* kProgram = "pagina-sample";
+
 constexpr const char* kHelp =
     "Usage: pagina-sample -o OUT [--xml XML] [--picture JPEG] [--width PX] [--height PX]\n"
     "                     [--grain N] [--quality Q]\n\n"
     "Writes the sample cheque template (240 x 80 mm, eight areas) to OUT with the default\n"
     "template key; --xml and --picture also write its XML text and its JPEG picture. The\n"
     "picture is drawn at PX x PX pixels (1920 x 640) with noise of strength N (0..255, 0)\n"
-    "at JPEG quality Q (90); more pixels and grain make a larger picture.\n";
+    "at JPEG quality Q (90); more pixels and grain make a larger picture.\n"
+    "--version prints the version.\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace pagina_tool;
@@ -26,12 +30,7 @@ int Run(const std::vector<std::string>& args) {
                             "--quality"});
   a.ExpectPositional(0, 0, "no arguments besides the options");
   auto number = [&](const char* option, int fallback, int min, int max) {
-    const std::string text = a.Get(option, std::to_string(fallback));
-    const auto value = ts::ParseInt32(text);
-    if (!value || *value < min || *value > max)
-      throw UsageError(std::string(option) + " needs a whole number from " +
-                       std::to_string(min) + " to " + std::to_string(max) + ".");
-    return *value;
+    return static_cast<int>(a.Integer(option, min, max, fallback));
   };
   const int width = number("--width", 1920, 16, 20000);
   const int height = number("--height", 640, 16, 20000);
@@ -54,19 +53,15 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const auto& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
+  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kHelp, args)) {
+    return *done;
   }
   try {
     return Run(args);
   } catch (const pagina_tool::UsageError& e) {
-    std::fprintf(stderr, "pagina-sample: %s\n", e.what());
-    return pagina_tool::kExitUsage;
+    return ts::cli::UsageFailure(kProgram, e.what(), kHelp);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "pagina-sample: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
     return pagina_tool::kExitFailed;
   }
 }

@@ -107,6 +107,7 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
   if (use == ChequeUse::kPrint) names.insert({kPasswordOption, kPortOption, kRowsOption, kCopiesOption});
   ChequeOptions o;
   std::vector<std::string> rest;
+  std::set<std::string> given;  // each option but --derive is given at most once
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
@@ -118,6 +119,9 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
     if (names.count(name) == 0) {
       rest.push_back(arg);
       continue;
+    }
+    if (name != kDeriveOption && !given.insert(name).second) {
+      throw UsageError("the option " + name + " is given more than once.");
     }
     std::string value;
     if (eq != std::string::npos) {

@@ -39,6 +39,7 @@ const Command* Find(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ts::cli::QuietToolkitWarnings();
   if (argc < 2) {
     std::fprintf(stderr, "pagina: a command is needed.\n");
     PrintOverview(stderr);

@@ -2,10 +2,13 @@
 // through the render layer. Each command sets values with --set ID=VALUE (UTF-8, repeatable);
 // print also takes a table of bills (--csv). Printing commands take the printer's saved
 // calibration profile unless the command line gives the values.
+#include <unistd.h>
+
 #include <QImage>
 #include <QString>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -67,17 +70,42 @@ pagina::BillValues TakeAssignments(std::vector<std::string>& args) {
   return out;
 }
 
-double Millimetres(const ParsedArgs& a, const std::string& option) {
-  if (!a.Has(option)) return 0;
-  const auto v = ts::ParseNumber(a.Get(option));
-  if (!v) throw UsageError(option + " needs a number of millimetres.");
-  return *v;
+// The largest correction offset the command line takes, in millimetres either way: the same
+// limit as a saved profile's, more than any paper a bill printer takes.
+constexpr double kMaxOffsetMm = pagina::kMaxOffsetMm;
+
+// A number of millimetres in [min, max] for `option`; 0 when it was not given.
+double Millimetres(const ParsedArgs& a, const std::string& option, double min, double max) {
+  return a.Number(option, min, max, 0);
+}
+
+// Fails, naming the file, when the PDF file `path` cannot be made: before anything is laid
+// out or printed, so that no work is lost on a typo in the folder.
+void CheckPdfOutput(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw CommandFailure(kExitFailed, "Cannot write " + path + ": it is a folder.");
+  const fs::path parent = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+  if (!fs::is_directory(parent, ec)) {
+    throw CommandFailure(kExitFailed, "Cannot write " + path + ": the folder " + parent.string() + " does not exist.");
+  }
+  if (::access(parent.c_str(), W_OK) != 0) {
+    throw CommandFailure(kExitFailed, "Cannot write " + path + ": no permission to write in the folder " +
+                                          parent.string() + ".");
+  }
+}
+
+// A print's failure as the command's; a failure of the PDF file names the file.
+CommandFailure PrintFailure(const ParsedArgs& a, const ts::print::PrintError& e) {
+  const std::string message = e.what();
+  if (a.Has("--pdf") && message.find(a.Get("--pdf")) == std::string::npos) {
+    return CommandFailure(kExitFailed, "Cannot write " + a.Get("--pdf") + ": " + message);
+  }
+  return CommandFailure(kExitFailed, message);
 }
 
 int32_t Dpi(const ParsedArgs& a) {
-  const auto v = ts::ParseInt32(a.Get("--dpi", std::to_string(ts::print::kDefaultPdfDpi)));
-  if (!v || *v < 1 || *v > 9600) throw UsageError("--dpi needs a resolution from 1 to 9600.");
-  return *v;
+  return static_cast<int32_t>(a.Integer("--dpi", 1, 9600, ts::print::kDefaultPdfDpi));
 }
 
 // Fails unless a printer of that name (any letter case) is installed; returns its name.
@@ -167,13 +195,15 @@ int RunRender(const std::vector<std::string>& argsIn) {
   const ParsedArgs a(args, {"--key", "--png", "--size"});
   a.ExpectPositional(1, 1, "one template file");
   const std::string png = a.Require("--png");
+  const std::optional<std::pair<int32_t, int32_t>> size =
+      a.Has("--size") ? std::optional(SizeOption(a.Get("--size"))) : std::nullopt;
   TTemplate t;
   Load(t, a.Positional()[0], a);
   SetAndLayOut(t, set);
   // Without --size: the form at 96 pixels per inch, as the design view shows it at 100 %.
-  auto [w, h] = a.Has("--size") ? SizeOption(a.Get("--size"))
-                                : std::pair{std::max(1, pagina::MmToPixels(96, t.Width)),
-                                            std::max(1, pagina::MmToPixels(96, t.Height))};
+  auto [w, h] = size ? *size
+                     : std::pair{std::max(1, pagina::MmToPixels(96, t.Width)),
+                                 std::max(1, pagina::MmToPixels(96, t.Height))};
   ts::gdi::Bitmap view(w, h);
   pagina::DrawTemplate(view, t, true, false, true, t.IsDrawBack);
   if (!view.Image().save(QString::fromStdString(png), "PNG")) {
@@ -196,19 +226,12 @@ pagina::TxAlign AlignOption(const ParsedArgs& a) {
 std::string ChoosePrinter(const ParsedArgs& a) {
   if (a.Has("--pdf") == a.Has("--printer")) throw UsageError("Give either --printer NAME or --pdf OUT.");
   if (a.Has("--pdf")) {
-    ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), Dpi(a)));
+    const int32_t dpi = Dpi(a);
+    CheckPdfOutput(a.Get("--pdf"));
+    ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
     return std::string();
   }
   return RequirePrinter(a.Get("--printer"));
-}
-
-// A finite number within [min, max] for `option`, or `fallback` when it was not given.
-double Bounded(const ParsedArgs& a, const std::string& option, double fallback, double min,
-               double max, const char* what) {
-  if (!a.Has(option)) return fallback;
-  const auto v = ts::ParseNumber(a.Get(option));
-  if (!v || !std::isfinite(*v) || *v < min || *v > max) throw UsageError(option + " needs " + what + ".");
-  return *v;
 }
 
 // The profile file of this user, or an empty path when there is no configuration folder
@@ -256,14 +279,10 @@ ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName,
                                           "\"" + (path.empty() ? "" : " in " + path) + ".");
   }
   pagina::PrintCorrection c = saved.value_or(pagina::PrintCorrection{});
-  // The same limits as a saved profile's.
-  using pagina::kMaxOffsetMm, pagina::kMinScale, pagina::kMaxScale;
-  const char* offsets = "a number of millimetres from -1000 to 1000";
-  static_assert(kMaxOffsetMm == 1000 && kMinScale == 0.5 && kMaxScale == 2, "the texts below name the limits");
-  c.OffsetHmm = Bounded(a, "--offset-h", c.OffsetHmm, -kMaxOffsetMm, kMaxOffsetMm, offsets);
-  c.OffsetVmm = Bounded(a, "--offset-v", c.OffsetVmm, -kMaxOffsetMm, kMaxOffsetMm, offsets);
-  c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, kMinScale, kMaxScale, "a factor from 0.5 to 2");
-  c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, kMinScale, kMaxScale, "a factor from 0.5 to 2");
+  if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h", -kMaxOffsetMm, kMaxOffsetMm);
+  if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v", -kMaxOffsetMm, kMaxOffsetMm);
+  c.ScaleX = a.Number("--scale-x", pagina::kMinScale, pagina::kMaxScale, c.ScaleX);
+  c.ScaleY = a.Number("--scale-y", pagina::kMinScale, pagina::kMaxScale, c.ScaleY);
   const bool given = a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
   const std::string printer = "printer \"" + profileName + "\"";
   std::string source;
@@ -283,7 +302,7 @@ int Printing(const ParsedArgs& a, F print) {
   try {
     print();
   } catch (const ts::print::PrintError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw PrintFailure(a, e);
   }
   if (a.Has("--pdf")) {
     std::printf("%s\n", a.Get("--pdf").c_str());
@@ -457,10 +476,11 @@ std::optional<double> AskMillimetres(const char* prompt, double min, double max,
 pagina::CalibrationReading Reading(const ParsedArgs& a) {
   pagina::CalibrationReading r;
   if (a.Has("--left")) {
-    r.LeftMm = Millimetres(a, "--left");
-    r.TopMm = Millimetres(a, "--top");
-    if (a.Has("--ruler-h")) r.HorizontalRulerMm = Millimetres(a, "--ruler-h");
-    if (a.Has("--ruler-v")) r.VerticalRulerMm = Millimetres(a, "--ruler-v");
+    // The calibration checks the distances and lengths against the page it printed.
+    r.LeftMm = Millimetres(a, "--left", -kMaxOffsetMm, kMaxOffsetMm);
+    r.TopMm = Millimetres(a, "--top", -kMaxOffsetMm, kMaxOffsetMm);
+    if (a.Has("--ruler-h")) r.HorizontalRulerMm = Millimetres(a, "--ruler-h", 0, kMaxOffsetMm);
+    if (a.Has("--ruler-v")) r.VerticalRulerMm = Millimetres(a, "--ruler-v", 0, kMaxOffsetMm);
     return r;
   }
   using pagina::kHorizontalRulerMm, pagina::kVerticalRulerMm;
@@ -531,6 +551,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
   const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"), a.Has("--profile")).Values;
   const pagina::TxAlign align = AlignOption(a);
   const int32_t dpi = a.Has("--dpi") ? Dpi(a) : (a.Has("--png") ? 150 : ts::print::kDefaultPdfDpi);
+  if (a.Has("--pdf")) CheckPdfOutput(a.Get("--pdf"));
   ts::gdi::EnsureGuiApplication();
   ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
   TTemplate t;
@@ -551,7 +572,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
       std::printf("%s\n", a.Get("--pdf").c_str());
     }
   } catch (const ts::print::PrintError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw PrintFailure(a, e);
   } catch (const std::bad_alloc&) {
     throw CommandFailure(kExitFailed, "The page is too large at " + std::to_string(dpi) + " dpi; give a lower --dpi.");
   }
@@ -586,7 +607,8 @@ int RunPrinters(const std::vector<std::string>& args) {
 
 const char* const kSetHelp = "--set ID=VALUE gives the area ID its value (UTF-8); repeat it for more areas.\n";
 const char* const kCorrectionHelp =
-    "A positive --offset-h moves the print left, a positive --offset-v up (millimetres);\n"
+    "A positive --offset-h moves the print left, a positive --offset-v up (millimetres,\n"
+    "-1000 to 1000);\n"
     "--scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.\n";
 const char* const kProfileHelp =
     "With --printer NAME the printer's calibration profile ($XDG_CONFIG_HOME/pagina/printers.json,\n"

@@ -27,7 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "common/cli.h"
+
 namespace {
+
+constexpr const char* kProgram = "zfmm-sim";
 
 // ---- The frame format, as the device implements it ----------------------------------------
 
@@ -100,7 +104,10 @@ const char* kUsage =
     "  --script FILE      one fault per line for successive replies, as the options above\n"
     "                     without dashes (ok, status 7, resend, silent, noise 5, bad-checksum,\n"
     "                     no-start, overlong, short, declare 127); then the options apply\n"
-    "  --log FILE         append one line per request received\n";
+    "  --log FILE         append one line per request received\n"
+    "  -h, --help         print this text; --version prints the version\n"
+    "Numbers are decimal; --status and script values also take 0xNN. Each option is given\n"
+    "at most once.\n";
 
 // What to do with one reply.
 struct Fault {
@@ -119,6 +126,7 @@ struct Options {
     std::vector<uint8_t> match = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5};
     Fault fault;
     int resend = 0;
+    std::string script_path;
     std::deque<Fault> script;
     std::string log;
 };
@@ -126,13 +134,14 @@ struct Options {
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-bool ParseInt(const std::string& s, int& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 0);
-    if (s.empty() || *end != '\0' || errno != 0 || v < 0 || v > 100000) return false;
-    out = static_cast<int>(v);
-    return true;
+// A fault's number, decimal or hexadecimal after "0x", in [0, max].
+bool ParseInt(const std::string& s, int max, int& out) {
+    try {
+        out = static_cast<int>(ts::cli::ParseIntegerOrHex(s, "", 0, max));
+        return true;
+    } catch (const ts::cli::UsageError&) {
+        return false;
+    }
 }
 
 bool ParseMatch(const std::string& hex, std::vector<uint8_t>& out) {
@@ -148,7 +157,7 @@ bool ApplyFault(const std::string& word, const std::string* value, Fault& f, boo
     used_value = false;
     int n = 0;
     auto number = [&](int max) {
-        if (!value || !ParseInt(*value, n) || n > max) return false;
+        if (!value || !ParseInt(*value, max, n)) return false;
         used_value = true;
         return true;
     };
@@ -178,7 +187,7 @@ bool LoadScript(const std::string& path, std::deque<Fault>& script) {
         bool used = false;
         if (!ApplyFault(word, value.empty() ? nullptr : &value, f, used) ||
             (!value.empty() && !used)) {
-            std::fprintf(stderr, "zfmm-sim: bad script line: %s\n", line.c_str());
+            std::fprintf(stderr, "zfmm-sim: %s: bad script line: %s\n", path.c_str(), line.c_str());
             return false;
         }
         script.push_back(f);
@@ -186,56 +195,30 @@ bool LoadScript(const std::string& path, std::deque<Fault>& script) {
     return true;
 }
 
-std::optional<Options> ParseArgs(int argc, char** argv) {
+// The options; throws ts::cli::UsageError for a wrong command line.
+Options ParseArgs(const std::vector<std::string>& args) {
+    const ts::cli::Args a(args,
+                          {"--link", "--match", "--status", "--resend", "--noise", "--declare",
+                           "--script", "--log"},
+                          {"--silent", "--bad-checksum", "--no-start", "--overlong", "--short"});
+    a.ExpectPositional(0, 0, "only options");
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::string* next = nullptr;
-        std::string next_value;
-        if (i + 1 < argc) next = &(next_value = argv[i + 1]);
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        }
-        if ((arg == "--link" || arg == "--match" || arg == "--script" || arg == "--log" ||
-             arg == "--resend") && !next) {
-            std::fprintf(stderr, "zfmm-sim: %s needs a value.\n", arg.c_str());
-            return std::nullopt;
-        }
-        bool used = false;
-        if (arg == "--link") {
-            o.link = *next, used = true;
-        } else if (arg == "--log") {
-            o.log = *next, used = true;
-        } else if (arg == "--match") {
-            if (!ParseMatch(*next, o.match)) {
-                std::fprintf(stderr, "zfmm-sim: --match needs 10 upper-case hexadecimal digits.\n");
-                return std::nullopt;
-            }
-            used = true;
-        } else if (arg == "--resend") {
-            if (!ParseInt(*next, o.resend)) {
-                std::fprintf(stderr, "zfmm-sim: --resend needs a count.\n");
-                return std::nullopt;
-            }
-            used = true;
-        } else if (arg == "--script") {
-            if (!LoadScript(*next, o.script)) {
-                std::fprintf(stderr, "zfmm-sim: cannot use the script %s.\n", next->c_str());
-                return std::nullopt;
-            }
-            used = true;
-        } else if (arg.rfind("--", 0) != 0 || !ApplyFault(arg.substr(2), next, o.fault, used)) {
-            std::fprintf(stderr, "zfmm-sim: unknown or incomplete option %s (see --help).\n",
-                         arg.c_str());
-            return std::nullopt;
-        }
-        if (used) ++i;
-    }
-    if (o.link.empty()) {
-        std::fprintf(stderr, "zfmm-sim: --link PATH is required (see --help).\n");
-        return std::nullopt;
-    }
+    o.link = a.Require("--link");
+    if (o.link.empty()) throw ts::cli::UsageError("--link needs a path.");
+    o.log = a.Get("--log");
+    o.script_path = a.Get("--script");
+    if (a.Has("--match") && !ParseMatch(a.Get("--match"), o.match))
+        throw ts::cli::UsageError("--match needs 10 upper-case hexadecimal digits.");
+    o.resend = static_cast<int>(a.Integer("--resend", 0, 100000, 0));
+    if (a.Has("--status"))
+        o.fault.status = static_cast<int>(ts::cli::ParseIntegerOrHex(a.Get("--status"), "--status", 0, 255));
+    o.fault.noise = static_cast<int>(a.Integer("--noise", 0, 200, 0));
+    if (a.Has("--declare")) o.fault.declare = static_cast<int>(a.Integer("--declare", 0, 65535, 0));
+    o.fault.silent = a.Has("--silent");
+    o.fault.bad_checksum = a.Has("--bad-checksum");
+    o.fault.no_start = a.Has("--no-start");
+    o.fault.overlong = a.Has("--overlong");
+    o.fault.short_reply = a.Has("--short");
     return o;
 }
 
@@ -414,8 +397,20 @@ int Serve(int master, Device& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<Options> options = ParseArgs(argc, argv);
-    if (!options) return 2;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, args))
+        return *done;
+    std::optional<Options> options;
+    try {
+        options = ParseArgs(args);
+    } catch (const ts::cli::UsageError& e) {
+        return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
+    }
+    // The script is a file: a fault in it is not the command line's.
+    if (!options->script_path.empty() && !LoadScript(options->script_path, options->script)) {
+        std::fprintf(stderr, "zfmm-sim: cannot use the script %s.\n", options->script_path.c_str());
+        return 1;
+    }
     int slave = -1;
     std::string slave_path;
     const int master = OpenPty(slave, slave_path);

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Every program's manual page exists and renders without a warning from man/groff.
+# Usage: man_pages.sh DOCS_MAN_DIR PROGRAM...
+dir=$1
+shift
+command -v man >/dev/null 2>&1 || { echo "man is not installed"; exit 77; }
+status=0
+for program in "$@"; do
+  page="$dir/$program.1"
+  if [ ! -f "$page" ]; then
+    echo "missing: $page"
+    status=1
+    continue
+  fi
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "$page:"
+    echo "$warnings"
+    status=1
+  fi
+  if ! LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | grep -q "^NAME"; then
+    echo "$page: no NAME section rendered"
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,292 @@
+// Every program of the project against the one command-line convention (common/cli.h), run as
+// a user runs it: without a display, with a home, data and registry of the test's own, and
+// with no runtime folder (which the toolkit would otherwise warn about on stderr).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // the exit status; -1 when killed or not started
+  std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A folder of the test's own: `home` is the program's home and current folder and must stay
+// empty when a program only prints; the captured output goes beside it.
+class Sandbox {
+ public:
+  Sandbox() {
+    char pattern[] = "/tmp/cli-test-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(home());
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string home() const { return root_ + "/home"; }
+  std::string root() const { return root_; }
+
+  // The entries left in home(), for a message.
+  std::string HomeEntries() const {
+    std::string names;
+    for (const auto& e : fs::recursive_directory_iterator(home())) names += e.path().string() + " ";
+    return names;
+  }
+
+  Outcome Run(const std::string& program, const std::vector<std::string>& args) const {
+    std::vector<std::string> env = {
+        "PATH=/usr/bin:/bin",
+        "HOME=" + home(),
+        "LANG=C.UTF-8",
+        "XDG_DATA_HOME=" + home() + "/data",
+        "XDG_CONFIG_HOME=" + home() + "/config",
+        "XDG_CACHE_HOME=" + home() + "/cache",
+        "COM_REGISTRY_FILE=" + home() + "/registry.json",
+        "COM_SYSTEM_REGISTRY_FILE=" + home() + "/system-registry.json",
+        "TMPDIR=" + home(),
+    };
+    const std::string outPath = root_ + "/stdout", errPath = root_ + "/stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int in = open("/dev/null", O_RDONLY);
+      if (out < 0 || err < 0 || in < 0 || chdir(home().c_str()) != 0) _exit(127);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      std::vector<char*> envp;
+      for (auto& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    Outcome r;
+    if (pid < 0) return r;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    r.out = ReadAll(outPath);
+    r.err = ReadAll(errPath);
+    return r;
+  }
+
+ private:
+  std::string root_;
+};
+
+// One program and the command lines that break each rule. `repeated` give a single-value
+// option twice; `badNumbers` give a number option what is not a number it accepts (empty
+// for a program without number options).
+struct Program {
+  const char* name;
+  std::string path;
+  std::vector<std::string> prefix;  // arguments every run starts with
+  std::vector<std::string> unknown;
+  std::vector<std::vector<std::string>> repeated;
+  std::vector<std::vector<std::string>> badNumbers;
+};
+
+// Test names and failure messages show the program's name, not its bytes.
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+std::vector<Program> Programs() {
+  std::vector<Program> p = {
+      {"comhost", COMHOST_PATH, {}, {"run", "--frobnicate", "X.Y"},
+       {{"register", "--system", "--system", "lib.so"}}, {}},
+      {"kadenz", KADENZ_PATH, {}, {"match", "--frobnicate"},
+       {{"--port", "3", "--port", "4", "match"}, {"--port=3", "--port", "3", "match"}},
+       {{"--port", "x", "match"}, {"--port", "0", "match"}, {"--port", "-3", "match"},
+        {"--port", "256", "match"}, {"--port=3x", "calc", "1", "2", "3", "4", "5"}}},
+      {"zfmm-sim", ZFMM_SIM_PATH, {}, {"--link", "tty", "--frobnicate"},
+       {{"--link", "tty", "--link", "tty2"}, {"--link", "tty", "--silent", "--silent"},
+        {"--link", "tty", "--noise", "1", "--noise", "2"}},
+       {{"--link", "tty", "--noise", "x"}, {"--link", "tty", "--noise", "-1"},
+        {"--link", "tty", "--status", "256"}, {"--link", "tty", "--resend", "1.5"},
+        {"--link", "tty", "--declare", "65536"}}},
+      {"pagina-sample", PAGINA_SAMPLE_PATH, {}, {"-o", "out.tpl", "--frobnicate"},
+       {{"-o", "out.tpl", "-o", "other.tpl"}, {"-o", "out.tpl", "--width", "20", "--width", "30"}},
+       {{"-o", "out.tpl", "--width", "x"}, {"-o", "out.tpl", "--quality", "0"},
+        {"-o", "out.tpl", "--grain", "-1"}, {"-o", "out.tpl", "--height", "99999999999999999999"}}},
+      {"pagina", PAGINA_PATH, {}, {"print", "in.tpl", "--frobnicate"},
+       {{"print", "in.tpl", "--pdf", "a.pdf", "--pdf", "b.pdf"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "2", "--copies", "3"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--port", "3", "--port=4"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--bill-profile", "a.bill", "--bill-profile", "b.bill"}},
+       {{"print", "in.tpl", "--pdf", "a.pdf", "--copies", "x"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "0"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--dpi", " 600"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--scale-x", "1e0"},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--offset-h", "1e300"},
+        {"render", "in.tpl", "--png", "a.png", "--size", "10x0"}}},
+  };
+#ifdef PAGINA_DESIGNER_PATH
+  p.push_back({"pagina-designer", PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH},
+               {"--frobnicate"}, {{"--key", "a", "--key", "b", "x.tpl"}}, {}});
+#endif
+  return p;
+}
+
+std::vector<std::string> Join(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<std::string> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+
+std::string Words(const std::vector<std::string>& args) {
+  std::string text;
+  for (const auto& a : args) text += " " + a;
+  return text;
+}
+
+class ProgramTest : public ::testing::TestWithParam<Program> {
+ protected:
+  // Runs the program with the prefix and `args`; nothing may be left in its home.
+  Outcome Run(const std::vector<std::string>& args) {
+    Outcome r = box_.Run(GetParam().path, Join(GetParam().prefix, args));
+    EXPECT_TRUE(fs::is_empty(box_.home()))
+        << GetParam().name << Words(args) << " left " << box_.HomeEntries();
+    return r;
+  }
+  // A wrong command line: status 2, "PROGRAM..: sentence" and the usage on stderr only.
+  void ExpectUsageError(const std::vector<std::string>& args) {
+    const Outcome r = Run(args);
+    const std::string what = std::string(GetParam().name) + Words(args);
+    EXPECT_EQ(r.status, 2) << what << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << what << "\n" << r.out;
+    EXPECT_EQ(r.err.rfind(GetParam().name, 0), 0u) << what << "\n" << r.err;
+    EXPECT_NE(r.err.find("sage"), std::string::npos) << what << ": no usage\n" << r.err;
+    EXPECT_EQ(r.err.find("QStandardPaths"), std::string::npos) << what << "\n" << r.err;
+  }
+  Sandbox box_;
+};
+
+TEST_P(ProgramTest, HelpPrintsTheUsageWithoutDisplayOrSideEffects) {
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"-h"}}) {
+    const Outcome r = Run(help);
+    EXPECT_EQ(r.status, 0) << help[0] << "\n" << r.err;
+    EXPECT_NE(r.out.find("sage"), std::string::npos) << help[0] << "\n" << r.out;
+    EXPECT_NE(r.out.find(GetParam().name), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "") << help[0];
+  }
+}
+
+TEST_P(ProgramTest, VersionPrintsTheProgramAndItsVersion) {
+  const Outcome r = Run({"--version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // "NAME MAJOR.MINOR[...]" on the first line.
+  const std::string head = std::string(GetParam().name) + " ";
+  ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  const std::string version = r.out.substr(head.size(), r.out.find('\n') - head.size());
+  ASSERT_FALSE(version.empty());
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version[0]))) << version;
+  EXPECT_NE(version.find('.'), std::string::npos) << version;
+}
+
+TEST_P(ProgramTest, WrongCommandLinesAreUsageErrors) {
+  ExpectUsageError(GetParam().unknown);
+  for (const auto& repeated : GetParam().repeated) ExpectUsageError(repeated);
+  for (const auto& bad : GetParam().badNumbers) ExpectUsageError(bad);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, ProgramTest, ::testing::ValuesIn(Programs()),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
+
+// No arguments at all: a program that needs some says so with its usage and status 2.
+TEST(Programs, NoArgumentsIsAUsageErrorWhereArgumentsAreNeeded) {
+  Sandbox box;
+  for (const char* path : {COMHOST_PATH, KADENZ_PATH, ZFMM_SIM_PATH, PAGINA_SAMPLE_PATH, PAGINA_PATH}) {
+    const Outcome r = box.Run(path, {});
+    EXPECT_EQ(r.status, 2) << path << "\n" << r.err;
+    EXPECT_NE(r.err.find("sage"), std::string::npos) << path << "\n" << r.err;
+  }
+}
+
+// Failures name the file at fault, and the toolkit's own warnings (here about the missing
+// runtime folder) stay off stderr.
+TEST(Programs, FailuresNameTheFileAtFault) {
+  Sandbox box;
+  const Outcome sample = box.Run(PAGINA_SAMPLE_PATH, {"-o", box.root() + "/cheque.tpl", "--width", "480",
+                                                      "--height", "160"});
+  ASSERT_EQ(sample.status, 0) << sample.err;
+  const std::string tpl = box.root() + "/cheque.tpl";
+
+  const Outcome pdf = box.Run(PAGINA_PATH, {"print", tpl, "--pdf", "/nonexistent/x.pdf"});
+  EXPECT_EQ(pdf.status, 1) << pdf.err;
+  EXPECT_NE(pdf.err.find("/nonexistent/x.pdf"), std::string::npos) << pdf.err;
+  EXPECT_EQ(pdf.err.find("QStandardPaths"), std::string::npos) << pdf.err;
+
+  const Outcome missing = box.Run(PAGINA_PATH, {"print", box.root() + "/missing.tpl", "--pdf", "x.pdf"});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_NE(missing.err.find(box.root() + "/missing.tpl"), std::string::npos) << missing.err;
+
+  const Outcome out = box.Run(PAGINA_SAMPLE_PATH, {"-o", "/nonexistent/x.tpl"});
+  EXPECT_EQ(out.status, 1) << out.err;
+  EXPECT_NE(out.err.find("/nonexistent/x.tpl"), std::string::npos) << out.err;
+
+  const Outcome script = box.Run(ZFMM_SIM_PATH, {"--link", box.root() + "/tty", "--script", "/nonexistent/s"});
+  EXPECT_EQ(script.status, 1) << script.err;
+  EXPECT_NE(script.err.find("/nonexistent/s"), std::string::npos) << script.err;
+  EXPECT_FALSE(fs::exists(box.root() + "/tty"));
+
+  const Outcome lib = box.Run(COMHOST_PATH, {"idl", "/nonexistent/lib.so"});
+  EXPECT_EQ(lib.status, 1) << lib.err;
+  EXPECT_NE(lib.err.find("/nonexistent/lib.so"), std::string::npos) << lib.err;
+
+  const Outcome kadenz = box.Run(KADENZ_PATH, {"register", "/nonexistent/libKadenz.so"});
+  EXPECT_EQ(kadenz.status, 1) << kadenz.err;
+  EXPECT_NE(kadenz.err.find("/nonexistent/libKadenz.so"), std::string::npos) << kadenz.err;
+
+#ifdef PAGINA_DESIGNER_PATH
+  const Outcome shot = box.Run(PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH, tpl,
+                                                      "--screenshot", box.root() + "/shot.png"});
+  EXPECT_EQ(shot.status, 0) << shot.err;
+  EXPECT_EQ(shot.err, "") << "the toolkit's warnings leak";
+  EXPECT_TRUE(fs::exists(box.root() + "/shot.png"));
+
+  const Outcome noDisplay = box.Run(PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH, tpl});
+  EXPECT_EQ(noDisplay.status, 1) << noDisplay.err;
+  EXPECT_NE(noDisplay.err.find("pagina-designer: no display"), std::string::npos) << noDisplay.err;
+#endif
+}
+
+}  // namespace
