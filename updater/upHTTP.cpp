@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -384,6 +386,7 @@ struct Transfer {
   TupHTTPProxy proxy;
   TupHTTPRange range;
   TupHTTPTimeouts timeouts;
+  TupHTTPResume resume;
   bool useCache = true, useCookies = true, workOffline = false;
   int32_t bufferSize = 4096;
   uint64_t maxMemory = 0;
@@ -413,11 +416,18 @@ struct Transfer {
   std::string rawHeaders;  // of the answer being received
   bool headersSeen = false;
   bool stageDone = false;
-  enum class Stage { Proceed, Retry, Cancel, NoStream } stage = Stage::Proceed;
+  enum class Stage { Proceed, Retry, Cancel, NoStream, Refused } stage = Stage::Proceed;
+  // Resuming (see TupHTTPResume): the validators of the first answer, whether its body began,
+  // whether the current request asks for the rest of it.
+  std::string etag, lastModifiedText;
+  bool bodyStarted = false;
+  bool resuming = false;
+  uint64_t resumeFrom = 0;
   std::mutex socketLock;
   std::set<curl_socket_t> sockets;
   std::atomic<bool> cancelled{false};
   std::chrono::steady_clock::time_point lastData;
+  bool stalled = false;  // ended because no byte arrived for the stall limit
   std::string writeError;
   // An exception raised inside a libcurl callback; it must not unwind through libcurl, so it
   // ends the transfer there and is raised again once libcurl has returned.
@@ -491,6 +501,17 @@ struct Transfer {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
+  // Drops what was received of the body; it comes again from its start.
+  bool RestartBody() {
+    fileBuffer.clear();
+    memory.clear();
+    bytesRead = 0;
+    if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+      writeError = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   void ShutdownSockets() {
     cancelled = true;
     std::lock_guard lock(socketLock);
@@ -563,6 +584,7 @@ bool TupCustomHTTP::Start() {
   t->workOffline = WorkOffline;
   t->bufferSize = bufferSize_;
   t->maxMemory = MaxMemoryBody;
+  t->resume = Resume;
   t->wantHeaders = static_cast<bool>(OnHeaders);
   t->wantProgress = static_cast<bool>(OnTransferProgress);
   t->wantAuth = static_cast<bool>(OnAuthRequest);
@@ -636,13 +658,42 @@ size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// The answer to a request for the rest of a body (see TupHTTPResume): Proceed when it
+// continues the body (a 206 that fits, or a 200 with the whole body, which starts it again),
+// Refused when it does not fit (another range or length, other validators), Cancel for any
+// other status (the try failed).
+Transfer::Stage ResumeStage(Transfer& t) {
+  long code = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+  const auto same = [&](std::string_view name, const std::string& first) {
+    const auto now = HeaderValue(t.rawHeaders, name);
+    return first.empty() || !now || *now == first;
+  };
+  if (code != 200 && code != 206) return Transfer::Stage::Cancel;
+  if (!same("ETag", t.etag) || !same("Last-Modified", t.lastModifiedText)) return Transfer::Stage::Refused;
+  const uint64_t total = static_cast<uint64_t>(t.headers.ContentLength);
+  if (code == 200) {
+    const auto length = HeaderValue(t.rawHeaders, "Content-Length");
+    if (!length || *length != std::to_string(total)) return Transfer::Stage::Refused;
+    return t.RestartBody() ? Transfer::Stage::Proceed : Transfer::Stage::Cancel;
+  }
+  // "bytes first-last/total"
+  unsigned long long first = 0, last = 0, whole = 0;
+  const std::string range = HeaderValue(t.rawHeaders, "Content-Range").value_or("");
+  if (std::sscanf(range.c_str(), "bytes %llu-%llu/%llu", &first, &last, &whole) != 3 ||
+      first != t.resumeFrom || first != t.bytesRead || whole != total || last + 1 != total) {
+    return Transfer::Stage::Refused;
+  }
+  return Transfer::Stage::Proceed;
+}
+
 size_t Body(char* data, size_t size, size_t count, void* user) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   Transfer& t = *cb->t;
   const size_t n = size * count;
   if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
   if (!t.stageDone) {
-    t.stage = cb->headersStage();
+    t.stage = t.resuming ? ResumeStage(t) : cb->headersStage();
     t.stageDone = true;
     if (t.stage != Transfer::Stage::Proceed || TupCustomThread::StopRequested()) {
       return CURL_WRITEFUNC_ERROR;
@@ -691,10 +742,12 @@ int OnXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   Transfer& t = *cb->t;
   if (t.cancelled || TupCustomThread::StopRequested()) return 1;
   // No data flowing for longer than the receive (or send) time-out ends the transfer.
-  const uint32_t limit = t.timeouts.ReceiveTimeout ? t.timeouts.ReceiveTimeout : t.timeouts.SendTimeout;
-  if (limit != 0) {
-    const auto idle = std::chrono::steady_clock::now() - t.lastData;
-    if (idle > std::chrono::milliseconds(limit)) return 1;
+  uint32_t limit = t.timeouts.ReceiveTimeout ? t.timeouts.ReceiveTimeout : t.timeouts.SendTimeout;
+  if (limit == 0) limit = kDefaultStallTimeoutMs;
+  const auto idle = std::chrono::steady_clock::now() - t.lastData;
+  if (idle > std::chrono::milliseconds(limit)) {
+    t.stalled = true;
+    return 1;
   }
   return 0;
 }
@@ -792,6 +845,68 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
     }
   }
   ::close(in);
+}
+
+// Whether a body that ended with `rc` broke off in a way that resuming can mend: the
+// connection failed or stalled, not the user, a handler, the output or the answer itself.
+bool BrokeOff(const Transfer& t, CURLcode rc) {
+  if (rc == CURLE_OK || TupCustomThread::StopRequested() || t.cancelled || t.callbackError ||
+      !t.writeError.empty()) {
+    return false;
+  }
+  if (rc == CURLE_ABORTED_BY_CALLBACK && !t.stalled) return false;
+  return t.statusCode == 200 && t.lengthGiven && t.headers.ContentLength > 0 &&
+         t.output != Transfer::Output::None && t.range.StartRange == 0 && t.range.EndRange == 0 &&
+         t.bytesRead < static_cast<uint64_t>(t.headers.ContentLength);
+}
+
+// Waits `ms` unless the transfer is stopped meanwhile (false then).
+bool PauseUnlessStopped(uint32_t ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (TupCustomThread::StopRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !TupCustomThread::StopRequested();
+}
+
+// Resumes a body that broke off (see TupHTTPResume) on the same libcurl handle; returns the
+// result of the last request. The progress figures go on from the bytes already received.
+CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
+  bool whole = false;  // the last answer did not fit: ask for the whole body
+  uint64_t furthest = t.bytesRead;
+  for (int attempt = 0; attempt < t.resume.Tries && BrokeOff(t, rc); ++attempt) {
+    const auto& pauses = t.resume.PausesMs;
+    const uint32_t pause = pauses.empty() ? 0 : pauses[std::min<size_t>(attempt, pauses.size() - 1)];
+    if (!PauseUnlessStopped(pause)) break;
+    t.resuming = true;
+    t.resumeFrom = whole ? 0 : t.bytesRead;
+    const std::string range = std::to_string(t.resumeFrom) + "-";
+    curl_easy_setopt(t.curl, CURLOPT_RANGE, t.resumeFrom > 0 ? range.c_str() : nullptr);
+    t.stageDone = false;
+    t.headersSeen = false;
+    t.stalled = false;
+    t.stage = Transfer::Stage::Proceed;
+    t.lastData = std::chrono::steady_clock::now();
+    rc = curl_easy_perform(t.curl);
+    whole = t.stageDone && t.stage == Transfer::Stage::Refused;
+    if (rc == CURLE_OK && !t.stageDone) rc = CURLE_PARTIAL_FILE;  // an answer without a body
+    if (whole || (t.stageDone && t.stage == Transfer::Stage::Cancel && !TupCustomThread::StopRequested())) {
+      rc = CURLE_PARTIAL_FILE;  // this try failed; the next one may do better
+    }
+    // A try that got further than any before ends that outage: the next one starts the count
+    // (and the pauses) again.
+    if (t.bytesRead > furthest) {
+      furthest = t.bytesRead;
+      attempt = -1;
+    }
+  }
+  curl_easy_setopt(t.curl, CURLOPT_RANGE, nullptr);
+  // The outcome is judged on the first answer (status 200 and its length).
+  t.resuming = false;
+  t.stage = Transfer::Stage::Proceed;
+  t.stageDone = true;
+  return rc;
 }
 
 }  // namespace
@@ -917,6 +1032,8 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
     t.headers.ContentType = HeaderValue(t.rawHeaders, "Content-Type").value_or("");
     const auto length = HeaderValue(t.rawHeaders, "Content-Length");
     t.lengthGiven = length.has_value();
+    t.etag = HeaderValue(t.rawHeaders, "ETag").value_or("");
+    t.lastModifiedText = HeaderValue(t.rawHeaders, "Last-Modified").value_or("");
     t.succeeded = t.lengthGiven;
     t.headers.ContentLength = 0;
     if (length) {
@@ -976,9 +1093,9 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
   curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cb);
   curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnPrereq);
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &cb);
-  if (t.timeouts.ConnectTimeout) {
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.timeouts.ConnectTimeout));
-  }
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(t.timeouts.ConnectTimeout ? t.timeouts.ConnectTimeout
+                                                               : kDefaultConnectTimeoutMs));
   if (t.useCookies) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
   switch (t.proxy.AccessType) {
     case TupHTTPAccessType::atPreconfig:
@@ -1043,6 +1160,10 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
     }
     if (t.stage != Transfer::Stage::Retry) break;
     if (round == 0) parts.user = t.user;  // later rounds use the handler's credentials
+  }
+  if (t.stage == Transfer::Stage::Proceed && t.stageDone) {
+    t.bodyStarted = true;
+    rc = ResumeBrokenBody(t, rc);
   }
   announceRest();
   t.Status(100);

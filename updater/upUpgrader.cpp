@@ -306,6 +306,7 @@ void TupUpgrader::CheckForUpdate() {
   reading_ = Reading::Info;
   readingInfo_ = true;
   UseCache = false;
+  Resume = {};
   URL = InfoFileURL;
   OutputFileName.clear();
   Start();
@@ -372,6 +373,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     reading_ = Reading::None;
     readingInfo_ = false;
     UseCache = true;
+    Resume = ReleaseResume;
     fileIndex_ = 0;
     if (Wizard.Enabled) Ui().ShowWizard(*this);
   } else {
