@@ -337,7 +337,7 @@ void TupUpgrader::ParseInfoFile() {
   }
   if (!IsNewerRelease() || files_.empty()) {
     if (OnNoUpdateAvailable) OnNoUpdateAvailable();
-    if (!silentCheck_ && (ShowMessages & mNoUpdateAvailable)) ShowError(24);
+    if (!silentCheck_ && (ShowMessages & mNoUpdateAvailable)) ShowError(kMsgNoNewerVersion);
     return;
   }
   bool canUpgrade = true;
@@ -362,8 +362,8 @@ bool TupUpgrader::AskLostFile(int status) {
   if (OnLostFile) OnLostFile(URL, status, cont);
   if (ShowMessages & mLostFile) {
     const MessageArg name[] = {UrlFileName(URL)};
-    cont = Ui().AskWarningYesNo(Ui().FormatMessage(28, name),
-                                Ui().LoadMessage(21) + " #" + std::to_string(status));
+    cont = Ui().AskWarningYesNo(Ui().FormatMessage(kMsgLostFileQuestion, name),
+                                Ui().LoadMessage(kMsgError) + " #" + std::to_string(status));
   }
   return cont;
 }
@@ -385,7 +385,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     if (auto* wizard = OpenWizard()) {
       wizard->SetFileUrl(currentFile_);
       const MessageArg args[] = {fileIndex_ + 1, static_cast<int32_t>(files_.size())};
-      wizard->SetAllFilesText(Ui().FormatMessage(9, args));
+      wizard->SetAllFilesText(Ui().FormatMessage(kMsgFileOfFiles, args));
     }
     URL = currentFile_;
     const std::string staging = ProgramFolder + kStagingFolder;
@@ -436,7 +436,7 @@ void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
   const int64_t size = headers.ContentLength;
   if (auto* wizard = OpenWizard()) {
     const MessageArg args[] = {static_cast<double>(size) / 1024.0};
-    wizard->SetFileSizeText(Ui().FormatMessage(6, args));
+    wizard->SetFileSizeText(Ui().FormatMessage(kMsgFileSize, args));
   }
   if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent && size != 0 &&
       files_.size() > 1 &&
@@ -461,10 +461,10 @@ void TupUpgrader::HandleProgress(uint32_t contentLength, uint32_t bytesRead, con
     wizard->SetCurrentFileProgress(p.percentsDone);
     wizard->SetAllFilesProgress(total);
     const MessageArg rate[] = {static_cast<double>(p.transferRate)};
-    wizard->SetTransferRateText(Ui().FormatMessage(7, rate));
+    wizard->SetTransferRateText(Ui().FormatMessage(kMsgTransferRate, rate));
     const int32_t s = p.estimatedTimeLeft;
     const MessageArg time[] = {s / 3600, (s / 60) % 60, s % 60};
-    wizard->SetTimeLeftText(Ui().FormatMessage(8, time));
+    wizard->SetTimeLeftText(Ui().FormatMessage(kMsgTimeLeft, time));
   }
 }
 
@@ -488,7 +488,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
       infoText_.clear();
       readingInfo_ = false;
       if (OnNoInfoFile) OnNoInfoFile();
-      if (ShowMessages & mNoInfoFile) ShowError(25);
+      if (ShowMessages & mNoInfoFile) ShowError(kMsgNoInfoFile);
       return;
     }
     ParseInfoFile();
@@ -525,7 +525,7 @@ void TupUpgrader::HandleFileSkipped() {
 void TupUpgrader::HandleConnLost() {
   reading_ = Reading::None;
   if (OnConnLost) OnConnLost();
-  if (ShowMessages & mConnLost) ShowError(30);
+  if (ShowMessages & mConnLost) ShowError(kMsgConnectionLost);
   CloseUpgradeWindows();
 }
 
@@ -539,7 +539,7 @@ void TupUpgrader::HandleHostUnreachable() {
     Rearm();
   } else if (ShowMessages & mHostUnreachable) {
     const MessageArg host[] = {"http://" + parts.host};
-    Ui().ShowError(Ui().FormatMessage(26, host));
+    Ui().ShowError(Ui().FormatMessage(kMsgHostUnreachable, host));
   }
   CloseUpgradeWindows();
 }
@@ -549,7 +549,7 @@ void TupUpgrader::HandleHttpError(int status) {
     reading_ = Reading::None;
     readingInfo_ = false;
     if (OnNoInfoFile) OnNoInfoFile();
-    if (ShowMessages & mNoInfoFile) ShowError(25);
+    if (ShowMessages & mNoInfoFile) ShowError(kMsgNoInfoFile);
     return;
   }
   if (AskLostFile(status)) {
