@@ -126,6 +126,7 @@ class TupLoginComponent {
 };
 
 struct Transfer;
+class TransferSteps;
 
 class TupCustomHTTP : public TupLoginComponent {
  public:
@@ -204,6 +205,7 @@ class TupCustomHTTP : public TupLoginComponent {
   void StopWithoutEvents();
 
  private:
+  friend class TransferSteps;  // the worker's steps publish the transfer's state
   static void Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t);
   void Finish(const std::shared_ptr<Transfer>& t);
   void Publish(const Transfer& t);
