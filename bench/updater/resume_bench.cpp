@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   const TupHTTPResume resume = TupUpgrader().ReleaseResume;
   ReleaseServer server(root.path());
   const std::string url = server.Url("/big.bin");
-  const int runs = 3;
+  const int runs = 5;
   double clean = 1e9, cut = 1e9;
   for (int i = 0; i < runs; ++i) {
     server.PlanFor("big.bin", {});

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <mutex>
@@ -103,7 +105,13 @@ class ReleaseServer {
         if (::poll(&p, 1, 200) > 0 && ::recv(fd, &c, 1, 0) <= 0) break;
       }
     } else {
-      ::usleep(200 * 1000);  // what was sent arrives before the reset, which would drop it
+      // What was sent must arrive before the reset, which would drop it: the client has taken
+      // it all when nothing is left unacknowledged (and a moment later read it).
+      for (int i = 0, left = 1; i < 400 && left > 0; ++i) {
+        if (::ioctl(fd, SIOCOUTQ, &left) != 0) break;
+        if (left > 0) ::usleep(5 * 1000);
+      }
+      ::usleep(5 * 1000);
       FaultServer::Reset(fd);
     }
   }

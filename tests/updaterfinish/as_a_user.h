@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/db/workgroup.h"
 #include "tests/updater/servers.h"
 
 namespace ts::updater::e2e {
@@ -46,6 +47,25 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
   }
   return done();
 }
+
+// Runs SQL on an SQLite file with the sqlite3 command line, an outside witness of what the
+// updater wrote; returns its output, one "a|b" line per row.
+inline std::string Sql(const std::string& path, const std::string& sql) {
+  fs::create_directories(fs::path(path).parent_path());
+  const std::string script = path + ".sql";
+  WriteFile(script, sql);
+  std::string out = Shell("sqlite3 -batch -bail -nullvalue NULL '" + path + "' < '" + script + "'");
+  fs::remove(script);
+  return out;
+}
+
+inline void MakeDatabase(const std::string& path, const std::string& sql) {
+  ASSERT_EQ(Sql(path, sql + "SELECT 'made';"), "made\n") << sql;
+}
+
+inline const char* kSchema =
+    "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);"
+    "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);";
 
 // An X server of our own; it picks a free display number itself (-displayfd) and is stopped
 // with the object.
@@ -101,6 +121,28 @@ class UpdaterOnX : public ::testing::Test {
     WriteFile(p_ + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-old\"\n");
     fs::permissions(p_ + "TessaroProj.exe", fs::perms::owner_all);
     WriteFile(p_ + "sysconfig.ini", "[user]\nprinter=counter 2\n");
+  }
+
+  // The user's data that an installation carries into the release: the workgroup file, the
+  // database with one record, the templates.
+  void AddUserData() {
+    fs::create_directories(p_ + "data");
+    db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE", 1000);
+    MakeDatabase(p_ + "data/tessaro.mdb",
+                 std::string(kSchema) +
+                     "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien 张三',12.5);"
+                     "INSERT INTO Operators VALUES('admin','36184052',0);");
+    MakeDatabase(p_ + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
+    WriteFile(p_ + "Template/cheque.tpl", "user template");
+  }
+
+  // The release's own database (needed by the installation step).
+  void AddReleaseDatabase() {
+    const std::string r = nginx_.Root() + "/release/";
+    MakeDatabase(r + "data/tessaro.mdb",
+                 std::string(kSchema) +
+                     "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                     "INSERT INTO Operators VALUES('admin','36184052',0);");
   }
 
   // Signs the release under nginx's html/release/ as version 2.0.0.0 with its files listed at
@@ -214,6 +256,16 @@ class UpdaterOnX : public ::testing::Test {
       if (e.is_regular_file()) files.push_back(e.path().string());
     }
     return files;
+  }
+
+  // With TS_SCREENSHOT_DIR set, saves the window's picture there as <name>.png (the pictures
+  // of the documentation are made this way).
+  void Picture(const std::string& window, const std::string& name) {
+    const char* dir = std::getenv("TS_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    ::usleep(300 * 1000);  // drawn
+    Shell("DISPLAY=" + x_.Display() + " " + BinaryDir() + "/tests/window_shot " + window + " '" + dir + "/" +
+          name + ".png'");
   }
 
   bool Running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }

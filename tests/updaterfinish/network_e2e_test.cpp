@@ -26,6 +26,8 @@ class NetworkFaults : public UpdaterOnX {
     std::mt19937 random(7);
     for (auto& c : big) c = static_cast<char>(random());
     WriteFile(r + "data/big.bin", big);
+    AddUserData();
+    AddReleaseDatabase();
     before_ = ReadFile(p_ + "TessaroProj.exe");
   }
 
@@ -50,6 +52,7 @@ TEST_F(NetworkFaults, AConnectionLostForGoodStartsTheBillApplicationAndEndsQuiet
   Publish(release_.Url("/release"));
   StartUpdater();
   ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr");
+  for (const auto& window : Windows(kCaption)) Picture(window, "updater-resuming");
   // No question about aborting (which would keep the program alive): it ends by itself.
   ExpectQuietEndWithOldApplication(90000);
   // The whole file, then six tries for the rest (at once, then after 1, 2, 4, 8 and 15 s).
@@ -75,6 +78,7 @@ TEST_F(NetworkFaults, AMissingInfoFileIsToldAndTheProgramEndsAfterOk) {
   ::usleep(1000 * 1000);
   EXPECT_TRUE(Running());
   EXPECT_EQ(Windows(kCaption).size(), 1u);
+  Picture(box.back(), "updater-no-info-file");
   Xdo("windowfocus --sync " + box.back() + " key Return");
   ASSERT_TRUE(Ended(20000)) << ReadFile(p_ + "stderr");
   EXPECT_TRUE(fs::exists(p_ + "started-old"));
@@ -94,7 +98,12 @@ TEST_P(ResumedDownload, InstallsTheWholeRelease) {
   StartUpdater();
   ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr");
   // The completion page comes; its finish button (296..371, 248..273) ends the run.
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(p_ + "data/big.bin"); }, 90000)) << ReadFile(p_ + "stderr");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(p_ + "data/big.bin"); }, 90000))
+      << ReadFile(p_ + "stderr") << Xdo("search --onlyvisible --name .") << StagedFiles().size();
+  if (std::string(GetParam().name) == "drop") {
+    ::usleep(1000 * 1000);  // the completion page
+    for (const auto& window : Windows(kCaption)) Picture(window, "updater-completed");
+  }
   bool ended = WaitFor(
       [&] {
         for (const auto& window : Windows(kCaption)) Click(window, 333, 260);

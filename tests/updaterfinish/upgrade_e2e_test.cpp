@@ -2,53 +2,23 @@
 // (Xvfb), the user clicks "开始升级" in the upgrade question and the finish button on the
 // completion page (xdotool), the release comes from nginx on 127.0.0.1, published and signed
 // by upgrade-publish. A tampered release file must leave the installation untouched.
-#include "platform/db/workgroup.h"
 #include "tests/updaterfinish/as_a_user.h"
 
 namespace ts::updater::e2e {
 namespace {
-
-// Runs SQL on an SQLite file with the sqlite3 command line, an outside witness of what the
-// updater wrote; returns its output, one "a|b" line per row.
-std::string Sql(const std::string& path, const std::string& sql) {
-  fs::create_directories(fs::path(path).parent_path());
-  const std::string script = path + ".sql";
-  WriteFile(script, sql);
-  std::string out = Shell("sqlite3 -batch -bail -nullvalue NULL '" + path + "' < '" + script + "'");
-  fs::remove(script);
-  return out;
-}
-
-void MakeDatabase(const std::string& path, const std::string& sql) {
-  ASSERT_EQ(Sql(path, sql + "SELECT 'made';"), "made\n") << sql;
-}
-
-const char* kSchema =
-    "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);"
-    "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);";
 
 class UpgradeAsAUser : public UpdaterOnX {
  protected:
   void SetUp() override {
     UpdaterOnX::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    fs::create_directories(p_ + "data");
-    db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE", 1000);
-    MakeDatabase(p_ + "data/tessaro.mdb",
-                 std::string(kSchema) +
-                     "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien 张三',12.5);"
-                     "INSERT INTO Operators VALUES('admin','36184052',0);");
-    MakeDatabase(p_ + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
-    WriteFile(p_ + "Template/cheque.tpl", "user template");
+    AddUserData();
 
     // The release: a new program, its own configuration and database.
     const std::string r = nginx_.Root() + "/release/";
     WriteFile(r + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-new\"\n");
     WriteFile(r + "sysconfig.ini", "[release]\n");
-    MakeDatabase(r + "data/tessaro.mdb",
-                 std::string(kSchema) +
-                     "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
-                     "INSERT INTO Operators VALUES('admin','36184052',0);");
+    AddReleaseDatabase();
     if (HasFatalFailure()) return;
     Publish();
   }
@@ -104,6 +74,7 @@ TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
   std::vector<std::string> question;
   ASSERT_TRUE(WaitFor([&] { return !(question = Windows("错误 #", true)).empty(); }, 30000))
       << ReadFile(p_ + "stderr");
+  Picture(question.back(), "updater-refused-release");
   Xdo("windowfocus --sync " + question.back() + " key Escape");
   ASSERT_TRUE(Ended(30000)) << ReadFile(p_ + "stderr");
 
