@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: all deps services build demo test test-asan test-tsan fuzz bench clean
+.PHONY: all deps services build demo test test-asan test-tsan fuzz bench package clean
 
 all: build
 
@@ -38,6 +38,12 @@ fuzz: deps
 
 bench: build services
 	@scripts/bench
+
+# The Debian packages (cmake/Package.cmake) into build/packages/.
+package: build
+	@rm -f build/packages/*.deb
+	@cd build && cpack --config CPackConfig.cmake
+	@ls -1 build/packages/*.deb
 
 clean:
 	rm -rf build build-debug build-asan build-tsan build-fuzz build-tidy

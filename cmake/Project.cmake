@@ -15,7 +15,7 @@ function(ts_library name)
     add_library(${name} STATIC ${A_SOURCES})
   endif()
   ts_warnings(${name})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
 # ts_test(name SOURCES ... LIBS ... [GUI] [LABELS ...] [LOCKS ...] [TIMEOUT s])

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/bill_text.h"
+#include "common/file_replace.h"
 #include "common/text.h"
 
 namespace ts {
@@ -19,12 +20,6 @@ const std::pair<DeriveKind, const char*> kKindNames[] = {
 const char* const kDeriveWord = "derive";
 const char* const kPasswordWord = "password";
 const char* const kPortWord = "port";
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -141,13 +136,14 @@ BillProfile ParseBillProfile(std::string_view text) {
   size_t lineNumber = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
+    const std::string_view line = Trim(text.substr(0, end), kLineBlanks);
     text.remove_prefix(end == text.npos ? text.size() : end + 1);
     ++lineNumber;
     if (line.empty() || line.front() == '#') continue;
     const size_t space = line.find_first_of(" \t");
     const std::string_view word = line.substr(0, space);
-    const std::string_view value = space == line.npos ? std::string_view() : Trim(line.substr(space));
+    const std::string_view value =
+        space == line.npos ? std::string_view() : Trim(line.substr(space), kLineBlanks);
     try {
       if (word == kDeriveWord) {
         const Derivation d = ParseDerivation(value);
@@ -194,10 +190,11 @@ std::optional<BillProfile> LoadBillProfile(const std::string& path) {
 }
 
 void SaveBillProfile(const std::string& path, const BillProfile& profile) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << FormatBillProfile(profile);
-  out.close();
-  if (!out) throw BillProfileError("Cannot write the bill profile " + path + ".");
+  try {
+    ReplaceFileContents(path, FormatBillProfile(profile), "the bill profile");
+  } catch (const FileReplaceError& e) {
+    throw BillProfileError(e.what());
+  }
 }
 
 std::string Derive(const Derivation& d, const BillLookup& lookup) {

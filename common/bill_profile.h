@@ -69,7 +69,8 @@ std::string FormatBillProfile(const BillProfile& profile);
 // Reads the profile file at `path`: nothing when there is none; throws BillProfileError
 // when it cannot be read or is written wrongly (naming the file).
 std::optional<BillProfile> LoadBillProfile(const std::string& path);
-// Writes the profile file; throws BillProfileError when it cannot be written.
+// Writes the profile file as one step (ReplaceFileContents: a symbolic link's target is
+// written, the permission bits kept); throws BillProfileError when it cannot be written.
 void SaveBillProfile(const std::string& path, const BillProfile& profile);
 
 // The value of an area or column by name, or nothing when the bill has none of that name.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/text.h"
+
 namespace ts {
 namespace {
 
@@ -15,12 +17,6 @@ const char* const kPlace[] = {"", "拾", "佰", "仟"};
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool AllDigits(std::string_view s) {
   for (char c : s) {
@@ -52,7 +48,7 @@ bool Ungroup(std::string_view s, std::string& digits) {
 }  // namespace
 
 int64_t ParseAmount(std::string_view text) {
-  std::string_view s = Trim(text);
+  std::string_view s = Trim(text, kSpacesAndTabs);
   const std::string_view signs[] = {"\xC2\xA5", "\xEF\xBF\xA5"};  // ¥, ￥
   for (std::string_view sign : signs) {
     if (s.substr(0, sign.size()) == sign) {
@@ -138,7 +134,7 @@ std::string AmountInFigures(int64_t fen) {
 }
 
 BillDate ParseBillDate(std::string_view text) {
-  const std::string_view s = Trim(text);
+  const std::string_view s = Trim(text, kSpacesAndTabs);
   if (s == "today") return Today();
   const auto bad = [&] { return BillValueError(Quoted(text) + " is not a date of the form YYYY-MM-DD (or today)."); };
   if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) || !AllDigits(s.substr(5, 2)) ||

@@ -88,5 +88,56 @@ TEST(NumberText, ParsesOnlyWholeNumbers) {
         EXPECT_FALSE(ParseInt32(bad).has_value()) << bad;
 }
 
+// The decoder every UTF-8 reader shares, against sequences from the Unicode standard's table
+// of well-formed byte sequences and its examples of ill-formed ones.
+TEST(Utf8, DecodesWellFormedSequencesAndRefusesIllFormedOnes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t length;
+    char32_t codePoint;
+  } cases[] = {
+      {"ASCII", "A", 1, U'A'},
+      {"NUL", std::string(1, '\0'), 1, 0},
+      {"two bytes", "\xC2\xA9", 2, 0xA9},
+      {"three bytes", "\xE4\xB8\xAD", 3, 0x4E2D},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"highest", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"lone continuation", "\x80", 0, 0},
+      {"overlong two", "\xC0\xAF", 0, 0},
+      {"overlong three", "\xE0\x80\xAF", 0, 0},
+      {"overlong four", "\xF0\x80\x80\xAF", 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"F5 lead", "\xF5\x80\x80\x80", 0, 0},
+      {"cut short", "\xE4\xB8", 0, 0},
+      {"bad continuation", "\xE4\x41\xAD", 0, 0},
+      {"empty", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Utf8Char ch = DecodeUtf8(c.bytes);
+    EXPECT_EQ(ch.Length, c.length) << c.name;
+    if (c.length > 0) {
+      EXPECT_EQ(ch.CodePoint, c.codePoint) << c.name;
+    }
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.length == c.bytes.size()) << c.name;
+  }
+  EXPECT_EQ(Utf8ToUtf16("a\xC0\xAF\xF0\x9F\x98\x80"), u"a\uFFFD\uFFFD\U0001F600");
+}
+
+TEST(Trim, EachSetRemovesItsOwnBlanksOnly) {
+  const std::string text = std::string("\0\t\r\n\v x y \v\n\r\t", 14);
+  EXPECT_EQ(Trim(text, kControlsAndSpace), "x y");
+  EXPECT_EQ(Trim(" \t\vx\v\t ", kAsciiWhitespace), "x");
+  EXPECT_EQ(Trim(" \t\r\nx\n", kBlanks), "x");
+  EXPECT_EQ(Trim("\t x \r\n", kLineBlanks), "x \r\n");
+  EXPECT_EQ(Trim("\t x \r", kLineBlanks), "x");
+  EXPECT_EQ(Trim("\r\t x\t", kSpacesAndTabs), "\r\t x");
+  EXPECT_EQ(TrimLeft("  x  ", kSpaces), "x  ");
+  EXPECT_EQ(TrimRight("  x  ", kSpaces), "  x");
+  EXPECT_EQ(Trim(" \t ", kSpacesAndTabs), "");
+  EXPECT_EQ(Trim("", kBlanks), "");
+}
+
 }  // namespace
 }  // namespace ts

@@ -18,16 +18,6 @@ AnsiString MidStr(std::string_view text, int start, int count) {
     return Utf16ToAnsi(MidStr16(AnsiToUtf16(text), start, count));
 }
 
-namespace {
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-}  // namespace
-
 std::string FormatFixed3(double value) {
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
@@ -41,7 +31,7 @@ std::string FormatGeneral(double value) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    text = Trim(text);
+    text = Trim(text, kBlanks);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     double v = 0;
@@ -52,7 +42,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<int32_t> ParseInt32(std::string_view text) {
-    text = Trim(text);
+    text = Trim(text, kBlanks);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     int32_t v = 0;

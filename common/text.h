@@ -19,6 +19,39 @@ AnsiString MidStr(std::string_view text, int start, int count);
 // character and convert it once.
 std::u16string MidStr16(std::u16string_view text, int start, int count);
 
+// --- trims ---
+// Each trim names the set of blank bytes it removes; the sets in use are these.
+inline constexpr std::string_view kSpaces = " ";
+inline constexpr std::string_view kSpacesAndTabs = " \t";
+// Blanks within one line of a text file: spaces, tabs and the CR left by a CRLF line end.
+inline constexpr std::string_view kLineBlanks = " \t\r";
+// Spaces, tabs and line ends.
+inline constexpr std::string_view kBlanks = " \t\r\n";
+// What isspace() takes in the C locale.
+inline constexpr std::string_view kAsciiWhitespace = " \t\n\v\f\r";
+// Every control byte (0x00 to 0x1F) and the space.
+inline constexpr std::string_view kControlsAndSpace{
+    "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x20",
+    33};
+
+// `text` without the leading bytes that are in `blanks`.
+inline std::string_view TrimLeft(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// `text` without the trailing bytes that are in `blanks`.
+inline std::string_view TrimRight(std::string_view text, std::string_view blanks) {
+  const size_t last = text.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+// `text` without the leading and trailing bytes that are in `blanks`.
+inline std::string_view Trim(std::string_view text, std::string_view blanks) {
+  return TrimRight(TrimLeft(text, blanks), blanks);
+}
+
 // A number with exactly three decimals and "." as separator ("12.500", "-0.250"), whatever
 // the locale.
 std::string FormatFixed3(double value);

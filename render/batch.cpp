@@ -21,24 +21,32 @@ std::string Where(size_t row, size_t column) {
   return "row " + std::to_string(row) + ", column " + std::to_string(column);
 }
 
-// Splits CSV bytes into records of raw fields. Blank records are dropped; `rowNumbers` gets
-// each kept record's number (counting the blank ones, from 1).
+// Splits CSV bytes into records of raw fields; `rowNumbers` gets each record's number (from
+// 1). A blank line is a record of one empty field (in a one-column file, a bill with an empty
+// value); only blank lines after the last record, which editors leave, are not records.
+// Throws BatchError for text after a closing quote, a quote that is never closed, and a
+// carriage return that does not end a CRLF line end outside quotes (a file with CR-only line
+// ends is named as such).
 std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNumbers) {
   std::vector<RawRow> rows;
   RawRow row;
   std::string field;
   size_t record = 1;
-  bool quoted = false, wasQuoted = false;
-  auto endRecord = [&] {
+  bool quoted = false, closed = false;  // inside quotes; just after the closing quote
+  bool wasQuoted = false;               // the record has a quoted field
+  std::vector<bool> blank;              // per record: a line with nothing on it
+  auto endField = [&] {
     row.push_back(std::move(field));
     field.clear();
-    const bool blank = row.size() == 1 && row[0].empty() && !wasQuoted;
-    if (!blank) {
-      rows.push_back(std::move(row));
-      rowNumbers.push_back(record);
-    }
-    row.clear();
+    closed = false;
+  };
+  auto endRecord = [&] {
+    endField();
+    blank.push_back(row.size() == 1 && row[0].empty() && !wasQuoted);
     wasQuoted = false;
+    rows.push_back(std::move(row));
+    rowNumbers.push_back(record);
+    row.clear();
     ++record;
   };
   for (size_t i = 0; i < s.size(); ++i) {
@@ -51,62 +59,43 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
         ++i;
       } else {
         quoted = false;
+        closed = true;
       }
-    } else if (c == '"' && field.empty()) {
-      quoted = wasQuoted = true;
     } else if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      wasQuoted = false;
+      endField();
     } else if (c == '\n' || (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) {
       if (c == '\r') ++i;
       endRecord();
+    } else if (c == '\r') {
+      if (s.find('\n') == std::string_view::npos) {
+        throw BatchError("The batch file's lines end in a carriage return alone (CR); save it with LF or CRLF "
+                         "line ends.");
+      }
+      throw BatchError(Where(record, row.size() + 1) + " has a carriage return (CR) that does not end a line.");
+    } else if (closed) {
+      throw BatchError(Where(record, row.size() + 1) +
+                       " has text after its closing quote; a quote inside a quoted field is written \"\".");
+    } else if (c == '"' && field.empty()) {
+      quoted = wasQuoted = true;
     } else {
       field += c;
     }
   }
   if (quoted) throw BatchError("The quote opened in " + Where(record, row.size() + 1) + " is never closed.");
   if (!field.empty() || !row.empty() || wasQuoted) endRecord();
+  // Blank lines at the end of the file are not bills.
+  while (!blank.empty() && blank.back()) {
+    blank.pop_back();
+    rows.pop_back();
+    rowNumbers.pop_back();
+  }
   return rows;
-}
-
-// Length of the valid UTF-8 sequence at s[i] (1 for ASCII), or 0 when the bytes there are
-// not valid UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
-size_t Utf8SequenceAt(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  size_t n;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = Utf8SequenceAt(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
 }
 
 BatchEncoding Detect(std::string_view s) {
   size_t valid = 0, invalid = 0;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = Utf8SequenceAt(s, i);
+    const size_t n = ts::DecodeUtf8(s.substr(i)).Length;
     if (n == 0) {
       ++invalid;
       ++i;
@@ -136,7 +125,7 @@ bool Gb18030ToUtf8(const std::string& in, std::string& out) {
 
 std::string Decode(const std::string& raw, BatchEncoding enc, size_t row, size_t column) {
   std::string out;
-  const bool ok = enc == BatchEncoding::Utf8 ? (out = raw, IsUtf8(raw)) : Gb18030ToUtf8(raw, out);
+  const bool ok = enc == BatchEncoding::Utf8 ? (out = raw, ts::IsValidUtf8(raw)) : Gb18030ToUtf8(raw, out);
   if (!ok) {
     throw BatchError(Where(row, column) + " is not valid " +
                      (enc == BatchEncoding::Utf8 ? "UTF-8" : "GB18030") + " text.");
@@ -160,6 +149,17 @@ std::vector<char32_t> NotInCodePage(const QString& text) {
     if (c == U'?' || std::find(out.begin(), out.end(), c) != out.end()) continue;
     const char32_t one[] = {c};
     if (FromQString(QString::fromUcs4(one, 1)) == "?") out.push_back(c);
+  }
+  return out;
+}
+
+// The control characters of `text` (U+0000 to U+001F, U+007F, U+0080 to U+009F), each once,
+// in order.
+std::vector<char32_t> ControlCharacters(const QString& text) {
+  std::vector<char32_t> out;
+  for (const char32_t c : text.toUcs4()) {
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (control && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   }
   return out;
 }
@@ -198,6 +198,7 @@ std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& value
     check.Overflow = outcomes[i] == LayoutOutcome::Overflow;
     check.NoGlyph = MissingGlyphs(ToQString(a.FontName), text);
     check.NotInCodePage = NotInCodePage(text);
+    check.Control = ControlCharacters(text);
     if (check.Overflow || check.Unprintable()) found.push_back(std::move(check));
   }
   return found;
@@ -239,6 +240,10 @@ BillTable ParseBillCsv(std::string_view bytes) {
     t.Ids.push_back(std::move(id));
   }
   for (size_t r = 1; r < raw.size(); ++r) {
+    if (raw[r].size() != t.Ids.size() && raw[r].size() == 1 && raw[r][0].empty()) {
+      throw BatchError("Row " + std::to_string(numbers[r]) + " is blank but the header has " +
+                       std::to_string(t.Ids.size()) + " fields; a bill with no values is a line of commas.");
+    }
     if (raw[r].size() != t.Ids.size()) {
       throw BatchError("Row " + std::to_string(numbers[r]) + " has " + std::to_string(raw[r].size()) +
                        " fields but the header has " + std::to_string(t.Ids.size()) + ".");

@@ -35,12 +35,15 @@ struct BillTable {
 };
 
 // Reads CSV text: fields separated by commas, optionally in double quotes (a quoted field may
-// hold commas, line breaks and "" for a quote), records ended by LF or CRLF; blank records are
-// skipped. The encoding is UTF-8 when the bytes start with a UTF-8 byte-order mark (which is
+// hold commas, line breaks and "" for a quote), records ended by LF or CRLF. A blank line is a
+// record of one empty field: in a one-column file a bill whose value is empty, elsewhere a
+// row of the wrong length; blank lines at the end of the file are not records. The encoding is UTF-8 when the bytes start with a UTF-8 byte-order mark (which is
 // dropped), are valid UTF-8 throughout, or hold more valid multi-byte UTF-8 sequences than
 // invalid bytes; otherwise GB18030. Throws BatchError, naming the row and column, for a field
 // whose bytes are not valid in the detected encoding, a row with another number of fields
-// than the header, an unterminated quote, an empty or repeated header cell, or no bill rows.
+// than the header, an unterminated quote, text after a closing quote, a carriage return that
+// is not part of a CRLF line end (CR-only line ends are named as such), an empty or repeated
+// header cell, or no bill rows.
 BillTable ParseBillCsv(std::string_view bytes);
 
 // Checks that each header cell is an area identifier of `tmpl` (UTF-8 against the code page
@@ -61,7 +64,8 @@ struct AreaCheck {
   bool Overflow = false;               // nothing fit down to 2 mm; a fallback was printed
   std::vector<char32_t> NoGlyph;       // characters no installed font can draw
   std::vector<char32_t> NotInCodePage; // characters code page 936 lacks (stored as '?')
-  bool Unprintable() const { return !NoGlyph.empty() || !NotInCodePage.empty(); }
+  std::vector<char32_t> Control;       // control characters (C0, DEL, C1): they print as nothing
+  bool Unprintable() const { return !NoGlyph.empty() || !NotInCodePage.empty() || !Control.empty(); }
 };
 
 // Gives each identifier's first area its value (converted to code page 936), then lays out
@@ -71,7 +75,8 @@ std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values);
 
 // FillBill, then the findings for every printing area with a value that overflows or holds
 // a character that would not print as given (checked against the area's font with the
-// font configuration's fallback, and against code page 936). Areas whose value is not in
+// font configuration's fallback, against code page 936, and for control characters, which
+// no area draws: a NUL ends the value there, a line break or tab vanishes). Areas whose value is not in
 // `values` are checked from their stored value. Empty when the bill prints as given.
 std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& values);
 

@@ -13,11 +13,21 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 TEST(BillCsv, ReadsQuotedFieldsLineBreaksAndBothLineEnds) {
-  const BillTable t = ParseBillCsv("payee,amount\r\n\"A, \"\"B\"\"\",1.00\n\n\"two\nlines\",\n");
+  const BillTable t = ParseBillCsv("payee,amount\r\n\"A, \"\"B\"\"\",1.00\n\"two\nlines\",\n,\n");
   EXPECT_EQ(t.Encoding, BatchEncoding::Utf8);
   EXPECT_EQ(t.Ids, (std::vector<std::string>{"payee", "amount"}));
-  EXPECT_EQ(t.Rows, (Rows{{"A, \"B\"", "1.00"}, {"two\nlines", ""}}));
-  EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{2, 4}));
+  EXPECT_EQ(t.Rows, (Rows{{"A, \"B\"", "1.00"}, {"two\nlines", ""}, {"", ""}}));
+  EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{2, 3, 4}));  // records, not lines
+}
+
+TEST(BillCsv, ABlankLineInAOneColumnFileIsABillWithAnEmptyValue) {
+  // Dropping it would shift every later bill onto the wrong page.
+  const BillTable t = ParseBillCsv("payee\nA\n\nC\n\"\"\nE\n\n\n");
+  EXPECT_EQ(t.Rows, (Rows{{"A"}, {""}, {"C"}, {""}, {"E"}}));
+  EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{2, 3, 4, 5, 6}));
+  // Blank lines at the end are what editors leave, not bills; a quoted empty field is a bill.
+  EXPECT_EQ(ParseBillCsv("payee\r\nA\r\n\r\n").Rows, (Rows{{"A"}}));
+  EXPECT_EQ(ParseBillCsv("payee\nA\n\"\"").Rows, (Rows{{"A"}, {""}}));
 }
 
 TEST(BillCsv, DetectsUtf8WithOrWithoutMarkAndGb18030) {
@@ -42,6 +52,12 @@ TEST(BillCsv, RefusesBadInputNamingRowAndColumn) {
       {"bad GB18030 field", "payee,amount\n\xB1\xB1,1\n\xB1\x20,2\n", "row 3, column 1 is not valid GB18030"},
       {"short row", "payee,amount\nA\n", "Row 2 has 1 fields but the header has 2"},
       {"open quote", "payee\n\"A\n", "never closed"},
+      {"text after a closing quote", "payee,amount\nA,1\nB,\"12\"34\n",
+       "row 3, column 2 has text after its closing quote"},
+      {"space after a closing quote", "payee,amount\n\"A\" ,1\n", "row 2, column 1 has text after its closing quote"},
+      {"CR-only line ends", "payee,amount\rA,1\rB,2\r", "lines end in a carriage return alone (CR)"},
+      {"stray CR in an LF file", "payee,amount\nA\rB,1\n", "row 2, column 1 has a carriage return (CR)"},
+      {"blank line in a two-column file", "payee,amount\nA,1\n\nB,2\n", "Row 3 is blank but the header has 2"},
       {"empty header cell", "payee,,amount\nA,B,C\n", "row 1, column 2 has no area identifier"},
       {"repeated header", "payee,payee\nA,B\n", "row 1, column 2 repeats"},
       {"no rows", "payee\n", "no bill rows"},
@@ -132,16 +148,18 @@ TEST_F(BillPrinting, ChecksFindOverflowAndCharactersThatWouldNotPrint) {
     const char* name;
     BillValues values;
     bool overflow;
-    std::vector<char32_t> noGlyph, notInCodePage;
+    std::vector<char32_t> noGlyph, notInCodePage, control;
   } cases[] = {
       {"fits", {{"payee", "北京某某公司"}, {"amount", "12.50"}}, false, {}, {}},
       {"overflows", {{"payee", std::string(300, 'W')}}, true, {}, {}},
       {"private-use character", {{"payee", "付\uE000款"}}, false, {0xE000}, {0xE000}},
       {"outside code page 936", {{"payee", "\u20A9 100"}}, false, {}, {0x20A9}},
+      {"NUL, line break, tab, DEL and C1", {{"payee", std::string("12\0" "34\n5\t6\x7F\u0085\n", 12)}},
+       false, {}, {0x85}, {0x00, 0x0A, 0x09, 0x7F, 0x85}},
   };
   for (const Case& c : cases) {
     const std::vector<AreaCheck> found = FillAndCheckBill(t, c.values);
-    if (!c.overflow && c.noGlyph.empty() && c.notInCodePage.empty()) {
+    if (!c.overflow && c.noGlyph.empty() && c.notInCodePage.empty() && c.control.empty()) {
       EXPECT_TRUE(found.empty()) << c.name;
       continue;
     }
@@ -151,6 +169,9 @@ TEST_F(BillPrinting, ChecksFindOverflowAndCharactersThatWouldNotPrint) {
     EXPECT_EQ(found[0].Overflow, c.overflow) << c.name;
     EXPECT_EQ(found[0].NoGlyph, c.noGlyph) << c.name;
     EXPECT_EQ(found[0].NotInCodePage, c.notInCodePage) << c.name;
+    EXPECT_EQ(found[0].Control, c.control) << c.name;
+    EXPECT_EQ(found[0].Unprintable(), !c.noGlyph.empty() || !c.notInCodePage.empty() || !c.control.empty())
+        << c.name;
   }
   // An area that is not printed is not checked; an unknown identifier changes nothing.
   EXPECT_TRUE(FillAndCheckBill(t, {{"payee", "A"}, {"password", "\uE000"}}).empty());

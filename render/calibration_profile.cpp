@@ -6,18 +6,17 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
+
+#include "common/file_replace.h"
 
 namespace pagina {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // The file's object, or an empty one when there is no file. Throws ProfileError.
 QJsonObject ReadRoot(const std::string& path) {
-  QFile f(Q(path));
+  QFile f(QString::fromStdString(path));
   if (!f.exists()) return {};
   if (!f.open(QIODevice::ReadOnly)) throw ProfileError("Cannot read the printer profiles " + path + ".");
   QJsonParseError err;
@@ -29,25 +28,32 @@ QJsonObject ReadRoot(const std::string& path) {
   return doc.object();
 }
 
-// A number field of an entry: `fallback` when absent; throws when present but not a finite number.
-double Field(const QJsonObject& o, const char* key, double fallback, const std::string& path) {
+// A number field of printer `printer`'s entry: `fallback` when absent; throws when present but
+// not a finite number from `min` to `max`.
+double Field(const QJsonObject& o, const char* key, double fallback, double min, double max,
+             const std::string& printer, const std::string& path) {
   if (!o.contains(key)) return fallback;
   const QJsonValue v = o[key];
-  if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-    throw ProfileError("The printer profiles " + path + " hold a " + key + " that is not a number.");
+  const std::string where = "The printer profiles " + path + ": printer \"" + printer + "\": " + key;
+  if (!v.isDouble() || !std::isfinite(v.toDouble())) throw ProfileError(where + " is not a number.");
+  const double x = v.toDouble();
+  if (x < min || x > max) {
+    throw ProfileError(where + " " + QString::number(x).toStdString() + " is outside " +
+                       QString::number(min).toStdString() + " to " + QString::number(max).toStdString() + ".");
   }
-  return v.toDouble();
+  return x;
 }
 
-PrintCorrection ReadEntry(const QJsonValue& v, const std::string& path) {
-  if (!v.isObject()) throw ProfileError("The printer profiles " + path + " hold an entry that is not an object.");
-  const QJsonObject o = v.toObject();
-  PrintCorrection c{Field(o, "offset_h", 0, path), Field(o, "offset_v", 0, path),
-                    Field(o, "scale_x", 1, path), Field(o, "scale_y", 1, path)};
-  if (!(c.ScaleX > 0) || !(c.ScaleY > 0)) {
-    throw ProfileError("The printer profiles " + path + " hold a scale that is not positive.");
+PrintCorrection ReadEntry(const QString& printer, const QJsonValue& v, const std::string& path) {
+  const std::string name = printer.toStdString();
+  if (!v.isObject()) {
+    throw ProfileError("The printer profiles " + path + ": printer \"" + name + "\": the entry is not an object.");
   }
-  return c;
+  const QJsonObject o = v.toObject();
+  return {Field(o, "offset_h", 0, -kMaxOffsetMm, kMaxOffsetMm, name, path),
+          Field(o, "offset_v", 0, -kMaxOffsetMm, kMaxOffsetMm, name, path),
+          Field(o, "scale_x", 1, kMinScale, kMaxScale, name, path),
+          Field(o, "scale_y", 1, kMinScale, kMaxScale, name, path)};
 }
 
 void CheckDistance(double mm, const char* what) {
@@ -91,7 +97,7 @@ std::map<std::string, PrintCorrection> ProfileStore::All() const {
   const QJsonObject printers = ReadRoot(path_)["printers"].toObject();
   std::map<std::string, PrintCorrection> out;
   for (auto it = printers.begin(); it != printers.end(); ++it) {
-    out[it.key().toStdString()] = ReadEntry(it.value(), path_);
+    out[it.key().toStdString()] = ReadEntry(it.key(), it.value(), path_);
   }
   return out;
 }
@@ -99,7 +105,9 @@ std::map<std::string, PrintCorrection> ProfileStore::All() const {
 std::optional<PrintCorrection> ProfileStore::Find(const std::string& printer) const {
   const QJsonObject printers = ReadRoot(path_)["printers"].toObject();
   for (auto it = printers.begin(); it != printers.end(); ++it) {
-    if (it.key().compare(Q(printer), Qt::CaseInsensitive) == 0) return ReadEntry(it.value(), path_);
+    if (it.key().compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0) {
+      return ReadEntry(it.key(), it.value(), path_);
+    }
   }
   return std::nullopt;
 }
@@ -108,16 +116,16 @@ void ProfileStore::Save(const std::string& printer, const PrintCorrection& c) co
   QJsonObject root = ReadRoot(path_);
   QJsonObject printers = root["printers"].toObject();
   for (const QString& key : printers.keys()) {
-    if (key.compare(Q(printer), Qt::CaseInsensitive) == 0) printers.remove(key);
+    if (key.compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0) printers.remove(key);
   }
-  printers[Q(printer)] = QJsonObject{{"offset_h", c.OffsetHmm}, {"offset_v", c.OffsetVmm},
+  printers[QString::fromStdString(printer)] = QJsonObject{{"offset_h", c.OffsetHmm}, {"offset_v", c.OffsetVmm},
                                      {"scale_x", c.ScaleX}, {"scale_y", c.ScaleY}};
   root["printers"] = printers;
-  const QString path = Q(path_);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson()) < 0 || !f.commit()) {
-    throw ProfileError("Cannot write the printer profiles " + path_ + ".");
+  try {
+    QDir().mkpath(QFileInfo(QString::fromStdString(ts::ResolveSaveTarget(path_))).absolutePath());
+    ts::ReplaceFileContents(path_, QJsonDocument(root).toJson().toStdString(), "the printer profiles");
+  } catch (const ts::FileReplaceError& e) {
+    throw ProfileError(e.what());
   }
 }
 
@@ -129,6 +137,14 @@ PrintCorrection ComputeCalibration(const PrintCorrection& printedWith,
   const double ay = Factor(reading.VerticalRulerMm, kVerticalRulerMm, "The vertical ruler's length");
   const Axis x = SolveAxis(printedWith.OffsetHmm, printedWith.ScaleX, reading.LeftMm, ax);
   const Axis y = SolveAxis(printedWith.OffsetVmm, printedWith.ScaleY, reading.TopMm, ay);
+  for (const Axis& axis : {x, y}) {
+    if (!(std::abs(axis.offset) <= kMaxOffsetMm) || !(axis.scale >= kMinScale && axis.scale <= kMaxScale)) {
+      throw std::invalid_argument("These readings would need a correction beyond what a print accepts (offsets up to " +
+                                  QString::number(kMaxOffsetMm).toStdString() + " mm, scales from " +
+                                  QString::number(kMinScale).toStdString() + " to " +
+                                  QString::number(kMaxScale).toStdString() + "); measure the page again.");
+    }
+  }
   return {x.offset, y.offset, x.scale, y.scale};
 }
 

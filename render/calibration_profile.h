@@ -23,6 +23,12 @@ class ProfileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The corrections a print accepts, from a profile or the command line alike: offsets of at
+// most kMaxOffsetMm either way, scales from kMinScale to kMaxScale.
+inline constexpr double kMaxOffsetMm = 1000;
+inline constexpr double kMinScale = 0.5;
+inline constexpr double kMaxScale = 2;
+
 // The default profile file: $XDG_CONFIG_HOME/pagina/printers.json, or
 // $HOME/.config/pagina/printers.json when XDG_CONFIG_HOME is unset or empty. Throws
 // ProfileError when neither variable is set.
@@ -35,7 +41,9 @@ class ProfileStore {
 
   // The saved correction of `printer` (names compare without regard to case), or nothing
   // when the file does not exist or has no entry. A missing scale reads as 1. Throws
-  // ProfileError when the file cannot be read or is not a valid profile file.
+  // ProfileError when the file cannot be read or is not a valid profile file, naming the
+  // file, and for a value that is not a number or lies outside the accepted corrections, the
+  // printer and the field too.
   std::optional<PrintCorrection> Find(const std::string& printer) const;
 
   // Saves `correction` for `printer`, replacing an entry of the same name in any letter case
@@ -73,8 +81,8 @@ inline constexpr double kVerticalRulerMm = 80;
 // right) and b = distance - 10 a. The printer's own factor is k = a / oldScale (its page
 // positions p land at k*p + c); then scale = oldScale / a and offset = oldOffset + b / k.
 // Throws std::invalid_argument for a distance that is not finite or lies outside
-// -100..500 mm, or a ruler length that is not finite or not between half and twice its
-// nominal length.
+// -100..500 mm, a ruler length that is not finite or not between half and twice its
+// nominal length, or a result outside the accepted corrections.
 PrintCorrection ComputeCalibration(const PrintCorrection& printedWith,
                                    const CalibrationReading& reading);
 

@@ -86,6 +86,52 @@ TEST(ProfileStore, DamagedFileIsReportedAndNeverOverwritten) {
   }
 }
 
+// A profile holds what the command line would accept: an offset of 1e300 mm or a scale of
+// 1e-300 moved the print off any page while the print reported success.
+TEST(ProfileStore, ValuesBeyondWhatAPrintAcceptsAreRefusedNamingFilePrinterAndField) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("printers.json");
+  const ProfileStore store(path.toStdString());
+  struct Case {
+    const char* entry;
+    const char* message;
+  } cases[] = {
+      {R"({"offset_h": 1e300})", ": printer \"Office-01\": offset_h 1e+300 is outside -1000 to 1000."},
+      {R"({"offset_v": -1000.5})", "offset_v -1000.5 is outside -1000 to 1000."},
+      {R"({"scale_x": 1e-300})", "scale_x 1e-300 is outside 0.5 to 2."},
+      {R"({"scale_y": 2.01})", "scale_y 2.01 is outside 0.5 to 2."},
+      {R"({"scale_x": -1})", "scale_x -1 is outside 0.5 to 2."},
+      {R"({"offset_h": "x"})", ": printer \"Office-01\": offset_h is not a number."},
+  };
+  for (const Case& c : cases) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(R"({"printers": {"Office-01": )") + c.entry + "}}");
+    f.close();
+    try {
+      store.Find("office-01");
+      ADD_FAILURE() << c.entry << ": accepted";
+    } catch (const ProfileError& e) {
+      EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The limits themselves are accepted.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(R"({"printers": {"P": {"offset_h": -1000, "offset_v": 1000, "scale_x": 0.5, "scale_y": 2}}})");
+  f.close();
+  ASSERT_TRUE(store.Find("P"));
+  EXPECT_DOUBLE_EQ(store.Find("P")->ScaleX, 0.5);
+}
+
+TEST(Calibration, RefusesReadingsThatWouldNeedACorrectionBeyondTheLimits) {
+  // Printed at the smallest scale, a ruler measured at twice its length would need 0.25.
+  EXPECT_THROW(ComputeCalibration({0, 0, 0.5, 1}, {10, 10, 400.0, {}}), std::invalid_argument);
+  EXPECT_THROW(ComputeCalibration({990, 0, 1, 1}, {490, 10, {}, {}}), std::invalid_argument);
+  EXPECT_NO_THROW(ComputeCalibration({0, 0, 1, 1}, {10, 10, 100.0, {}}));
+}
+
 TEST(ProfileStore, DefaultPathFollowsXdgConfigHome) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = old ? old : "";

@@ -121,6 +121,9 @@ int32_t SearchedSize(Frame& f, const FitTest& fits, const Guess& guess) {
     return fits(f);
   };
   if (test(f.sMax)) return f.sMax;
+  // With the maximum at the floor there is nothing left to try (and no room for a guess:
+  // the range below would be empty).
+  if (f.sMax == f.sMin) return 0;
   int32_t bad = f.sMax;  // known not to fit
   int32_t good = 0;      // known to fit (0: none known)
   UseSize(f, f.sMax);

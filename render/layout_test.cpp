@@ -217,5 +217,61 @@ TEST_F(LayoutTest, SearchedLayoutMatchesTheStepwiseLoop) {
   }
 }
 
+// The size search never goes below the 2 mm floor and finds what trying every pixel size
+// from the maximum down finds, at any resolution. The reference loop is written here from
+// the fit rules (single line: narrower and lower than the box; split: the yuan sign lower
+// than the cell less 4 pixels and narrower than the cell), not taken from the layout code.
+// At 72 dpi the maximum of the smallest font size is the floor itself, which once let the
+// search report a size one pixel below it.
+TEST_F(LayoutTest, SearchedSizeStaysAtOrAboveTheFloorAndMatchesAOnePixelLoopFrom72To1200Dpi) {
+  const double formW = 240, formH = 80;
+  struct Box {
+    TxAreaType type;
+    double w, h;
+    const char* value;
+    int32_t split;
+  } boxes[] = {{atText, 40, 2.2, "12,345.67", 0}, {atText, 40, 2.6, "12,345.67", 0},
+               {atText, 30, 3.1, "北京某某公司", 0}, {atText, 12, 6, "人民币壹拾贰万元整", 0},
+               {atSplitText, 20, 2.8, "1234", 8}, {atSplitText, 30, 3.4, "1234", 10}};
+  for (int32_t dpi : {72, 75, 90, 96, 100, 120, 150, 180, 200, 240, 300, 360, 600, 720, 1200}) {
+    TTemplate t = MakeTemplate(formW, formH);
+    UsePrinterAt(t, dpi);
+    const int32_t hl = LayoutBitmap()->Height();
+    const int32_t sMin = std::max(1, ts::Round(2.0L * hl / formH));
+    for (int32_t index = 0; index < kFontSizeCount; ++index) {
+      const int32_t sMax = ts::Round(static_cast<long double>(hl) * FontSizeTable[index] / formH);
+      for (const Box& b : boxes) {
+        TTemplate tt = MakeTemplate(formW, formH);
+        TArea& area = AddArea(tt, b.type, 5, 5, b.w, b.h, Utf8ToAnsi(b.value), "Arial", index);
+        area.SplitCount = b.split;
+        const TPixelRect r = AreaPixelRect(tt, area, LayoutBitmap()->Width(), hl);
+        const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+        const QString text = b.type == atText ? QString::fromUtf8(b.value) : QString(QChar(0xFFE5));
+        int32_t expected = 0;
+        for (int32_t s = sMax; s >= sMin && expected == 0; --s) {
+          ts::gdi::Canvas& c = CanvasAt("Arial", s);
+          const bool fits = b.type == atText
+                                ? c.TextHeight(text) < h && c.TextWidth(text) < w
+                                : c.TextHeight(text) < h - 4 && static_cast<double>(w) / b.split > c.TextWidth(text);
+          if (fits) expected = s;
+        }
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi, font index " << index << ", box " << b.w << "x" << b.h
+                                          << " " << b.value);
+        const LayoutOutcome o = LayoutArea(&tt, area);
+        if (expected > 0) {
+          EXPECT_EQ(o, LayoutOutcome::Fitted);
+          EXPECT_EQ(area.FontHeight, -expected);
+        } else {
+          EXPECT_EQ(o, LayoutOutcome::Overflow);
+          EXPECT_EQ(area.FontHeight, sMax >= sMin ? -sMin : -sMax - 1);
+        }
+        if (o == LayoutOutcome::Fitted) {
+          EXPECT_LE(area.FontHeight, -sMin);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pagina

@@ -10,15 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_replace.h"
 #include "template/Unit_Des.h"
 #include "template/template_xml.h"
 
 namespace pagina {
 
-std::string DefaultTemplateKey() {
+std::string SiteTemplateKey() {
   const char* value = std::getenv(kTemplateKeyVariable);
-  if (value != nullptr && *value != '\0') return value;
-  return std::string(kBuiltInTemplateKey);
+  return value != nullptr ? value : "";
+}
+
+TemplateSaveKey SaveKeyInForce() {
+  std::string site = SiteTemplateKey();
+  if (site.empty()) return {kDefaultKeyMarker, std::string(kBuiltInTemplateKey)};
+  return {kCallerKeyMarker, std::move(site)};
 }
 
 namespace {
@@ -78,21 +84,76 @@ std::vector<uint8_t> BuildTemplateContainer(const TTemplateContainer& c) {
   return out;
 }
 
+namespace {
+
+// The reason a text does not read as a template, without its final full stop; empty when it
+// reads.
+std::string WhyUnreadable(const std::string& text) {
+  try {
+    TTemplate probe;
+    ReadTemplateXmlText(probe, text);
+    return std::string();
+  } catch (const TemplateDamagedError& e) {
+    std::string reason = e.what();
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    return reason.empty() ? "it does not read as a template" : reason;
+  }
+}
+
+}  // namespace
+
+DecipheredXml DecipherTemplateXml(const TTemplateContainer& c, std::string_view callerKey) {
+  const bool ownKey = (c.Marker & 1) != 0;
+  const std::string site = SiteTemplateKey();
+  const std::string siteName = std::string("the site key in ") + kTemplateKeyVariable;
+  std::vector<std::pair<std::string, std::string>> keys;  // (key, its name in messages)
+  if (!ownKey) keys.emplace_back(kBuiltInTemplateKey, "the built-in key");
+  if (ownKey && !callerKey.empty()) keys.emplace_back(callerKey, "the key given");
+  if (!site.empty() && (keys.empty() || keys.front().first != site)) keys.emplace_back(site, siteName);
+  if (keys.empty()) {
+    return {std::string(), std::string("The template file is enciphered with a key of its own (a caller's key, or a "
+                                       "site key set in ") + kTemplateKeyVariable + "), and no key was given."};
+  }
+  DecipheredXml first;
+  std::string firstReason;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string text = DesDecryptString(c.CipherXml, keys[i].first);
+    std::string reason = WhyUnreadable(text);
+    if (reason.empty()) return {std::move(text), std::string()};
+    if (i == 0) {
+      first.Text = std::move(text);
+      firstReason = std::move(reason);
+    }
+  }
+  std::string tried = keys[0].second;
+  if (keys.size() > 1) tried = "either " + tried + " or " + keys[1].second;
+  if (!ownKey) {
+    // A standard file that does not read with the built-in key is damaged; the site key is
+    // named when it was tried too.
+    first.Problem = keys.size() == 1 ? firstReason + "."
+                                     : "The template file is marked as enciphered with the built-in key but "
+                                       "cannot be read with " + tried + " (" + firstReason + ").";
+  } else {
+    first.Problem = "The template file is enciphered with a key of its own and cannot be read with " + tried +
+                    " (" + firstReason + ").";
+  }
+  return first;
+}
+
 void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::string_view key,
                        const PrepareLayoutHook& prepareLayout) {
   TTemplateContainer c = ParseTemplateContainer(bytes);
-  const std::string text =
-      DesDecryptString(c.CipherXml, (c.Marker & 1) != 0 ? std::string(key) : DefaultTemplateKey());
-  try {
-    ReadTemplateXmlText(tmpl, text);
-  } catch (const TemplateDamagedError& e) {
-    if ((c.Marker & 1) == 0) throw;
-    std::string reason = e.what();
-    if (!reason.empty() && reason.back() == '.') reason.pop_back();
-    throw TemplateDamagedError(
-        "The template file is enciphered with a caller's key and cannot be read with the key "
-        "given (" + reason + ").");
+  const DecipheredXml xml = DecipherTemplateXml(c, key);
+  if (!xml.Problem.empty()) {
+    // Keep what a damaged file still gives (the text under the first key tried), then say
+    // which keys were tried.
+    try {
+      ReadTemplateXmlText(tmpl, xml.Text);
+    } catch (const TemplateDamagedError&) {
+    }
+    throw TemplateDamagedError(xml.Problem);
   }
+  ReadTemplateXmlText(tmpl, xml.Text);
   TPicture picture;
   picture.SetJpeg(std::move(c.Jpeg));
   if (picture.Empty()) throw TemplateDamagedError("The template file holds no picture.");
@@ -119,20 +180,25 @@ struct Fd {
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
-  Fd f{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Opened without blocking, so that a FIFO or a device is refused instead of waited on.
+  Fd f{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (f.fd < 0)
     throw TemplateUnreadableError("The template file " + fileName + " cannot be opened: " +
                                   ErrnoText() + ".");
+  struct stat kind {};
+  if (::fstat(f.fd, &kind) != 0 || !S_ISREG(kind.st_mode))
+    throw TemplateUnreadableError("The template file " + fileName + " is not a regular file" +
+                                  (S_ISDIR(kind.st_mode) ? " (it is a folder)." : "."));
+  ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
   auto tooLarge = [&] {
     return TemplateUnreadableError("The template file " + fileName + " is larger than " +
                                    std::to_string(kMaxTemplateFileBytes >> 20) +
                                    " MiB, which no template needs.");
   };
   std::vector<uint8_t> bytes;
-  struct stat info {};
-  if (::fstat(f.fd, &info) == 0 && info.st_size > 0) {
-    if (static_cast<uint64_t>(info.st_size) > kMaxTemplateFileBytes) throw tooLarge();
-    bytes.reserve(static_cast<size_t>(info.st_size));
+  if (kind.st_size > 0) {
+    if (static_cast<uint64_t>(kind.st_size) > kMaxTemplateFileBytes) throw tooLarge();
+    bytes.reserve(static_cast<size_t>(kind.st_size));
   }
   uint8_t chunk[65536];
   for (;;) {
@@ -149,38 +215,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
   return bytes;
 }
 
-void WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw std::runtime_error(put < 0 ? ErrnoText() : "nothing was written");
-    bytes = bytes.subspan(static_cast<size_t>(put));
-  }
-}
-
 }  // namespace
-
-void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes) {
-  std::string temp = fileName + ".XXXXXX";
-  Fd f{::mkstemp(temp.data())};
-  if (f.fd < 0)
-    throw TemplateSaveError("The template file " + fileName + " cannot be created: " +
-                            ErrnoText() + ".");
-  try {
-    WriteAll(f.fd, bytes);
-    struct stat old {};
-    const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(f.fd, mode) != 0 || ::fsync(f.fd) != 0) throw std::runtime_error(ErrnoText());
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) throw std::runtime_error(ErrnoText());
-    if (::rename(temp.c_str(), fileName.c_str()) != 0) throw std::runtime_error(ErrnoText());
-  } catch (const std::runtime_error& e) {
-    ::unlink(temp.c_str());
-    throw TemplateSaveError("The template file " + fileName + " cannot be written: " +
-                            e.what() + ".");
-  }
-}
 
 void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_view key,
                       const PrepareLayoutHook& prepareLayout) {
@@ -192,8 +227,9 @@ std::vector<uint8_t> BuildTemplateFile(const TTemplate& tmpl) {
   if (tmpl.Picture.Empty())
     throw TemplateSaveError("The template has no picture, so it cannot be saved.");
   TTemplateContainer c;
-  c.Marker = kDefaultKeyMarker;
-  c.CipherXml = DesEncryptString(WriteTemplateXmlText(tmpl), DefaultTemplateKey());
+  const TemplateSaveKey key = SaveKeyInForce();
+  c.Marker = key.Marker;
+  c.CipherXml = DesEncryptString(WriteTemplateXmlText(tmpl), key.Key);
   c.Jpeg = tmpl.Picture.JpegBytes();
   if (c.CipherXml.size() > INT32_MAX || c.Jpeg.size() > INT32_MAX)
     throw TemplateSaveError("The template is too large for a template file.");
@@ -202,7 +238,12 @@ std::vector<uint8_t> BuildTemplateFile(const TTemplate& tmpl) {
 
 void SaveTemplateFile(const TTemplate& tmpl, const std::string& fileName, std::string_view) {
   const std::vector<uint8_t> bytes = BuildTemplateFile(tmpl);
-  ReplaceFileAtomically(fileName, bytes);
+  try {
+    ts::ReplaceFileContents(fileName, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                            "the template file");
+  } catch (const ts::FileReplaceError& e) {
+    throw TemplateSaveError(e.what());
+  }
 }
 
 }  // namespace pagina

@@ -25,13 +25,21 @@ inline constexpr int32_t kCallerKeyMarker = 1234123;
 // The built-in default template key. Only its first 8 bytes key the cipher.
 inline constexpr std::string_view kBuiltInTemplateKey = "5F1B6A27-3D04-4E71-B9C6-0A8F2E5D7C13";
 
-// Name of the environment variable that overrides the default template key (for sites that
-// replace the built-in key); when it is unset or empty the built-in key applies.
+// Name of the environment variable that sets a site key (for sites that replace the built-in
+// key); when it is unset or empty the built-in key applies.
 inline constexpr const char* kTemplateKeyVariable = "PAGINA_TEMPLATE_KEY";
 
-// The default template key in force: $PAGINA_TEMPLATE_KEY when set and not empty, else
-// kBuiltInTemplateKey.
-std::string DefaultTemplateKey();
+// The site key: $PAGINA_TEMPLATE_KEY when set and not empty, else empty (no site key).
+std::string SiteTemplateKey();
+
+// The marker and key a file is saved with: the built-in key under kDefaultKeyMarker, or,
+// where a site key is set, the site key under kCallerKeyMarker (so such files are told apart
+// from standard ones, which stay readable everywhere).
+struct TemplateSaveKey {
+  int32_t Marker = kDefaultKeyMarker;
+  std::string Key;
+};
+TemplateSaveKey SaveKeyInForce();
 
 // The parts of a container as stored, before deciphering.
 struct TTemplateContainer {
@@ -48,13 +56,24 @@ TTemplateContainer ParseTemplateContainer(std::span<const uint8_t> bytes);
 // Joins the parts into the bytes of a template file.
 std::vector<uint8_t> BuildTemplateContainer(const TTemplateContainer& container);
 
+// The XML block of a container deciphered, and whether it reads as a template.
+struct DecipheredXml {
+  std::string Text;     // under the key that reads; when none does, under the first key tried
+  std::string Problem;  // empty when Text reads as a template; else one sentence naming the
+                        // keys tried (or that no key was given) and why the text does not read
+};
+
+// Deciphers the XML block, trying the keys the marker allows in this order: an even marker,
+// the built-in key, then the site key (files saved under a site key before such files were
+// marked); an odd marker, `callerKey` when not empty, then the site key.
+DecipheredXml DecipherTemplateXml(const TTemplateContainer& container, std::string_view callerKey);
+
 // Step run after a load has filled the template completely: the printer set-up and layout
 // surface of the render layer. Whatever it throws reaches the caller of the load unchanged.
 using PrepareLayoutHook = std::function<void(TTemplate&)>;
 
 // Loads the bytes of a template file into an empty template: splits the container,
-// deciphers the XML block (under `key` when the marker is odd, else under the default
-// template key), reads the XML, verifies and decodes the JPEG block into the picture, then
+// deciphers the XML block (DecipherTemplateXml with `key`), reads the XML, verifies and decodes the JPEG block into the picture, then
 // calls `prepareLayout` if one is given.
 // Throws TemplateUnreadableError (template untouched) for a bad container and
 // TemplateDamagedError when the content cannot be fully understood; the template then keeps
@@ -70,23 +89,18 @@ inline constexpr size_t kMaxTemplateFileBytes = size_t{256} << 20;
 void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_view key,
                       const PrepareLayoutHook& prepareLayout = {});
 
-// The bytes SaveTemplateFile writes: marker 123434, the XML enciphered under the default
-// template key, the picture's JPEG bytes as they were loaded. Throws TemplateSaveError when
+// The bytes SaveTemplateFile writes: the marker and the XML enciphered under the key of
+// SaveKeyInForce(), the picture's JPEG bytes as they were loaded. Throws TemplateSaveError when
 // the template has no picture.
 std::vector<uint8_t> BuildTemplateFile(const TTemplate& tmpl);
 
 // Writes the template to a file. The key is accepted and not used: every saved file carries
-// marker 123434 and the default template key. The bytes go to a temporary file in the same
-// folder, which is flushed and renamed over the target, so the previous file survives any
+// the marker and key of SaveKeyInForce(). The bytes replace the file's content through
+// ts::ReplaceFileContents (temporary file, flush, rename, flush of the folder; a symbolic
+// link's target is written, its permission bits kept), so the previous file survives any
 // failure. Throws TemplateSaveError (no picture, folder not writable, disk full); the target
 // is then unchanged and no temporary file is left.
 void SaveTemplateFile(const TTemplate& tmpl, const std::string& fileName,
                       std::string_view key = {});
-
-// Replaces a file's content as one step: the bytes go to a temporary file in the same folder
-// (named after the target), which is flushed and renamed over the target; an existing
-// target's permission bits are kept, a new file gets 0644. Throws TemplateSaveError; the
-// target is then unchanged and the temporary file removed.
-void ReplaceFileAtomically(const std::string& fileName, std::span<const uint8_t> bytes);
 
 }  // namespace pagina

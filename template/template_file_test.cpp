@@ -269,18 +269,31 @@ TEST_F(TemplateFileTest, SaveReplacesAnExistingFileKeepingItsMode) {
   EXPECT_EQ(t.Areas.size(), 8u);
 }
 
-TEST_F(TemplateFileTest, DefaultKeySettingOverridesTheBuiltInKey) {
-  EXPECT_EQ(DefaultTemplateKey(), kBuiltInTemplateKey);
+TEST_F(TemplateFileTest, SiteKeySavesCarryTheOwnKeyMarkerAndReadWithThatKey) {
+  EXPECT_EQ(SaveKeyInForce().Key, kBuiltInTemplateKey);
+  EXPECT_EQ(SaveKeyInForce().Marker, kDefaultKeyMarker);
   ::setenv(kTemplateKeyVariable, "SiteKey!", 1);
-  EXPECT_EQ(DefaultTemplateKey(), "SiteKey!");
+  EXPECT_EQ(SaveKeyInForce().Key, "SiteKey!");
   const std::vector<uint8_t> bytes = BuildTemplateFile(SampleChequeTemplate(SmallJpeg()));
-  EXPECT_EQ(ParseTemplateContainer(bytes).Marker, kDefaultKeyMarker);
+  // Saved under the site key, marked as a file with a key of its own.
+  const TTemplateContainer c = ParseTemplateContainer(bytes);
+  EXPECT_EQ(c.Marker, kCallerKeyMarker);
+  EXPECT_TRUE(DesDecryptString(c.CipherXml, "SiteKey!").starts_with("<?xml"));
+  EXPECT_FALSE(DesDecryptString(c.CipherXml, kBuiltInTemplateKey).starts_with("<?xml"));
   TTemplate same;
   LoadTemplateBytes(same, bytes, "");
   EXPECT_EQ(same.Areas.size(), 8u);
   ::unsetenv(kTemplateKeyVariable);
   TTemplate other;
-  EXPECT_THROW(LoadTemplateBytes(other, bytes, ""), TemplateDamagedError);
+  try {
+    LoadTemplateBytes(other, bytes, "");
+    ADD_FAILURE() << "read without its key";
+  } catch (const TemplateDamagedError& e) {
+    EXPECT_NE(std::string(e.what()).find("no key was given"), std::string::npos) << e.what();
+  }
+  TTemplate given;
+  LoadTemplateBytes(given, bytes, "SiteKey!");
+  EXPECT_EQ(given.Areas.size(), 8u);
 }
 
 }  // namespace

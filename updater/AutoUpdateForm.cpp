@@ -133,7 +133,7 @@ void TAutoUpdateForm::FormShow() {
 
 void TAutoUpdateForm::StartMarbrook() {
   // A failure to start the bill application is not reported; the program closes all the same.
-  upgrader_->ShellOpen(upgrader_->ProgramFolder + kMainApplication);
+  upgrader_->ShellOpen(upgrader_->ProgramFolder + kBillApplication);
   close();
 }
 

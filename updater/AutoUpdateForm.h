@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "updater/upNames.h"
 #include "updater/upSeams.h"
 #include "updater/upUpgrader.h"
 
 namespace ts::updater {
 
 // Fixed texts and names of the program (UTF-8).
-inline constexpr const char* kMainApplication = "TessaroProj.exe";
 inline constexpr const char* kMutexName = "OnlyOneTessaroAutoUpdate";
 inline constexpr const char* kTitleDuringCheck = "Lumo打印自动升级工具";
 inline constexpr const char* kTitle = "Lumo票据软件升级程序";

@@ -9,20 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "common/text.h"
+
 namespace ts::updater {
 namespace {
 
 using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using MdCtx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<std::vector<unsigned char>> FromHex(std::string_view hex, size_t bytes) {
-  hex = Trim(hex);
+  hex = Trim(hex, kAsciiWhitespace);
   if (hex.size() != bytes * 2) return std::nullopt;
   std::vector<unsigned char> out(bytes);
   for (size_t i = 0; i < bytes; ++i) {
@@ -53,7 +49,7 @@ std::string ToHex(const unsigned char* data, size_t size) {
 }
 
 std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
-  text = Trim(text);
+  text = Trim(text, kAsciiWhitespace);
   if (text.empty() || text.size() % 4 != 0 || text.size() > 4096) return std::nullopt;
   std::vector<unsigned char> out(text.size() / 4 * 3);
   const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
@@ -116,6 +112,12 @@ std::optional<std::string> PublicKeyOf(std::string_view privateKeyHex) {
   return ToHex(pub, size);
 }
 
+std::optional<std::string> PublicKeyFingerprint(std::string_view publicKeyHex) {
+  const auto key = FromHex(publicKeyHex, 32);
+  if (!key) return std::nullopt;
+  return Sha256Hex(std::string_view(reinterpret_cast<const char*>(key->data()), key->size()));
+}
+
 std::string NewPrivateKey() {
   unsigned char seed[32];
   if (RAND_bytes(seed, sizeof seed) != 1) return {};
@@ -147,8 +149,8 @@ std::optional<std::string> Sha256FileHex(const std::string& path) {
 }
 
 bool SameDigest(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
+  a = Trim(a, kAsciiWhitespace);
+  b = Trim(b, kAsciiWhitespace);
   if (a.size() != 64 || b.size() != 64) return false;
   for (size_t i = 0; i < 64; ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {

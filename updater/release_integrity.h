@@ -20,6 +20,10 @@ std::optional<std::string> SignMessage(std::string_view message, std::string_vie
 // The public key (hex) of a private key (hex); nothing when it is malformed.
 std::optional<std::string> PublicKeyOf(std::string_view privateKeyHex);
 
+// The fingerprint of a public key (hex): SHA-256 of its 32 bytes as 64 lower-case hex digits,
+// so that two parties can compare keys by a short, fixed text. Nothing when it is malformed.
+std::optional<std::string> PublicKeyFingerprint(std::string_view publicKeyHex);
+
 // A new random private key, hex.
 std::string NewPrivateKey();
 

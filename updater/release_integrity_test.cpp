@@ -32,5 +32,14 @@ TEST(ReleaseIntegrity, DigestsAreSha256AndCompareIgnoringCase) {
   EXPECT_FALSE(Sha256FileHex("/nonexistent/file"));
 }
 
+// The expected fingerprint was computed outside this code (Python's hashlib over the key's
+// bytes); the key is the public key of the first Ed25519 test vector of RFC 8032.
+TEST(ReleaseIntegrity, FingerprintIsTheSha256OfTheKeyBytes) {
+  EXPECT_EQ(PublicKeyFingerprint("D75A980182B10AB7D54BFED3C964073A0EE172F3DAA62325AF021A68F707511A"),
+            "21fe31dfa154a261626bf854046fd2271b7bed4b6abe45aa58877ef47f9721b9");
+  EXPECT_FALSE(PublicKeyFingerprint(""));
+  EXPECT_FALSE(PublicKeyFingerprint("d75a98"));
+}
+
 }  // namespace
 }  // namespace ts::updater

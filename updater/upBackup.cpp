@@ -201,7 +201,9 @@ class Transaction {
     const std::string target = program_ + rel;
     if (removeSource) TakePermissions(target, source);
     if (removeSource && Move(source, target)) return;
-    CopyFileSynced(fs_, source, target);
+    // A copy over an existing file keeps that file's rights (the source may be a private
+    // copy unpacked from the backup archive).
+    CopyFileSynced(fs_, source, target, fs_.PermissionsOf(target));
     fs_.SyncDir(ParentOf(target));
     if (removeSource) fs_.Remove(source);
   }
@@ -285,9 +287,9 @@ void Report(const ProgressFunction& progress, int position) {
 
 std::string BackupArchiveName(const std::tm& date) {
   char text[64];
-  std::snprintf(text, sizeof text, "MarbrookUpdate_%04d-%02d-%02d.bak", date.tm_year + 1900,
-                date.tm_mon + 1, date.tm_mday);
-  return text;
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday);
+  return kBackupArchivePrefix + std::string(text) + kBackupArchiveExtension;
 }
 
 void ListFilesRecursive(FileSystem& fs, const std::string& folder, std::vector<std::string>& list) {
@@ -308,6 +310,7 @@ void WriteBackupArchive(FileSystem& fs, const std::string& program, const std::s
   const std::string temporary = archive + ".tmp";
   try {
     auto out = fs.Create(temporary);
+    fs.SetPermissions(temporary, 0600);  // it holds the user's records and passwords
     ArchiveWriter writer(*out);
     for (const char* name : {kConfigFile, kWorkgroupFile, kDatabaseFile}) {
       auto in = fs.OpenRead(program + name);
@@ -376,6 +379,20 @@ void InstallStagedFiles(FileSystem& fs, const std::string& program, const std::s
 }
 
 bool RecoverInterruptedInstall(FileSystem& fs, const std::string& program) {
+  // A backup archive whose writing was cut short (by a crash or a kill) is never used; it
+  // only takes room and may hold the user's data with the wrong access rights.
+  // A leftover that cannot be removed now stays for the next run.
+  const std::string backups = WithoutSlash(program + kBackupFolder);
+  try {
+    if (fs.IsDirectory(backups)) {
+      for (const auto& e : fs.List(backups)) {
+        if (!e.isDirectory && e.name.ends_with(std::string(kBackupArchiveExtension) + ".tmp")) {
+          fs.Remove(backups + "/" + e.name);
+        }
+      }
+    }
+  } catch (const FileError&) {
+  }
   const std::string journal = program + kJournalFile;
   if (!fs.IsFile(journal)) return false;
   auto entries = ReadJournal(fs, journal);

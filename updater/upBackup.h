@@ -13,22 +13,9 @@
 #include <vector>
 
 #include "updater/upFileSystem.h"
+#include "updater/upNames.h"
 
 namespace ts::updater {
-
-// Folder and file names inside the program folder (the installation).
-inline constexpr const char* kStagingFolder = "UpdateTempFile/";
-inline constexpr const char* kBackupFolder = "MarbrookUpdate/";
-inline constexpr const char* kConfigFile = "sysconfig.ini";
-inline constexpr const char* kWorkgroupFile = "data/ticketkey.mdw";
-inline constexpr const char* kDatabaseFile = "data/tessaro.mdb";
-inline constexpr const char* kTemplateFolder = "Template";
-inline constexpr const char* kTransferTemplate = "Template/UpdateTemplate.lw";
-inline constexpr const char* kTransferDatabase = "Template/UpdateTemplate.mdb";
-// The installation journal and the kept previous versions, inside the backup folder.
-inline constexpr const char* kJournalFile = "MarbrookUpdate/install.journal";
-inline constexpr const char* kRollbackFolder = "MarbrookUpdate/rollback/";
-inline constexpr const char* kWorkFolder = "MarbrookUpdate/work/";
 
 // "MarbrookUpdate_yyyy-mm-dd.bak" for the given local date.
 std::string BackupArchiveName(const std::tm& localDate);
@@ -87,8 +74,9 @@ void InstallStagedFiles(FileSystem& fs, const std::string& programFolder,
                         const ProgressFunction& progress = {});
 
 // Finishes what an interrupted installation left: restores the previous installation when it
-// had not committed, or completes its clean-up when it had. Returns true when there was
-// something to do. Throws FileError when the restore cannot proceed (the journal stays).
+// had not committed, or completes its clean-up when it had; also removes a backup archive
+// whose writing was cut short ("*.bak.tmp"). Returns true when there was an installation to
+// finish. Throws FileError when the restore cannot proceed (the journal stays).
 bool RecoverInterruptedInstall(FileSystem& fs, const std::string& programFolder);
 
 }  // namespace ts::updater

@@ -24,17 +24,16 @@
 namespace ts::updater {
 namespace {
 
-constexpr const char* kBillApplication = "TessaroProj.exe";
 
 // Text for a widget: "\r" is a line break in the message table, "\n" in Qt.
-QString Ui(const std::string& utf8) {
+QString WidgetText(const std::string& utf8) {
   QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
 }
-QString UiAnsi(const AnsiString& ansi) { return Ui(AnsiToUtf8(ansi)); }
-QString Msg(int n) { return Ui(LoadMessageUtf8(n)); }
+QString WidgetTextFromAnsi(const AnsiString& ansi) { return WidgetText(AnsiToUtf8(ansi)); }
+QString Msg(int n) { return WidgetText(LoadMessageUtf8(n)); }
 AnsiString ToAnsi(const QString& text) { return Utf16ToAnsi(text.toStdU16String()); }
 
 QFont PixelFont(const char* family, int pixels) {
@@ -134,7 +133,7 @@ bool ShowBox(QWidget* parent, const std::string& text, const std::string& captio
              bool yesNo) {
   static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
                                             QMessageBox::Warning, QMessageBox::Question};
-  QMessageBox box(icons[static_cast<int>(icon)], Ui(caption), Ui(text),
+  QMessageBox box(icons[static_cast<int>(icon)], WidgetText(caption), WidgetText(text),
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
   int answer = box.exec();
   return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
@@ -176,7 +175,7 @@ void TupUpgraderUpgradeMessageForm::Prepare(const std::string& message) {
   std::string framed = message.empty() ? std::string() : "\n" + message + "\n";
   MessageArg args[] = {ApplicationTitle(), AnsiString(Utf8ToAnsi(framed))};
   int width = this->width() - Label1->x() - 11;
-  int height = WrapInto(Label1, width, Ui(FormatText(LoadMessageUtf8(kMsgUpgradeQuestion), args)));
+  int height = WrapInto(Label1, width, WidgetText(FormatText(LoadMessageUtf8(kMsgUpgradeQuestion), args)));
   setWindowTitle(Msg(kMsgCaption));
   YesBtn->setText(Msg(kMsgYes));
   LaterBtn->setText(Msg(kMsgLater));
@@ -215,10 +214,10 @@ TupUpgraderPasswordForm::TupUpgraderPasswordForm(EngineLink& engine, QWidget* pa
 void TupUpgraderPasswordForm::Prepare() {
   AnsiString url = engine_.Url ? engine_.Url() : AnsiString();
   MessageArg args[] = {AnsiString(UrlFileName(url))};
-  int height = WrapInto(Label1, width() - Label1->x() - 11, Ui(FormatMessageUtf8(kMsgPasswordText, args)));
+  int height = WrapInto(Label1, width() - Label1->x() - 11, WidgetText(FormatMessageUtf8(kMsgPasswordText, args)));
   setWindowTitle(Msg(kMsgPasswordCaption));
   UsernameLab->setText(Msg(kMsgUserName));
-  UsernameEdit->setText(UiAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
+  UsernameEdit->setText(WidgetTextFromAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
   PasswordLab->setText(Msg(kMsgPassword));
   OKBtn->setText(Msg(kMsgOk));
   CancelBtn->setText(Msg(kMsgCancel));
@@ -294,7 +293,7 @@ TupUpgraderWizardForm::TupUpgraderWizardForm(EngineLink& engine, FinishContext f
 }
 
 void TupUpgraderWizardForm::Prepare() {
-  QString about = QStringLiteral(" ") + Ui(LoadResourceString(kSharedStringId)) +
+  QString about = QStringLiteral(" ") + WidgetText(LoadResourceString(kSharedStringId)) +
                   QStringLiteral(" ");
   AboutLabel->setText(about);
   AboutShadow->setText(about);
@@ -335,25 +334,25 @@ void TupUpgraderWizardForm::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TupUpgraderWizardForm::SetFileUrl(const AnsiString& url) { FileURL->setText(UiAnsi(url)); }
+void TupUpgraderWizardForm::SetFileUrl(const AnsiString& url) { FileURL->setText(WidgetTextFromAnsi(url)); }
 
 void TupUpgraderWizardForm::SetAllFilesText(const AnsiString& text) {
-  AllDownloading->setText(UiAnsi(text));
+  AllDownloading->setText(WidgetTextFromAnsi(text));
   AllDownloading->adjustSize();
 }
 
 void TupUpgraderWizardForm::SetFileSizeText(const AnsiString& text) {
-  FileSizeLab->setText(UiAnsi(text));
+  FileSizeLab->setText(WidgetTextFromAnsi(text));
   FileSizeLab->adjustSize();
 }
 
 void TupUpgraderWizardForm::SetTransferRateText(const AnsiString& text) {
-  TransferRateLab->setText(UiAnsi(text));
+  TransferRateLab->setText(WidgetTextFromAnsi(text));
   TransferRateLab->adjustSize();
 }
 
 void TupUpgraderWizardForm::SetTimeLeftText(const AnsiString& text) {
-  EstimatedTimeLeftLab->setText(UiAnsi(text));
+  EstimatedTimeLeftLab->setText(WidgetTextFromAnsi(text));
   EstimatedTimeLeftLab->adjustSize();
 }
 
@@ -405,7 +404,7 @@ bool TupUpgraderWizardForm::BackupInstallation() {
   archiveName_ = BackupArchiveName(date);
   const std::string& program = finish_.programFolder;
   try {
-    MakeDirsBelow(Fs(), program, "MarbrookUpdate");
+    MakeDirsBelow(Fs(), program, kBackupFolder);
     ProgressCurrentFile->setRange(0, 5000);
     ProgressCurrentFile->setValue(2000);
     WriteBackupArchive(Fs(), program, program + kBackupFolder + archiveName_);
@@ -440,7 +439,7 @@ void TupUpgraderWizardForm::ShowCompletion() {
   WizardTitle->setText(Msg(kMsgCompletedTitle));
   WizardTitle->adjustSize();
   MessageArg args[] = {ApplicationTitle()};
-  WrapInto(AfterNote, 319, Ui(FormatMessageUtf8(kMsgCompletionNote, args)));
+  WrapInto(AfterNote, 319, WidgetText(FormatMessageUtf8(kMsgCompletionNote, args)));
   AfterNote->show();
   LCurrentFile->hide();
   LAllFiles->hide();

@@ -67,8 +67,9 @@ class PosixOutFile : public OutFile {
   std::string path_;
 };
 
+// A new file is readable by its owner only; a copy widens that to its source's rights later.
 std::unique_ptr<OutFile> OpenForWriting(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) Fail("cannot create", path);
   return std::make_unique<PosixOutFile>(fd, path);
 }
@@ -205,11 +206,15 @@ void MakeDirsBelow(FileSystem& fs, const std::string& base, const std::string& r
   }
 }
 
-void CopyFileSynced(FileSystem& fs, const std::string& from, const std::string& to) {
+void CopyFileSynced(FileSystem& fs, const std::string& from, const std::string& to,
+                    int permissions) {
   auto in = fs.OpenRead(from);
+  if (permissions == -1) permissions = fs.PermissionsOf(from);
   std::string part = to + ".part";
   try {
     auto out = fs.Create(part);
+    // Set before any byte is written: a part left over from an earlier run keeps its old rights.
+    fs.SetPermissions(part, permissions == -1 ? 0600 : (permissions & 0777));
     std::vector<char> buffer(1 << 20);
     while (size_t n = in->Read(buffer.data(), buffer.size())) {
       out->Write(buffer.data(), n);

@@ -52,7 +52,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens an existing file (never through a link at its last component when noFollow).
   virtual std::unique_ptr<InFile> OpenRead(const std::string& path) = 0;
-  // Creates or truncates a file; a link at the last component is refused.
+  // Creates or truncates a file; a link at the last component is refused. A new file is
+// readable and writable by its owner only (0600).
   virtual std::unique_ptr<OutFile> Create(const std::string& path) = 0;
   // Opens a file for appending, creating it when missing.
   virtual std::unique_ptr<OutFile> Append(const std::string& path) = 0;
@@ -113,7 +114,10 @@ std::string ParentOf(const std::string& path);
 void MakeDirsBelow(FileSystem& fs, const std::string& base, const std::string& relative,
                    const std::function<void(const std::string&)>& onCreate = {});
 
-// Copies a file to `to` through `to` + ".part", synced and renamed into place. Throws FileError.
-void CopyFileSynced(FileSystem& fs, const std::string& from, const std::string& to);
+// Copies a file to `to` through `to` + ".part", synced and renamed into place. The copy gets
+// `permissions` (read, write and execute bits), by default those of `from`: never more
+// readable than its source. Throws FileError.
+void CopyFileSynced(FileSystem& fs, const std::string& from, const std::string& to,
+                    int permissions = -1);
 
 }  // namespace ts::updater

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "common/rounding.h"
+#include "common/text.h"
 
 namespace ts::updater {
 
@@ -29,17 +30,6 @@ namespace ts::updater {
 // Support routines
 // ---------------------------------------------------------------------------------------------
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
 
 // A whole text of decimal digits (with an optional sign) as an integer.
 std::optional<int> ReadInt(std::string_view s) {
@@ -123,7 +113,7 @@ bool IsDayName(std::string_view text) {
 std::string_view TakeToken(std::string_view& rest, char sep) {
   const auto at = rest.find(sep);
   std::string_view token = rest.substr(0, at);
-  rest = at == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(at + 1));
+  rest = at == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(at + 1), kSpaces);
   return token;
 }
 
@@ -168,7 +158,7 @@ std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour, 
 }
 
 TDateTime GmtOffsetStrToDateTime(std::string_view text) {
-  text = Trim(text).substr(0, 5);
+  text = Trim(text, kControlsAndSpace).substr(0, 5);
   if (text.size() < 5 || (text[0] != '+' && text[0] != '-')) return 0;
   const auto hours = ReadInt(text.substr(1, 2));
   const auto minutes = ReadInt(text.substr(3, 2));
@@ -185,11 +175,11 @@ TDateTime UtcToLocal(TDateTime utc) {
 }
 
 TDateTime ParseHttpDate(std::string_view text) {
-  std::string_view rest = Trim(text);
+  std::string_view rest = Trim(text, kControlsAndSpace);
   if (rest.empty()) return 0;
   if (IsDayName(rest)) {
     const auto blank = rest.find(' ');
-    rest = blank == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(blank + 1));
+    rest = blank == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(blank + 1), kSpaces);
   }
   const auto firstBlank = rest.find(' ');
   const auto dash = rest.find('-');
@@ -209,7 +199,7 @@ TDateTime ParseHttpDate(std::string_view text) {
   if (!year) {
     // The form with the year at the end: the token read is the time of day.
     const auto blank = rest.find(' ');
-    year = ReadInt(Trim(rest.substr(0, blank)));
+    year = ReadInt(Trim(rest.substr(0, blank), kControlsAndSpace));
     const std::string_view after =
         blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
     rest = yearToken;
@@ -236,7 +226,7 @@ TDateTime ParseHttpDate(std::string_view text) {
   const auto value = EncodeDateTime(*year, month, day, hour, minute, second);
   if (!value) return 0;
   TDateTime result = *value;
-  rest = TrimLeft(rest);
+  rest = TrimLeft(rest, kSpaces);
   if (rest.size() > 4) result -= GmtOffsetStrToDateTime(rest);
   return UtcToLocal(result);
 }
@@ -530,8 +520,9 @@ std::optional<std::string> HeaderValue(const std::string& raw, std::string_view 
     if (end == std::string::npos) end = raw.size();
     std::string_view line(raw.data() + at, end - at);
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && AsciiLower(Trim(line.substr(0, colon))) == wanted) {
-      return std::string(Trim(line.substr(colon + 1)));
+    if (colon != std::string_view::npos &&
+        AsciiLower(Trim(line.substr(0, colon), kControlsAndSpace)) == wanted) {
+      return std::string(Trim(line.substr(colon + 1), kControlsAndSpace));
     }
     at = end + 1;
   }
@@ -643,7 +634,7 @@ size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
     t.rawHeaders.clear();
   }
   t.rawHeaders.append(line);
-  if (Trim(line).empty()) {
+  if (Trim(line, kControlsAndSpace).empty()) {
     long code = 0;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
     if (code >= 300 && code < 400) {

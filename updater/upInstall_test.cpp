@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -73,6 +74,19 @@ TEST(BackupArchive, AMissingPreservedFileFailsAndLeavesTheOlderArchive) {
   EXPECT_THROW(WriteBackupArchive(fs, p, p + "old.bak"), FileError);  // no sysconfig.ini
   EXPECT_EQ(ReadFile(p + "old.bak"), "previous archive");
   EXPECT_FALSE(fs::exists(p + "old.bak.tmp"));
+}
+
+// A backup killed while it was written leaves its ".tmp"; the next start removes it and keeps
+// the finished archives.
+TEST(BackupArchive, AnArchiveCutShortIsRemovedAtTheNextStart) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  WriteFile(p + "MarbrookUpdate/MarbrookUpdate_2026-12-01.bak.tmp", "half");
+  WriteFile(p + "MarbrookUpdate/" + kArchiveName, "finished");
+  PosixFileSystem fs;
+  EXPECT_FALSE(RecoverInterruptedInstall(fs, p));
+  EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/MarbrookUpdate_2026-12-01.bak.tmp"));
+  EXPECT_EQ(ReadFile(p + "MarbrookUpdate/" + kArchiveName), "finished");
 }
 
 TEST(ExtractArchive, SkipsTheHeaderAndWritesEveryEntry) {
@@ -168,6 +182,43 @@ TEST(InstallStagedFiles, InstallsTheReleaseKeepsTheUsersFilesAndEmptiesTheStagin
   EXPECT_TRUE(fs::is_directory(p + "UpdateTempFile/data"));
   EXPECT_EQ(Snapshot(p + "MarbrookUpdate").size(), 1u);  // the archive alone
   EXPECT_TRUE(fs::is_regular_file(p + "MarbrookUpdate/" + kArchiveName));
+}
+
+// Nothing the finishing step writes is more readable than what it came from, whatever the
+// process's file mask: the archive is private, the unpacked old database and the work copy
+// keep the user's private rights, and the restored configuration keeps its own.
+TEST(InstallStagedFiles, NoFileItWritesIsMoreReadableThanItsSource) {
+  ScratchFolder dir;
+  const std::string p = dir.str();
+  MakeInstallation(p);
+  const auto mode = [](const std::string& path) {
+    return static_cast<int>(fs::status(path).permissions() & fs::perms::mask);
+  };
+  for (const char* file : {"data/tessaro.mdb", "data/ticketkey.mdw"}) {
+    fs::permissions(p + file, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  fs::permissions(p + "sysconfig.ini", static_cast<fs::perms>(0640));
+  fs::permissions(p + "UpdateTempFile/data/tessaro.mdb", static_cast<fs::perms>(0644));
+  const mode_t oldMask = ::umask(0);  // the widest mask: every right comes from the code
+  std::map<std::string, int> during;
+  PosixFileSystem fs;
+  fs.MakeDir(p + "MarbrookUpdate");
+  WriteFile(p + "MarbrookUpdate/" + kArchiveName + ".tmp", "left over");
+  fs::permissions(p + "MarbrookUpdate/" + kArchiveName + ".tmp", static_cast<fs::perms>(0666));
+  WriteBackupArchive(fs, p, p + "MarbrookUpdate/" + kArchiveName);
+  InstallStagedFiles(fs, p, p + "MarbrookUpdate/" + kArchiveName, [&](const MigrationPaths& paths) {
+    for (const auto& path : {paths.newDatabase, paths.oldDatabase, paths.oldWorkgroup}) {
+      during[path] = mode(path);
+    }
+    RealMigration()(paths);
+  });
+  ::umask(oldMask);
+  EXPECT_EQ(mode(p + "MarbrookUpdate/" + kArchiveName), 0600);
+  for (const auto& [path, bits] : during) EXPECT_EQ(bits, 0600) << path;
+  EXPECT_EQ(during.size(), 3u);
+  EXPECT_EQ(mode(p + "data/tessaro.mdb"), 0600);
+  EXPECT_EQ(mode(p + "sysconfig.ini"), 0640);
+  EXPECT_EQ(ReadFile(p + "sysconfig.ini"), "[user]\nprinter=mine\n");
 }
 
 TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {

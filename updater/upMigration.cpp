@@ -33,7 +33,9 @@ MigrationSettings LoadMigrationSettings(const std::string& iniPath) {
   MigrationSettings settings;
   std::ifstream in(iniPath);
   std::string line, section;
-  while (std::getline(in, line)) {
+  for (bool first = true; std::getline(in, line); first = false) {
+    // Editors on the users' systems often save the file with a UTF-8 byte-order mark.
+    if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     line = Trimmed(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {

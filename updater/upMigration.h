@@ -22,12 +22,12 @@ struct MigrationSettings {
   std::string adminNewPassword = "517093";    // what it is renewed to
 };
 
-// The settings file in the program folder; sections [Database] (User, Password) and
-// [Administrator] (OldDefaultPassword, NewDefaultPassword).
-inline constexpr const char* kSettingsFile = "updater.ini";
+// The settings file kSettingsFile in the program folder has the sections [Database] (User,
+// Password) and [Administrator] (OldDefaultPassword, NewDefaultPassword).
 
 // Reads the settings file; a missing file or key keeps the default. Lines are "key=value"
-// (blanks around key and value trimmed), "[section]" headers, and ';' or '#' comments.
+// (blanks around key and value trimmed), "[section]" headers, and ';' or '#' comments; a
+// UTF-8 byte-order mark at the start is skipped.
 MigrationSettings LoadMigrationSettings(const std::string& iniPath);
 
 // The tables carried over, in order; the last two are merged, the others copied whole.

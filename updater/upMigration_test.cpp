@@ -76,6 +76,60 @@ TEST_F(Migration, CopiesTheTablesTheOldDatabaseHasAndLeavesTheOthersAsShipped) {
   EXPECT_FALSE(fs::exists(paths_.transferDatabase));
 }
 
+// A release may order, add, drop or retype the columns of a table: the user's values follow
+// their column names, whatever the positions; a new column takes its default.
+TEST_F(Migration, CopiedTablesCarryValuesByColumnName) {
+  const std::string oldTable =
+      "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL, note TEXT);"
+      "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien',12.5,'12,50'),(2,'张三',30,NULL);";
+  struct Case {
+    const char* what;
+    const char* newTable;
+    const char* query;
+    const char* rows;
+  } cases[] = {
+      {"reordered", "(note TEXT, amount REAL, PAYEE TEXT, Id INTEGER)", "*",
+       "12,50|12.5|O'Brien|1|\nNULL|30.0|张三|2|\n"},
+      {"added", "(id INTEGER, payee TEXT, currency TEXT NOT NULL DEFAULT 'CNY', amount REAL, "
+                "note TEXT)", "*",
+       "1|O'Brien|CNY|12.5|12,50|\n2|张三|CNY|30.0|NULL|\n"},
+      {"removed", "(id INTEGER, amount REAL)", "*", "1|12.5|\n2|30.0|\n"},
+      {"retyped", "(id TEXT, payee TEXT, amount TEXT, note REAL)",
+       "id, typeof(id), amount, note, typeof(note)",
+       "1|text|12.5|12,50|text|\n2|text|30.0|NULL|null|\n"},
+  };
+  for (const auto& c : cases) {
+    std::string newSchema = kBillSchema;
+    const std::string shipped = "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);";
+    newSchema.replace(newSchema.find(shipped), shipped.size(),
+                      std::string("CREATE TABLE BatchBillPrintRecords") + c.newTable + ";");
+    std::string oldSchema = kBillSchema;
+    oldSchema.replace(oldSchema.find(shipped), shipped.size(), oldTable);
+    MakeDatabase(paths_.oldDatabase, oldSchema);
+    MakeDatabase(paths_.newDatabase, newSchema + "INSERT INTO BatchBillPrintRecords(id) VALUES(99);");
+    Migrate();
+    EXPECT_EQ(Rows(std::string("SELECT ") + c.query + " FROM BatchBillPrintRecords ORDER BY id"),
+              c.rows)
+        << c.what;
+    fs::remove(paths_.oldDatabase);
+    fs::remove(paths_.newDatabase);
+  }
+}
+
+// The user's own sub-types are carried by column name too, into a release table that has
+// gained a column in front.
+TEST_F(Migration, UsersOwnSubTypesFollowTheirColumnNames) {
+  std::string newSchema = kBillSchema;
+  const std::string shipped = "CREATE TABLE BillPrintChildType(";
+  newSchema.replace(newSchema.find(shipped), shipped.size(),
+                    shipped + "SortOrder INTEGER DEFAULT 5, ");
+  MakeDatabase(paths_.oldDatabase,
+               kBillSchema + "INSERT INTO BillPrintChildType VALUES('D','n1',1,1,'1','1',1);");
+  MakeDatabase(paths_.newDatabase, newSchema);
+  Migrate();
+  EXPECT_EQ(Rows("SELECT * FROM BillPrintChildType"), "5|D|n1|1|1|1|1|1|\n");
+}
+
 TEST_F(Migration, RenewsOnlyTheAdministratorsOldDefaultPassword) {
   struct Case { const char* name; const char* password; int permission; const char* expect; } cases[] = {
       {"admin", "36184052", 0, "admin|517093|1|\n"},
@@ -172,6 +226,12 @@ TEST_F(Migration, SecretsComeFromSettingsAndNeverShowInErrors) {
   settings.databasePassword = MigrationSettings{}.databasePassword;
   Migrate(settings);
   EXPECT_EQ(Rows("SELECT * FROM Operators"), "admin|222|1|\n");
+
+  // Saved with a byte-order mark (and Windows line ends), the first section still counts.
+  WriteFile(dir_.str() + "bom.ini", "\xEF\xBB\xBF[Database]\r\nUser=clerk\r\nPassword=p w\r\n");
+  MigrationSettings bom = LoadMigrationSettings(dir_.str() + "bom.ini");
+  EXPECT_EQ(bom.databaseUser, "clerk");
+  EXPECT_EQ(bom.databasePassword, "p w");
 
   MigrationSettings defaults = LoadMigrationSettings(dir_.str() + "missing.ini");
   EXPECT_EQ(defaults.databaseUser, "harlow");

@@ -10,26 +10,56 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 #include "common/rounding.h"
 #include "platform/shell/pe_version.h"
 #include "platform/shell/shell.h"
 #include "updater/release_integrity.h"
+#include "updater/upNames.h"
 
 namespace ts::updater {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMainExecutable = "TessaroProj.exe";
-constexpr const char* kStagingFolder = "UpdateTempFile/";
 // Shown when the finishing step's backup failed (UTF-8 here, code page 936 at use).
 constexpr const char* kBackupFailedText = "系统备份还原失败，将直接启动原有程序";
 constexpr const char* kBackupFailedCaption = "友情提示";
 // Status passed with the lost-file question for files refused by the engine itself (a path
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
+
+// Removes from the staging folder every file (and every other entry that is not a folder)
+// whose path relative to it is not in `keep`, then the folders left empty. What an earlier,
+// aborted run staged is thus never taken for part of the current release. The staging folder
+// itself stays. Failures are ignored: what cannot be removed is never installed either, as the
+// finishing step installs only what this engine verified.
+void PruneStaging(const std::string& staging, const std::set<std::string>& keep) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(staging, ec))) return;
+  std::vector<fs::path> doomed, folders;
+  const fs::path root(staging);
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const auto status = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_directory(status)) {
+      folders.push_back(it->path());
+      continue;
+    }
+    const std::string relative = it->path().lexically_relative(root).generic_string();
+    if (!fs::is_regular_file(status) || !keep.count(relative)) doomed.push_back(it->path());
+  }
+  for (const auto& path : doomed) fs::remove(path, ec);
+  // Deepest first; a folder that still holds something is not removed.
+  std::sort(folders.begin(), folders.end(),
+            [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+  for (const auto& folder : folders) {
+    if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
+  }
+}
 
 // A whole text of decimal digits (optional sign) as an integer.
 std::optional<long long> ReadDecimal(std::string_view s) {
@@ -245,14 +275,14 @@ TupUpgrader::~TupUpgrader() { StopWithoutEvents(); }
 
 void TupUpgrader::SetUi(IUpgradeUi* ui) {
   ui_ = ui;
-  Ui().SetLanguage(Wizard.Language);
+  Dialogs().SetLanguage(Wizard.Language);
 }
 
-IUpgradeUi& TupUpgrader::Ui() { return ui_ ? *ui_ : *missingUi_; }
+IUpgradeUi& TupUpgrader::Dialogs() { return ui_ ? *ui_ : *missingUi_; }
 
 void TupUpgrader::SetWizardLanguage(TupUpgraderLanguage language) {
   Wizard.Language = language;
-  Ui().SetLanguage(language);
+  Dialogs().SetLanguage(language);
 }
 
 void TupUpgrader::SetRestartParams(const AnsiString& params) {
@@ -293,7 +323,7 @@ void TupUpgrader::Loaded(const AnsiString& firstArgument) {
 }
 
 AnsiString TupUpgrader::GetInstalledVersion() const {
-  const auto q = shell::QueryPeFileVersionString(ProgramFolder + kMainExecutable, "080403A8", "FileVersion");
+  const auto q = shell::QueryPeFileVersionString(ProgramFolder + kBillApplication, "080403A8", "FileVersion");
   if (!q.hasResource) return "0.0.0.0";
   return q.value.value_or("");
 }
@@ -309,6 +339,7 @@ void TupUpgrader::CheckForUpdate() {
   Resume = {};
   URL = InfoFileURL;
   OutputFileName.clear();
+  MaxMemoryBody = kMaxInfoFileSize;
   Start();
 }
 
@@ -316,6 +347,7 @@ void TupUpgrader::FetchSignature() {
   reading_ = Reading::Signature;
   URL = InfoFileURL + ".sig";
   OutputFileName.clear();
+  MaxMemoryBody = kMaxInfoFileSize;
   Start();
 }
 
@@ -326,7 +358,7 @@ bool TupUpgrader::IsNewerRelease() const {
   return ParseVersionDate(VersionDate) < ParseVersionDate(ReadInfoValue(infoText_, "date", false));
 }
 
-void TupUpgrader::ShowError(int index) { Ui().ShowError(Ui().LoadMessage(index)); }
+void TupUpgrader::ShowError(int index) { Dialogs().ShowError(Dialogs().LoadMessage(index)); }
 
 void TupUpgrader::ParseInfoFile() {
   files_.clear();
@@ -344,7 +376,7 @@ void TupUpgrader::ParseInfoFile() {
   const AnsiString message = ReadInfoValue(infoText_, "message", true);
   upgradeMethod_ = ReadUpgradeMethod(infoText_);
   if (OnBeginUpgrade) OnBeginUpgrade(message, upgradeMethod_, files_, canUpgrade);
-  if (!canUpgrade || ((ShowMessages & mAskUpgrade) && !Ui().AskUpgrade(message))) {
+  if (!canUpgrade || ((ShowMessages & mAskUpgrade) && !Dialogs().AskUpgrade(message))) {
     if (OnLaterUpgrade) OnLaterUpgrade();
     return;
   }
@@ -355,15 +387,15 @@ void TupUpgrader::ParseInfoFile() {
   DownloadNextFile(true);
 }
 
-IUpgradeWizard* TupUpgrader::OpenWizard() { return Ui().Wizard(); }
+IUpgradeWizard* TupUpgrader::OpenWizard() { return Dialogs().Wizard(); }
 
 bool TupUpgrader::AskLostFile(int status) {
   bool cont = false;
   if (OnLostFile) OnLostFile(URL, status, cont);
   if (ShowMessages & mLostFile) {
     const MessageArg name[] = {UrlFileName(URL)};
-    cont = Ui().AskWarningYesNo(Ui().FormatMessage(kMsgLostFileQuestion, name),
-                                Ui().LoadMessage(kMsgError) + " #" + std::to_string(status));
+    cont = Dialogs().AskWarningYesNo(Dialogs().FormatMessage(kMsgLostFileQuestion, name),
+                                Dialogs().LoadMessage(kMsgError) + " #" + std::to_string(status));
   }
   return cont;
 }
@@ -375,7 +407,18 @@ void TupUpgrader::DownloadNextFile(bool first) {
     UseCache = true;
     Resume = ReleaseResume;
     fileIndex_ = 0;
-    if (Wizard.Enabled) Ui().ShowWizard(*this);
+    verified_.clear();
+    // Only the files of this release stay staged (with the partial download of one, which a
+    // transfer may resume); the rest was left by an earlier run.
+    std::set<std::string> keep;
+    for (const auto& url : files_) {
+      if (const auto relative = StagingRelativePath(url)) {
+        keep.insert(*relative);
+        keep.insert(*relative + ".part");
+      }
+    }
+    PruneStaging(ProgramFolder + kStagingFolder, keep);
+    if (Wizard.Enabled) Dialogs().ShowWizard(*this);
   } else {
     ++fileIndex_;
   }
@@ -385,7 +428,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     if (auto* wizard = OpenWizard()) {
       wizard->SetFileUrl(currentFile_);
       const MessageArg args[] = {fileIndex_ + 1, static_cast<int32_t>(files_.size())};
-      wizard->SetAllFilesText(Ui().FormatMessage(kMsgFileOfFiles, args));
+      wizard->SetAllFilesText(Dialogs().FormatMessage(kMsgFileOfFiles, args));
     }
     URL = currentFile_;
     const std::string staging = ProgramFolder + kStagingFolder;
@@ -407,9 +450,17 @@ void TupUpgrader::DownloadNextFile(bool first) {
 }
 
 void TupUpgrader::Finishing() {
+  // The finishing step installs whatever is staged: only the files whose digest this run
+  // checked against the verified info file stay.
+  const std::string staging = ProgramFolder + kStagingFolder;
+  std::set<std::string> keep;
+  for (const auto& path : verified_) {
+    if (path.starts_with(staging)) keep.insert(path.substr(staging.size()));
+  }
+  PruneStaging(staging, keep);
   if (OpenWizard()) {
     if (!OpenWizard()->BackupAndInstall()) {
-      Ui().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
+      Dialogs().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
       StartMainApplication();
       return;
     }
@@ -427,16 +478,20 @@ void TupUpgrader::Finishing() {
 }
 
 void TupUpgrader::StartMainApplication() {
-  if (ShellOpen) ShellOpen(ProgramFolder + kMainExecutable);
+  if (ShellOpen) ShellOpen(ProgramFolder + kBillApplication);
 }
 
 void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
+  if (reading_ != Reading::None && static_cast<uint64_t>(headers.ContentLength) > kMaxInfoFileSize) {
+    cont = false;  // refused unread; HandleFileSkipped reports it
+    return;
+  }
   if (readingInfo_) return;
   remoteFileTime_ = headers.LastModified;
   const int64_t size = headers.ContentLength;
   if (auto* wizard = OpenWizard()) {
     const MessageArg args[] = {static_cast<double>(size) / 1024.0};
-    wizard->SetFileSizeText(Ui().FormatMessage(kMsgFileSize, args));
+    wizard->SetFileSizeText(Dialogs().FormatMessage(kMsgFileSize, args));
   }
   if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent && size != 0 &&
       files_.size() > 1 &&
@@ -461,10 +516,10 @@ void TupUpgrader::HandleProgress(uint32_t contentLength, uint32_t bytesRead, con
     wizard->SetCurrentFileProgress(p.percentsDone);
     wizard->SetAllFilesProgress(total);
     const MessageArg rate[] = {static_cast<double>(p.transferRate)};
-    wizard->SetTransferRateText(Ui().FormatMessage(kMsgTransferRate, rate));
+    wizard->SetTransferRateText(Dialogs().FormatMessage(kMsgTransferRate, rate));
     const int32_t s = p.estimatedTimeLeft;
     const MessageArg time[] = {s / 3600, (s / 60) % 60, s % 60};
-    wizard->SetTimeLeftText(Ui().FormatMessage(kMsgTimeLeft, time));
+    wizard->SetTimeLeftText(Dialogs().FormatMessage(kMsgTimeLeft, time));
   }
 }
 
@@ -484,11 +539,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
   if (reading_ == Reading::Signature) {
     reading_ = Reading::None;
     if (!VerifySignature(infoText_, stream ? *stream : std::string(), ReleasePublicKey)) {
-      std::fprintf(stderr, "updater: the info file's signature does not verify; it is ignored\n");
-      infoText_.clear();
-      readingInfo_ = false;
-      if (OnNoInfoFile) OnNoInfoFile();
-      if (ShowMessages & mNoInfoFile) ShowError(kMsgNoInfoFile);
+      RefuseInfoFile("the info file's signature does not verify");
       return;
     }
     ParseInfoFile();
@@ -504,19 +555,38 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
     }
     return;
   }
+  verified_.insert(currentFile_);
   if (remoteFileTime_ != 0) SetFileTimeFromLocal(currentFile_, remoteFileTime_);
   if (OnFileDone) OnFileDone(currentFile_);
   DownloadNextFile(false);
 }
 
+// The info file or its signature refused for its size: there is no usable info file.
+void TupUpgrader::RefuseInfoFile(const char* why) {
+  std::fprintf(stderr, "updater: %s; it is ignored\n", why);
+  reading_ = Reading::None;
+  infoText_.clear();
+  readingInfo_ = false;
+  if (OnNoInfoFile) OnNoInfoFile();
+  if (ShowMessages & mNoInfoFile) ShowError(kMsgNoInfoFile);
+}
+
 void TupUpgrader::HandleFileSkipped() {
+  if (reading_ != Reading::None) {
+    RefuseInfoFile("the info file or its signature is larger than 1 MiB");
+    return;
+  }
   // A staged copy kept because it has the remote size is installed only when its digest holds.
-  if (fs::exists(currentFile_) && !StagedCopyIsTrusted(currentFile_)) {
-    std::error_code ec;
-    fs::remove(currentFile_, ec);
-    if (!AskLostFile(kRefusedFileStatus)) {
-      AbortUpgrade();
-      return;
+  if (fs::exists(currentFile_)) {
+    if (StagedCopyIsTrusted(currentFile_)) {
+      verified_.insert(currentFile_);
+    } else {
+      std::error_code ec;
+      fs::remove(currentFile_, ec);
+      if (!AskLostFile(kRefusedFileStatus)) {
+        AbortUpgrade();
+        return;
+      }
     }
   }
   DownloadNextFile(false);
@@ -539,7 +609,7 @@ void TupUpgrader::HandleHostUnreachable() {
     Rearm();
   } else if (ShowMessages & mHostUnreachable) {
     const MessageArg host[] = {"http://" + parts.host};
-    Ui().ShowError(Ui().FormatMessage(kMsgHostUnreachable, host));
+    Dialogs().ShowError(Dialogs().FormatMessage(kMsgHostUnreachable, host));
   }
   CloseUpgradeWindows();
 }
@@ -562,7 +632,7 @@ void TupUpgrader::HandleHttpError(int status) {
 void TupUpgrader::HandlePasswordRequest(const AnsiString& realm, bool& tryAgain) {
   if (OnPasswordRequest) OnPasswordRequest(realm, tryAgain);
   if (!tryAgain && (ShowMessages & mPasswordRequest)) {
-    tryAgain = Ui().AskPassword(*this);
+    tryAgain = Dialogs().AskPassword(*this);
     if (!tryAgain) AbortUpgrade();
   }
 }
@@ -575,7 +645,7 @@ void TupUpgrader::AbortUpgrade() {
 
 void TupUpgrader::CloseUpgradeWindows() {
   Abort();
-  Ui().CloseWindows();
+  Dialogs().CloseWindows();
 }
 
 void TupUpgrader::OpenUrl(const AnsiString& url) {

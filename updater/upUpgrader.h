@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ struct TupUpgraderWizard {
   TupUpgraderLanguage Language = TupUpgraderLanguage::wlAuto;
   bool StayOnTop = true;
 };
+
+// The largest info file (and signature) the engine reads. An answer that announces more is
+// refused before its body is read; one without a length stops at this size.
+constexpr uint64_t kMaxInfoFileSize = 1u << 20;
 
 // The most release files an info file may name; further keys are ignored.
 constexpr size_t kMaxReleaseFiles = 4096;
@@ -119,7 +124,8 @@ class TupUpgrader : public TupCustomHTTP {
   std::function<bool(const std::string& target)> ShellOpen;
   // The windows and the finishing step; not owned. Null: the stand-in that shows nothing.
   void SetUi(IUpgradeUi* ui);
-  IUpgradeUi& Ui();
+  // The windows in force: those set, or the stand-in.
+  IUpgradeUi& Dialogs();
 
   // --- events ---
   std::function<void(const AnsiString& message, TupUpgradeMethod method,
@@ -177,6 +183,7 @@ class TupUpgrader : public TupCustomHTTP {
   void HandlePasswordRequest(const AnsiString& realm, bool& tryAgain);
   void ParseInfoFile();
   void FetchSignature();
+  void RefuseInfoFile(const char* why);
   // The lost-file question for the current file; true when the user chose to go on.
   bool AskLostFile(int status);
   bool StagedCopyIsTrusted(const std::string& path) const;
@@ -189,6 +196,8 @@ class TupUpgrader : public TupCustomHTTP {
 
   std::vector<AnsiString> files_;
   std::vector<AnsiString> digests_;
+  // Staged copies (full paths) whose digest this run checked; only these are installed.
+  std::set<std::string> verified_;
   int fileIndex_ = 0;
   AnsiString currentFile_;
   TDateTime remoteFileTime_ = 0;

@@ -1,5 +1,8 @@
-// Prints backup_install_vs_tar_cp, backup_peak_mb and migrate_vs_sqlite3 (with their raw
-// times). The installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it
+// Prints backup_vs_tar, install_vs_mv, backup_install_vs_tar_mv, backup_peak_mb and
+// migrate_vs_sqlite3 (with their raw times). The backup is measured against tar writing an
+// archive of the same files; the installation (without the database migration, which has a
+// peer of its own) against mv putting the same staged files into place one by one, which is
+// what the installation does when the staging folder is on the installation's disk. The installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it
 // the user's templates and half the staged release.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -83,18 +86,18 @@ void Shell(const std::string& command) {
 
 void MakeInstallation(const std::string& p, size_t megabytes) {
   fs::create_directories(p + "data");
-  std::ofstream(p + "sysconfig.ini") << "[user]\n";
-  ts::db::SetWorkgroupUser(p + "data/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE");
-  Database(p + "data/tessaro.mdb", 1000);
-  Sql(p + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
+  std::ofstream(p + kConfigFile) << "[user]\n";
+  ts::db::SetWorkgroupUser(p + kWorkgroupFile, "harlow", "Tq7r#Hm2Lw9vE");
+  Database(p + kDatabaseFile, 1000);
+  Sql(p + kTransferTemplate, "PRAGMA user_version=1;");
   size_t half = megabytes / 2, files = 50;
   for (size_t i = 0; i < files; ++i) {
     Blob(p + "Template/t" + std::to_string(i % 5) + "/f" + std::to_string(i) + ".tpl",
          (half << 20) / files);
-    Blob(p + "UpdateTempFile/lib/r" + std::to_string(i) + ".dat", (half << 20) / files);
+    Blob(p + kStagingFolder + "lib/r" + std::to_string(i) + ".dat", (half << 20) / files);
   }
-  fs::create_directories(p + "UpdateTempFile/data");
-  fs::copy_file(p + "data/tessaro.mdb", p + "UpdateTempFile/data/tessaro.mdb");
+  fs::create_directories(fs::path(p + kStagingFolder + kDatabaseFile).parent_path());
+  fs::copy_file(p + kDatabaseFile, p + kStagingFolder + kDatabaseFile);
 }
 
 }  // namespace
@@ -110,29 +113,42 @@ int main() {
   fs::copy(ours, peer, fs::copy_options::recursive);
   Shell("sync");
 
-  // Backup and install, ours against tar + cp -a of the same files.
+  // Backup and install, each against its peer on a copy of the same installation.
   PosixFileSystem fileSystem;
   double backupSeconds = Seconds([&] {
-    fs::create_directories(ours + "MarbrookUpdate");
-    WriteBackupArchive(fileSystem, ours, ours + "MarbrookUpdate/b.bak");
+    fs::create_directories(ours + kBackupFolder);
+    WriteBackupArchive(fileSystem, ours, ours + kBackupFolder + "b.bak");
   });
   double migrateSeconds = 0;
   double installSeconds = Seconds([&] {
-    InstallStagedFiles(fileSystem, ours, ours + "MarbrookUpdate/b.bak", [&](const MigrationPaths& paths) {
+    InstallStagedFiles(fileSystem, ours, ours + kBackupFolder + "b.bak", [&](const MigrationPaths& paths) {
       migrateSeconds = Seconds([&] { DatabaseMigration(paths, {}).MigrateDatabase(); });
     });
   });
-  double ourSeconds = backupSeconds + installSeconds;
+  const double installFilesSeconds = installSeconds - migrateSeconds;
+  double tarSeconds = Seconds([&] {
+    Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template");
+  });
+  // Every staged file renamed to its place in the installation (one mv per folder), the
+  // replaced database included.
+  double mvSeconds = Seconds([&] {
+    Shell("cd '" + peer + kStagingFolder + "' && for d in $(find . -type d); do "
+          "mkdir -p \"../$d\" && find \"$d\" -maxdepth 1 -type f -exec mv -f -t \"../$d\" {} +; done");
+  });
+  if (fs::exists(peer + kStagingFolder + "lib/r0.dat") || !fs::exists(peer + "lib/r0.dat")) {
+    std::fprintf(stderr, "finish_bench: the peer's mv did not move the staged files\n");
+    return 1;
+  }
   std::printf("backup_ms: %.0f\n", backupSeconds * 1000);
+  std::printf("tar_ms: %.0f\n", tarSeconds * 1000);
+  std::printf("backup_vs_tar: %.2f\n", backupSeconds / tarSeconds);
   std::printf("install_ms: %.0f\n", installSeconds * 1000);
   std::printf("install_migration_ms: %.0f\n", migrateSeconds * 1000);
-  double peerSeconds = Seconds([&] {
-    Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template && mkdir -p install && "
-          "cp -a UpdateTempFile/. install/");
-  });
-  std::printf("backup_install_ms: %.0f\n", ourSeconds * 1000);
-  std::printf("tar_cp_ms: %.0f\n", peerSeconds * 1000);
-  std::printf("backup_install_vs_tar_cp: %.2f\n", ourSeconds / peerSeconds);
+  std::printf("install_files_ms: %.0f\n", installFilesSeconds * 1000);
+  std::printf("mv_ms: %.0f\n", mvSeconds * 1000);
+  std::printf("install_vs_mv: %.2f\n", installFilesSeconds / mvSeconds);
+  std::printf("backup_install_vs_tar_mv: %.2f\n",
+              (backupSeconds + installFilesSeconds) / (tarSeconds + mvSeconds));
 
   // Peak memory of a backup of the same installation, in a child of its own.
   pid_t child = fork();

@@ -1,6 +1,8 @@
 // The JSON reader (recursive descent with a depth bound) and writer.
 #include "platform/com/json.h"
 
+#include "common/codepage.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -190,20 +192,7 @@ class Parser {
   }
 
   // Length of the valid UTF-8 sequence at pos_, or 0.
-  size_t Utf8Length() const {
-    auto byte_at = [&](size_t i) { return static_cast<unsigned char>(s_[pos_ + i]); };
-    unsigned char c = byte_at(0);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || s_.size() - pos_ < n) return 0;
-    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (size_t i = 1; i < n; ++i) {
-      if ((byte_at(i) & 0xC0) != 0x80) return 0;
-      cp = (cp << 6) | (byte_at(i) & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-  }
+  size_t Utf8Length() const { return ts::DecodeUtf8(s_.substr(pos_)).Length; }
 
   bool ParseString(std::string* out) {
     ++pos_;  // the opening quote

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/file_replace.h"
 #include "platform/com/json.h"
 
 namespace ts::com {
@@ -174,55 +175,15 @@ bool ReadFile(const std::string& path, std::string* data, bool* missing, std::st
   return ok;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Flushes the folder holding `path`, so that a rename in it survives a crash.
-bool SyncFolder(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Writes `data` to a temporary file beside `path`, syncs it, renames it over `path` and
-// syncs the folder. The new file keeps the mode and owner of the one it replaces (0644 for a
-// new file). Readers see the old file or the new one, never a part.
+// Replaces the registry file as one step (ts::ReplaceFileContents).
 bool ReplaceFile(const std::string& path, const std::string& data, std::string* error) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    *error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+  try {
+    ts::ReplaceFileContents(path, data, "the registry file");
+    return true;
+  } catch (const ts::FileReplaceError& e) {
+    *error = e.what();
     return false;
   }
-  struct stat old {};
-  const bool replacing = ::stat(path.c_str(), &old) == 0;
-  bool ok = ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0644) == 0;
-  if (ok && replacing) (void)!::fchown(fd, old.st_uid, old.st_gid);  // may only be root's
-  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    *error = "cannot write the registry file " + path + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (!SyncFolder(path)) {
-    *error = "cannot flush the folder of the registry file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 // Holds an exclusive flock on "<path>.lock" for its life.

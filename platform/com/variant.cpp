@@ -69,12 +69,6 @@ bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // Converts the plain (not BYREF) value `src` to `vt` into *out (fresh storage).
 HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
   VariantInit(out);
@@ -86,8 +80,8 @@ HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
       std::optional<double> n = NumberOf(src);
       if (!n && src.vt == VT_BSTR) {
         std::string text = BstrToUtf8(src.bstrVal);
-        if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text), "true")) n = -1.0;
-        else if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text), "false")) n = 0.0;
+        if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text, kSpacesAndTabs), "true")) n = -1.0;
+        else if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text, kSpacesAndTabs), "false")) n = 0.0;
         else n = ParseNumber(text);
       }
       if (!n) return DISP_E_TYPEMISMATCH;

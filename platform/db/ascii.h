@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace ts::db {
 
 // The text with ASCII letters in lower case (other bytes unchanged).
@@ -18,14 +20,6 @@ inline std::string AsciiLower(std::string_view text) {
 }
 
 // The text without leading and trailing blanks (space, tab, CR, LF, VT, FF).
-inline std::string_view AsciiTrim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
+inline std::string_view AsciiTrim(std::string_view text) { return Trim(text, kAsciiWhitespace); }
 
 }  // namespace ts::db

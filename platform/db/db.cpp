@@ -158,6 +158,37 @@ int64_t RunInSavepoint(sqlite3* db, const MappedStatement& mapped, std::span<con
   }
 }
 
+// The column names of a table, in their order; an unknown table is an error.
+std::vector<std::string> ColumnNames(sqlite3* db, std::string_view schema,
+                                     const std::string& table) {
+  sqlite3_stmt* stmt = Prepare(db, "SELECT name FROM pragma_table_info(?, ?) ORDER BY cid");
+  const Value params[] = {table, std::string(schema)};
+  Bind(db, stmt, params);
+  std::vector<std::string> names;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* name = sqlite3_column_text(stmt, 0);
+    names.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) Fail(db, "reading the columns of " + table);
+  if (names.empty()) throw DbError("no such table: " + table);
+  return names;
+}
+
+// The append of a cross-file statement, column by column name (see jet.h).
+int64_t AppendByColumnName(sqlite3* db, const MappedStatement& mapped,
+                           std::span<const Value> params) {
+  auto sql = AppendByName("main", mapped.appendTo, ColumnNames(db, "main", mapped.appendTo),
+                          kAttachedSchema, mapped.appendFrom,
+                          ColumnNames(db, kAttachedSchema, mapped.appendFrom));
+  if (!sql) {
+    throw DbError("tables " + mapped.appendTo + " and " + mapped.appendFrom +
+                  " have no column in common");
+  }
+  return ExecutePlain(db, *sql, params);
+}
+
 // Carries out a cross-file statement: the other file must exist (it is never created here),
 // is attached for the statement only and detached whatever happens.
 int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<const Value> params,
@@ -171,8 +202,9 @@ int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<cons
       ExecutePlain(db, "PRAGMA " + schema + ".journal_mode=OFF", {});
       ExecutePlain(db, "PRAGMA " + schema + ".synchronous=OFF", {});
     }
-    int64_t changed = mapped.create.empty() ? ExecutePlain(db, mapped.sql, params)
-                                            : RunInSavepoint(db, mapped, params);
+    int64_t changed = !mapped.appendTo.empty() ? AppendByColumnName(db, mapped, params)
+                      : mapped.create.empty()  ? ExecutePlain(db, mapped.sql, params)
+                                               : RunInSavepoint(db, mapped, params);
     ExecutePlain(db, "DETACH DATABASE " + std::string(kAttachedSchema), {});
     return changed;
   } catch (...) {

@@ -163,6 +163,30 @@ TEST_F(DbTest, StoredHashesAreStandardPbkdf2) {
   }
 }
 
+// Accounts written by another tool with the same derivation are accepted: the stored hashes
+// were computed outside this code (Python's hashlib.pbkdf2_hmac, SHA-256, 32 bytes) for the
+// salt 00 01 .. 0f.
+TEST_F(DbTest, AcceptsHashesMadeByAnIndependentPbkdf2) {
+  const std::string key = Path("known.mdw");
+  SetWorkgroupUser(key, "placeholder", "x", 1);  // makes the file with its table
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(key.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO users VALUES('harlow', X'000102030405060708090a0b0c0d0e0f', "
+                         "1000, X'cb81382fe6abee15dabe8c1bbbc254f71f7c5d8c856265ac346db22d934c6e92');"
+                         "INSERT INTO users VALUES('long', X'000102030405060708090a0b0c0d0e0f', "
+                         "3, X'811fd58f9e7236ddac099dcb38c28f013493f4997d01bd9c9377d1a3828da57b');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ForgetVerifiedWorkgroupUsers();
+  EXPECT_TRUE(CheckWorkgroupUser(key, "harlow", "Tq7r#Hm2Lw9vE"));
+  EXPECT_FALSE(CheckWorkgroupUser(key, "harlow", "Tq7r#Hm2Lw9vE "));
+  // A password longer than the hash's block (76 bytes, UTF-8).
+  EXPECT_TRUE(CheckWorkgroupUser(key, "long", "密码" + std::string(70, 'x')));
+  EXPECT_FALSE(CheckWorkgroupUser(key, "long", "密码" + std::string(69, 'x')));
+}
+
 // A verified account is remembered, but only for the password and the stored record it was
 // verified with: every change of either is checked in full again.
 TEST_F(DbTest, ARememberedAccountAcceptsOnlyTheSamePasswordAndRecord) {
@@ -234,10 +258,8 @@ TEST(JetStatements, RecognisesTheTwoCrossFileFormsOnly) {
        "CREATE TABLE jet_in.\"T\" AS SELECT * FROM main.\"T\""},
       {"SELECT * into C in \"/p q\" FROM C where Bill_Print_Child_Content=1 ", "/p q",
        "CREATE TABLE jet_in.\"C\" AS SELECT * FROM main.\"C\" where Bill_Print_Child_Content=1 "},
-      {"insert  into T select * from T in \"/p/x.mdb\"", "/p/x.mdb",
-       "INSERT INTO main.\"T\" SELECT * FROM jet_in.\"T\""},
-      {"  INSERT INTO a_1 SELECT  *  FROM b in \"f\"  ", "f",
-       "INSERT INTO main.\"a_1\" SELECT * FROM jet_in.\"b\""},
+      {"insert  into T select * from T in \"/p/x.mdb\"", "/p/x.mdb", "append T from T"},
+      {"  INSERT INTO a_1 SELECT  *  FROM b in \"f\"  ", "f", "append a_1 from b"},
       {"SELECT *  FROM T where IsVisble='2' ", nullptr, nullptr},
       {"insert into T select * from T", nullptr, nullptr},
       {"insert into T select * from T in \"\"", nullptr, nullptr},
@@ -255,7 +277,8 @@ TEST(JetStatements, RecognisesTheTwoCrossFileFormsOnly) {
     }
     ASSERT_TRUE(mapped) << c.in;
     EXPECT_EQ(mapped->path, c.path);
-    EXPECT_EQ(mapped->sql, c.sql);
+    if (mapped->appendTo.empty()) EXPECT_EQ(mapped->sql, c.sql);
+    else EXPECT_EQ("append " + mapped->appendTo + " from " + mapped->appendFrom, c.sql);
   }
   // A whole-table copy also comes in two steps; a copy with a tail does not.
   auto whole = MapJetStatement("SELECT * into T in \"f\" FROM S  ");
@@ -334,6 +357,38 @@ TEST_F(DbTest, CrossFileStatementsCopyThroughTheTransferFile) {
   EXPECT_THROW(to.Execute("insert into T select * from T in \"" + Path("gone.db") + "\""),
                DbError);
   EXPECT_FALSE(fs::exists(Path("gone.db")));
+}
+
+// The append matches columns by name: order, letter case and names that need quoting do not
+// matter; a column only the target has takes its default; one only the source has stays behind.
+TEST_F(DbTest, TheCrossFileAppendCarriesColumnsByName) {
+  MakeDatabase("c.db", "CREATE TABLE T(\"we\"\"ird\" TEXT, NAME TEXT, extra TEXT DEFAULT 'd', "
+                       "\"select\" INTEGER, ID INTEGER);");
+  MakeDatabase("xfer.db", "CREATE TABLE T(id INTEGER, gone TEXT, \"Select\" INTEGER, name TEXT, "
+                          "\"WE\"\"IRD\" TEXT);"
+                          "INSERT INTO T VALUES(1,'lost',10,'one','q\"1'),(2,NULL,20,'two',NULL);");
+  Connection to;
+  to.ConnectionString = ConnectionStringFor("c.db");
+  to.Open();
+  EXPECT_EQ(to.Execute("insert  into T select * from T in \"" + Path("xfer.db") + "\""), 2);
+  Recordset rs;
+  rs.Open(to, "SELECT * FROM T ORDER BY ID");
+  std::string rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (const char* column : {"we\"ird", "NAME", "extra", "select", "ID"}) {
+      rows += rs.FieldByName(column).AsString() + "|";
+    }
+    rows += "\n";
+  }
+  EXPECT_EQ(rows, "q\"1|one|d|10|1|\n|two|d|20|2|\n");
+
+  // Tables that share no column are refused, and nothing is appended.
+  MakeDatabase("xfer.db", "CREATE TABLE U(other INTEGER); INSERT INTO U VALUES(1);");
+  EXPECT_THROW(to.Execute("insert into T select * from U in \"" + Path("xfer.db") + "\""),
+               DbError);
+  EXPECT_THROW(to.Execute("insert into T select * from Missing in \"" + Path("xfer.db") + "\""),
+               DbError);
+  EXPECT_EQ(Count(to, "SELECT count(*) AS n FROM T"), 2);
 }
 
 TEST(Fields, IntegerReadingAcceptsOnlyWholeNumbers) {

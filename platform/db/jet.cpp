@@ -1,6 +1,7 @@
 // Recognition of the two cross-file statement forms (see jet.h).
 #include "platform/db/jet.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/db/ascii.h"
@@ -71,7 +72,7 @@ class Scanner {
 };
 
 std::string Quoted(std::string_view schema, const std::string& table) {
-  return std::string(schema) + ".\"" + table + "\"";
+  return std::string(schema) + "." + QuoteIdentifier(table);
 }
 
 // SELECT * into T in "P" FROM S [tail]
@@ -120,13 +121,41 @@ std::optional<MappedStatement> MapInsertFrom(std::string_view sql) {
   if (!path) return std::nullopt;
   s.Blanks();
   if (!s.AtEnd()) return std::nullopt;
-  return MappedStatement{*path,
-                         "INSERT INTO " + Quoted("main", *target) + " SELECT * FROM " +
-                             Quoted(kAttachedSchema, *source),
-                         "", ""};
+  return MappedStatement{*path, "", "", "", *target, *source};
 }
 
 }  // namespace
+
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::optional<std::string> AppendByName(std::string_view toSchema, const std::string& to,
+                                        const std::vector<std::string>& toColumns,
+                                        std::string_view fromSchema, const std::string& from,
+                                        const std::vector<std::string>& fromColumns) {
+  std::string into, select;
+  for (const auto& column : toColumns) {
+    const std::string key = AsciiLower(column);
+    auto same = std::find_if(fromColumns.begin(), fromColumns.end(),
+                             [&](const std::string& c) { return AsciiLower(c) == key; });
+    if (same == fromColumns.end()) continue;
+    if (!into.empty()) {
+      into += ", ";
+      select += ", ";
+    }
+    into += QuoteIdentifier(column);
+    select += QuoteIdentifier(*same);
+  }
+  if (into.empty()) return std::nullopt;
+  return "INSERT INTO " + Quoted(toSchema, to) + " (" + into + ") SELECT " + select + " FROM " +
+         Quoted(fromSchema, from);
+}
 
 std::optional<MappedStatement> MapJetStatement(std::string_view sql) {
   if (auto mapped = MapSelectInto(sql)) return mapped;

@@ -1,13 +1,10 @@
 // Workgroup files (see workgroup.h).
 #include "platform/db/workgroup.h"
 
-// The low-level SHA-256 interface keeps the hash states that the derivation reuses.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -26,52 +23,15 @@ namespace {
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
-// PBKDF2-HMAC-SHA256 with one 32-byte block (what PKCS5_PBKDF2_HMAC gives for the same
-// input). The HMAC key's inner and outer hash states are computed once, not again in each of
-// the many rounds, which makes a derivation about three times faster than the generic routine.
+// PBKDF2-HMAC-SHA256, one 32-byte block.
 std::array<unsigned char, kHashBytes> Derive(std::string_view password, const unsigned char* salt,
                                              size_t saltSize, int iterations) {
-  constexpr size_t kBlock = SHA256_CBLOCK;
-  std::array<unsigned char, kBlock> key{};
-  if (password.size() > kBlock) {
-    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key.data());
-  } else {
-    std::copy(password.begin(), password.end(), key.begin());
+  std::array<unsigned char, kHashBytes> out{};
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
+                        static_cast<int>(saltSize), iterations, EVP_sha256(),
+                        static_cast<int>(out.size()), out.data()) != 1) {
+    throw DbError("password hashing failed");
   }
-  std::array<unsigned char, kBlock> pad{};
-  SHA256_CTX inner, outer;
-  for (size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x36;
-  SHA256_Init(&inner);
-  SHA256_Update(&inner, pad.data(), pad.size());
-  for (size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x5c;
-  SHA256_Init(&outer);
-  SHA256_Update(&outer, pad.data(), pad.size());
-
-  std::array<unsigned char, kHashBytes> u{}, out{};
-  const unsigned char blockIndex[4] = {0, 0, 0, 1};
-  SHA256_CTX round = inner;
-  SHA256_Update(&round, salt, saltSize);
-  SHA256_Update(&round, blockIndex, sizeof blockIndex);
-  SHA256_Final(u.data(), &round);
-  round = outer;
-  SHA256_Update(&round, u.data(), u.size());
-  SHA256_Final(u.data(), &round);
-  out = u;
-  for (int i = 1; i < iterations; ++i) {
-    round = inner;
-    SHA256_Update(&round, u.data(), u.size());
-    SHA256_Final(u.data(), &round);
-    round = outer;
-    SHA256_Update(&round, u.data(), u.size());
-    SHA256_Final(u.data(), &round);
-    for (size_t k = 0; k < out.size(); ++k) out[k] ^= u[k];
-  }
-  OPENSSL_cleanse(key.data(), key.size());
-  OPENSSL_cleanse(pad.data(), pad.size());
-  OPENSSL_cleanse(&inner, sizeof inner);
-  OPENSSL_cleanse(&outer, sizeof outer);
-  OPENSSL_cleanse(&round, sizeof round);
-  OPENSSL_cleanse(u.data(), u.size());
   return out;
 }
 

@@ -22,8 +22,6 @@
 namespace ts::print {
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // Keeps freed memory in the process while a job is open. Qt's PDF writer sets up and frees
 // its buffers (zlib's state, the page's content) for every page; with the C library's
 // default thresholds those blocks are mapped and unmapped, or the heap's top is handed back,
@@ -77,7 +75,7 @@ class QtPrintJob : public PrintJob {
     writer_ = std::make_unique<QPdfWriter>(passThrough_.get());
     writer_->setResolution(resolution);
     writer_->setPageLayout(layout);
-    writer_->setTitle(Q(title_));
+    writer_->setTitle(QString::fromStdString(title_));
     if (!painter_.begin(writer_.get())) {
       output_.remove();
       throw PrintError("The print job could not be started on printer \"" + name_ + "\".");
@@ -238,7 +236,7 @@ class QtPrinter : public Printer {
   }
   std::unique_ptr<PrintJob> Begin(const std::string& title) override {
     if (virtual_ && outputPath_.empty()) throw PrintError("No printer is installed.");
-    const QString file = virtual_ ? Q(outputPath_) : SpoolFileName();
+    const QString file = virtual_ ? QString::fromStdString(outputPath_) : SpoolFileName();
     return std::make_unique<QtPrintJob>(printer_->pageLayout(), printer_->resolution(), file,
                                         name_, virtual_ ? std::string() : name_, title);
   }
@@ -271,7 +269,7 @@ class CupsSystem : public PrinterSystem {
 
   std::unique_ptr<Printer> Open(const std::string& name) override {
     gdi::EnsureGuiApplication();
-    QPrinterInfo info = QPrinterInfo::printerInfo(Q(name));
+    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
     if (info.isNull()) throw PrintError("Printer \"" + name + "\" cannot be opened.");
     return std::make_unique<QtPrinter>(info);
   }
@@ -314,9 +312,9 @@ Printer& PrinterSelection::Current() {
 
 std::optional<std::string> PrinterSelection::ListedName(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  const QString wanted = Q(name);
+  const QString wanted = QString::fromStdString(name);
   for (const PrinterEntry& e : system_->List()) {
-    if (Q(e.Name).compare(wanted, Qt::CaseInsensitive) == 0) return e.Name;
+    if (QString::fromStdString(e.Name).compare(wanted, Qt::CaseInsensitive) == 0) return e.Name;
   }
   return std::nullopt;
 }

@@ -90,7 +90,8 @@ TEST(Registration, WritesTheControlThePageAndTheTypeLibrary) {
     EXPECT_EQ(control->miscStatus, 0x20191u);
     EXPECT_TRUE(control->control);
     EXPECT_EQ(control->typelib, LIBID_KADENZLib);
-    EXPECT_TRUE(control->inprocServer.ends_with("/libKadenz.so"));
+    // The library registered, with its links resolved (libKadenz.so names a versioned file).
+    EXPECT_EQ(control->inprocServer, std::filesystem::canonical(LibraryPath()).string());
 
     const ClassRegistration* page = FindProgId(reg, kPropPageProgId);
     ASSERT_NE(page, nullptr);

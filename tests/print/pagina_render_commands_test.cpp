@@ -249,6 +249,9 @@ TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
       // 上海 and 广州 in GB18030, no byte-order mark.
       {"GB18030", "purpose,payee\n-,\xC9\xCF\xBA\xA3\n-,\xB9\xE3\xD6\xDD\n", {"上海", "广州"}},
       {"one row", "payee\nONLY\n", {"ONLY"}},
+      // A blank line in a one-column file is a bill with no payee: the bills after it keep
+      // their pages.
+      {"blank line", "payee\nROW-A\n\nROW-C\n\n", {"ROW-A", "", "ROW-C"}},
   };
   for (const Case& c : cases) {
     const QString pdf = dir_.filePath(QString(c.name) + ".pdf");
@@ -303,6 +306,8 @@ TEST_F(PaginaCommands, BadBatchFilesStopBeforeAnythingPrints) {
       {"payee\n\xB1\xB1\n\xB1\x20\n", "row 3, column 1 is not valid GB18030"},
       {"payee,amount\nA,1\nB\n", "Row 3 has 1 fields but the header has 2"},
       {"payee\n", "no bill rows"},
+      {"payee,amount\nA,1\n\"B\"x,2\n", "row 3, column 1 has text after its closing quote"},
+      {"payee,amount\rA,1\rB,2\r", "lines end in a carriage return alone (CR); save it with LF or CRLF"},
   };
   const QString pdf = dir_.filePath("never.pdf");
   for (const Case& c : cases) {
@@ -354,7 +359,65 @@ TEST_F(PaginaCommands, CharactersThatWouldNotPrintAreReportedInsteadOfPrinted) {
   EXPECT_EQ(Pagina({"print", tpl_, "--set", "password=\uE000", "--pdf", pdf}).status, 0);
 }
 
+TEST_F(PaginaCommands, ControlCharactersInValuesAreRefusedNotDroppedFromThePrint) {
+  // Each would print as nothing (a NUL cut "1234<NUL>56" to "1234") while the print succeeded.
+  struct Case {
+    const char* name;
+    QByteArray csv;
+    QString message;
+  } cases[] = {
+      {"NUL in an amount", QByteArray("amount\n1234\x00" "56\n", 16),
+       "row 2, area \"amount\": \"1234<U+0000>56\" has U+0000, a control character"},
+      {"line break in a quoted field", "payee,amount\nA,1\n\"B\nC\",2\n",
+       "row 3, area \"payee\": \"B<U+000A>C\" has U+000A, a control character"},
+      {"tab and escape", "payee\nA\tB\x1B\n",
+       "row 2, area \"payee\": \"A<U+0009>B<U+001B>\" has U+0009 and U+001B, control characters"},
+  };
+  for (const Case& c : cases) {
+    const QString pdf = dir_.filePath("never.pdf");
+    const Result r = Pagina({"print", tpl_, "--csv", Write("c.csv", c.csv), "--pdf", pdf});
+    EXPECT_EQ(r.status, 4) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("nothing was printed")) << c.name;
+    EXPECT_FALSE(QFile::exists(pdf)) << c.name;
+  }
+  const Result r = Pagina({"print", tpl_, "--set", "purpose=a\tb", "--pdf", dir_.filePath("never.pdf")});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.err.contains("area \"purpose\": \"a<U+0009>b\" has U+0009")) << r.err.toStdString();
+  // The same amount without the NUL prints whole.
+  const QString pdf = dir_.filePath("amount.pdf");
+  ASSERT_EQ(Pagina({"print", tpl_, "--csv", Write("ok.csv", "payee,purpose\nA,123456\n"), "--pdf", pdf}).status, 0);
+  EXPECT_TRUE(PageText(pdf, 1).contains("123456"));
+}
+
 // --- calibration profiles and proofs ---
+
+// A profile once took any number: an offset of 1e300 mm or a scale of 1e-300 printed the form
+// off the page with status 0. It holds no more than the command line accepts.
+TEST_F(PaginaCommands, ProfileValuesBeyondTheCommandLinesLimitsAreRefused) {
+  QDir().mkpath(QFileInfo(ProfileFile()).absolutePath());
+  struct Case {
+    const char* entry;
+    const char* message;
+  } cases[] = {
+      {R"({"offset_h": 1e300})", "printer \"Office\": offset_h 1e+300 is outside -1000 to 1000."},
+      {R"({"scale_y": 1e-300})", "printer \"Office\": scale_y 1e-300 is outside 0.5 to 2."},
+  };
+  const QString png = dir_.filePath("never.png");
+  for (const Case& c : cases) {
+    Write("config/pagina/printers.json", QByteArray(R"({"printers": {"Office": )") + c.entry + "}}");
+    const Result r = Pagina({"proof", tpl_, "--profile", "office", "--png", png});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(ProfileFile() + ": " + c.message)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(png));
+  }
+  // The command line has the same limits.
+  for (const char* bad : {"--offset-h=1e300", "--offset-v=-1000.01", "--scale-x=1e-300"}) {
+    const Result r = Pagina({"proof", tpl_, bad, "--png", png});
+    EXPECT_EQ(r.status, 2) << bad;
+  }
+  EXPECT_EQ(Pagina({"proof", tpl_, "--offset-h=-1000", "--scale-y=2", "--png", png}).status, 0);
+}
 
 using print_testing::ThroughCups;
 

@@ -70,6 +70,116 @@ TEST_F(UpdaterBinary, StartsTheBillApplicationWhenTheServerIsUnreachable) {
   const pid_t pid = Spawn(program, {}, env, inst.path() + "stderr");
   EXPECT_EQ(WaitExit(pid, 20000), 0) << ReadFile(inst.path() + "stderr");
   EXPECT_TRUE(SpinUntil([&] { return fs::exists(inst.path() + "started"); }, 5000));
+  // Built without a release key (and none given), it says it can never upgrade.
+  if (std::string(TS_UPDATE_PUBLIC_KEY).empty()) {
+    EXPECT_NE(ReadFile(inst.path() + "stderr").find("can never upgrade"), std::string::npos);
+  }
+}
+
+// A run of a program without any display: its exit status, standard output and error.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+ProgramRun RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env, const std::string& folder) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPDATER_PUBLIC_KEY"}) {
+      ::unsetenv(name);
+    }
+    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    ::dup2(::open((folder + "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    ::dup2(::open((folder + "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ProgramRun run;
+  run.status = WaitExit(pid, 20000);
+  run.out = ReadFile(folder + "out");
+  run.err = ReadFile(folder + "err");
+  return run;
+}
+
+// --help and --version answer without a display and without asking the server (the bill
+// application is not started either); a wrong command line is refused with the usage.
+TEST_F(UpdaterBinary, HelpVersionAndWrongCommandLinesAnswerWithoutADisplay) {
+  const std::string f = inst.path();
+  ProgramRun help = RunWithoutDisplay(program, {"--help"}, env, f);
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_TRUE(help.out.starts_with("Usage: updater")) << help.out;
+
+  // The key's fingerprint as computed outside this code (Python's hashlib over its bytes).
+  std::vector<std::string> keyed = env;
+  keyed.push_back("UPDATER_PUBLIC_KEY=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+  ProgramRun version = RunWithoutDisplay(program, {"--version"}, keyed, f);
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_TRUE(version.out.starts_with("updater ")) << version.out;
+  EXPECT_NE(version.out.find(
+                "release key: SHA-256 21fe31dfa154a261626bf854046fd2271b7bed4b6abe45aa58877ef47f9721b9"),
+            std::string::npos)
+      << version.out;
+
+  std::vector<std::string> broken = env;
+  broken.push_back("UPDATER_PUBLIC_KEY=12ab");
+  ProgramRun none = RunWithoutDisplay(program, {"--version"}, broken, f);
+  EXPECT_EQ(none.status, 0);
+  EXPECT_NE(none.out.find("release key: none"), std::string::npos) << none.out;
+  if (std::string(TS_UPDATE_PUBLIC_KEY).empty()) {
+    ProgramRun builtIn = RunWithoutDisplay(program, {"--version"}, env, f);
+    EXPECT_NE(builtIn.out.find("release key: none (no release key was built in"), std::string::npos)
+        << builtIn.out;
+  }
+
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--bogus"}, {"/afterupgrade", "x"}}) {
+    ProgramRun wrong = RunWithoutDisplay(program, args, env, f);
+    EXPECT_EQ(wrong.status, 2) << args[0];
+    EXPECT_TRUE(wrong.err.starts_with("updater: ")) << wrong.err;
+    EXPECT_NE(wrong.err.find("Usage: updater"), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.out, "");
+  }
+  SpinFor(200);
+  EXPECT_FALSE(fs::exists(f + "started"));
+}
+
+TEST(UpgradePublish, FollowsTheCommandLineConventionAndShowsTheKeysFingerprint) {
+  TempFolder work;
+  const std::string tool = BinaryDir() + "/bin/upgrade-publish";
+  const std::string f = work.path();
+  ProgramRun help = RunWithoutDisplay(tool, {"--help"}, {}, f);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage:")) << help.out;
+  ProgramRun version = RunWithoutDisplay(tool, {"--version"}, {}, f);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("upgrade-publish ")) << version.out;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"keygen"}, {"keygen", "--key"}, {"pubkey", "--key", "k", "--release", "r"},
+           {"--release", "r", "--version", "1", "--base-url", "http://h/r"},
+           {"--release", "r", "--release", "s", "--key", "k"}, {"stray", "--key", "k"}}) {
+    ProgramRun wrong = RunWithoutDisplay(tool, args, {}, f);
+    EXPECT_EQ(wrong.status, 2) << ::testing::PrintToString(args) << wrong.err;
+    EXPECT_NE(wrong.err.find("Usage:"), std::string::npos) << wrong.err;
+  }
+  // The fingerprint the tool prints for a new key is the one the updater shows for it.
+  ProgramRun keygen = RunWithoutDisplay(tool, {"keygen", "--key", f + "release.key"}, {}, f);
+  ASSERT_EQ(keygen.status, 0) << keygen.err;
+  // Standard output holds the public key alone, for scripts; the fingerprint is on stderr.
+  ASSERT_EQ(keygen.out.size(), 65u) << keygen.out;
+  const std::string publicKey = keygen.out.substr(0, 64);
+  const auto line = keygen.err.find("fingerprint: SHA-256 ");
+  ASSERT_NE(line, std::string::npos) << keygen.err;
+  const std::string fingerprint = keygen.err.substr(line + 21, 64);
+  TempFolder inst;
+  fs::copy_file(BinaryDir() + "/bin/updater", inst.path() + "updater");
+  ProgramRun shown = RunWithoutDisplay(inst.path() + "updater", {"--version"},
+                                {"UPDATER_PUBLIC_KEY=" + publicKey}, f);
+  EXPECT_NE(shown.out.find("release key: SHA-256 " + fingerprint), std::string::npos) << shown.out;
+  ProgramRun pubkey = RunWithoutDisplay(tool, {"pubkey", "--key", f + "release.key"}, {}, f);
+  EXPECT_EQ(pubkey.out, keygen.out);
+  EXPECT_EQ(pubkey.err, keygen.err);
 }
 
 TEST_F(UpdaterBinary, SecondCopyRefusesAndStartsNothing) {

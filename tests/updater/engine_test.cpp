@@ -98,6 +98,32 @@ TEST_F(EngineTest, NewerReleaseIsDownloadedIntoStagingThenFinishedAndConfirmed) 
   EXPECT_EQ(opened, (std::vector<std::string>{MainApp()}));  // started after the confirmation
 }
 
+// What an earlier, aborted run left staged is never installed: files the signed info file
+// does not list go before the download starts, and a listed file counts only once this run
+// has checked its digest.
+TEST_F(EngineTest, OnlyFilesOfTheVerifiedReleaseReachTheFinishingStep) {
+  Release r = TwoFiles();
+  r.files.push_back({"help/guide.txt", "guide"});
+  r.wrongDigests[2] = std::string(64, '0');  // refused when it arrives; the user goes on
+  r.Publish(nginx, key);
+  WriteFile(inst.Staged("evil.so"), "from an earlier run");
+  WriteFile(inst.Staged("data/tessaro.mdb"), "from an earlier release");
+  WriteFile(inst.Staged("help/guide.txt"), "guide");  // listed, but its digest does not hold
+  ui.skipLostFiles = true;
+  int started = 0;
+  bool prunedBeforeDownload = false;
+  engine.OnFileStart = [&](const AnsiString&, int64_t, TDateTime, bool&) {
+    if (started++ == 0) {
+      prunedBeforeDownload = !fs::exists(inst.Staged("evil.so")) &&
+                             !fs::exists(inst.Staged("data")) &&
+                             fs::exists(inst.Staged("help/guide.txt"));
+    }
+  };
+  Check();
+  EXPECT_TRUE(prunedBeforeDownload);
+  EXPECT_EQ(ui.stagedAtInstall, (std::vector<std::string>{"Template/bill.lw", "TessaroProj.exe"}));
+}
+
 TEST_F(EngineTest, SameOlderOrMissingVersionAnnouncesNoUpdate) {
   for (const char* version : {"1.0.0.0", "1.0", "0.9.9.9", ""}) {
     Release r = TwoFiles();
@@ -137,6 +163,43 @@ TEST_F(EngineTest, DeclinedUpgradeRaisesLaterAndDownloadsNothing) {
   Check();
   EXPECT_EQ(events, (std::vector<std::string>{"Later"}));
   EXPECT_TRUE(ui.calls.empty());
+}
+
+// The info file is read up to 1 MiB: one announced larger is refused before its body is read
+// (the server would otherwise keep the engine waiting for 300 MB); one sent without a length
+// stops at 1 MiB even though it is validly signed.
+TEST_F(EngineTest, InfoFileLargerThanOneMebibyteIsRefusedUnread) {
+  const Release r = TwoFiles();
+  r.Publish(nginx, key);
+  const std::string info = r.Info(nginx) + "#padding=" + std::string(2 << 20, 'x') + "\r\n";
+  const std::string signature = *SignMessage(info, key) + "\n";
+  std::atomic<bool> announce{true};
+  FaultServer server([&](int fd, const std::string& request) {
+    if (request.find(".sig ") != std::string::npos) {
+      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(signature.size()) +
+                                "\r\nConnection: close\r\n\r\n" + signature);
+    } else if (announce) {
+      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" + info.substr(0, 4096));
+      char byte;  // holds the connection open until the client leaves
+      while (!server.Stopping() && ::recv(fd, &byte, 1, MSG_DONTWAIT) != 0) ::usleep(10000);
+    } else {
+      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + info);
+    }
+  });
+  engine.InfoFileURL = server.Url("/TessaroUpgrade.inf");
+  engine.ShowMessages |= mNoInfoFile;
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"NoInfoFile"}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"Error:msg25"}));
+
+  announce = false;
+  events.clear();
+  Check();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "ConnLost");
+  EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                           [](const std::string& e) { return e.starts_with("Begin"); }));
+  EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));
 }
 
 TEST_F(EngineTest, InfoFileThatIsMissingUnsignedOrTamperedCountsAsNoInfoFile) {

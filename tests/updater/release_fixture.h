@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,6 +103,8 @@ class ScriptedUi : public IUpgradeUi {
 
   std::vector<std::string> calls;  // "AskUpgrade:<msg>", "Error:<text>", "Lost:<caption>", ...
   std::map<std::string, int> installedFiles;
+  // What the finishing step found staged: paths relative to the staging folder, sorted.
+  std::vector<std::string> stagedAtInstall;
   std::unique_ptr<ScriptedWizard> wizard;
   TupUpgrader* engine = nullptr;
 
@@ -164,6 +168,15 @@ inline void ScriptedWizard::SetFileUrl(const AnsiString& url) {
 
 inline bool ScriptedWizard::BackupAndInstall() {
   ui_.calls.push_back("BackupAndInstall");
+  const std::filesystem::path staging = engine_.ProgramFolder + "UpdateTempFile";
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(staging, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_directory()) {
+      ui_.stagedAtInstall.push_back(it->path().lexically_relative(staging).generic_string());
+    }
+  }
+  std::sort(ui_.stagedAtInstall.begin(), ui_.stagedAtInstall.end());
   return ui_.backupSucceeds;
 }
 

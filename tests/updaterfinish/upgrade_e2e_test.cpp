@@ -2,54 +2,279 @@
 // (Xvfb), the user clicks "开始升级" in the upgrade question and the finish button on the
 // completion page (xdotool), the release comes from nginx on 127.0.0.1, published and signed
 // by upgrade-publish. A tampered release file must leave the installation untouched.
-#include "tests/updaterfinish/as_a_user.h"
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "platform/db/workgroup.h"
+#include "tests/updater/servers.h"
 
 namespace ts::updater::e2e {
 namespace {
 
-class UpgradeAsAUser : public UpdaterOnX {
+using testing::Nginx;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+std::string BinaryDir() {
+  const char* dir = std::getenv("TS_BINARY_DIR");
+  return dir ? std::string(dir) : std::string("build");
+}
+
+// The standard output of a shell command ("" when it fails).
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    if (::pclose(pipe) != 0) return "";
+  }
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (done()) return true;
+    ::usleep(100 * 1000);
+  }
+  return done();
+}
+
+// Runs SQL on an SQLite file with the sqlite3 command line, an outside witness of what the
+// updater wrote; returns its output, one "a|b" line per row.
+std::string Sql(const std::string& path, const std::string& sql) {
+  fs::create_directories(fs::path(path).parent_path());
+  const std::string script = path + ".sql";
+  WriteFile(script, sql);
+  std::string out = Shell("sqlite3 -batch -bail -nullvalue NULL '" + path + "' < '" + script + "'");
+  fs::remove(script);
+  return out;
+}
+
+void MakeDatabase(const std::string& path, const std::string& sql) {
+  ASSERT_EQ(Sql(path, sql + "SELECT 'made';"), "made\n") << sql;
+}
+
+const char* kSchema =
+    "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);"
+    "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);";
+
+// An X server of our own; it picks a free display number itself (-displayfd) and is stopped
+// with the object.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The number arrives as one line once the server accepts connections.
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return !display_.empty(); }
+  const std::string& Display() const { return display_; }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+class UpgradeAsAUser : public ::testing::Test {
  protected:
   void SetUp() override {
-    UpdaterOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    AddUserData();
+    if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
+      GTEST_SKIP() << "xdotool or Xvfb missing (scripts/setup-deps installs them)";
+    }
+    ASSERT_TRUE(x_.ready());
+    p_ = inst_.path();
+    fs::copy_file(BinaryDir() + "/bin/updater", p_ + "updater");
+    WriteFile(p_ + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-old\"\n");
+    fs::permissions(p_ + "TessaroProj.exe", fs::perms::owner_all);
+    WriteFile(p_ + "sysconfig.ini", "[user]\nprinter=counter 2\n");
+    fs::create_directories(p_ + "data");
+    db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE", 1000);
+    MakeDatabase(p_ + "data/tessaro.mdb",
+                 std::string(kSchema) +
+                     "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien 张三',12.5);"
+                     "INSERT INTO Operators VALUES('admin','36184052',0);");
+    MakeDatabase(p_ + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
+    WriteFile(p_ + "Template/cheque.tpl", "user template");
 
-    // The release: a new program, its own configuration and database.
+    if (HasFatalFailure()) return;
+    const std::string tool = BinaryDir() + "/bin/upgrade-publish";
+    publicKey_ = Shell(tool + " keygen --key " + work_.path() + "release.key").substr(0, 64);
+    ASSERT_EQ(publicKey_.size(), 64u);
+    Publish(std::string(kSchema) + "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                                   "INSERT INTO Operators VALUES('admin','36184052',0);");
+  }
+
+  // The release: a new program, its own configuration and a database made by `databaseSql`,
+  // published and signed on the server.
+  void Publish(const std::string& databaseSql) {
     const std::string r = nginx_.Root() + "/release/";
     WriteFile(r + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-new\"\n");
     WriteFile(r + "sysconfig.ini", "[release]\n");
-    AddReleaseDatabase();
+    fs::remove(r + "data/tessaro.mdb");
+    MakeDatabase(r + "data/tessaro.mdb", databaseSql);
     if (HasFatalFailure()) return;
-    Publish();
+    ASSERT_EQ(std::system((BinaryDir() + "/bin/upgrade-publish --release " + r +
+                           " --version 2.0.0.0 --base-url " + nginx_.Url("/release") + " --key " +
+                           work_.path() + "release.key --message 修复打印偏移 --out " +
+                           nginx_.Root() + " >/dev/null")
+                              .c_str()),
+              0);
   }
+
+  // Starts the updater, accepts the upgrade, waits for the completion page and confirms it;
+  // the updater then ends.
+  void UpgradeByClicking() {
+    StartUpdater();
+    ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
+    // The wizard downloads, backs up, installs and migrates, then shows its completion page
+    // with the finish button (296..371, 248..273) enabled.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return fs::exists(p_ + "data/tessaro.mdb") && StagedFiles().empty() &&
+                 !fs::exists(p_ + "MarbrookUpdate/install.journal") &&
+                 ReadFile(p_ + "TessaroProj.exe").find("started-new") != std::string::npos;
+        },
+        60000))
+        << ReadFile(p_ + "stderr");
+    // The bill application starts only once the user has confirmed the completion page.
+    EXPECT_FALSE(fs::exists(p_ + "started-new"));
+    bool ended = WaitFor(
+        [&] {
+          for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
+          return ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+        },
+        30000);
+    if (!ended) Ended(0);
+    ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
+  }
+
+  void StartUpdater() {
+    fs::permissions(runtime_.path(), fs::perms::owner_all);  // as a runtime folder must be
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
+                                      "QT_QPA_PLATFORM=xcb",
+                                      "XDG_RUNTIME_DIR=" + runtime_.path(),
+                                      "UPDATER_INFO_URL=" + nginx_.Url("/TessaroUpgrade.inf"),
+                                      "UPDATER_PUBLIC_KEY=" + publicKey_,
+                                      "LC_ALL=zh_CN.UTF-8"};
+      for (auto& e : env) ::putenv(e.data());
+      int err = ::open((p_ + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::execl((p_ + "updater").c_str(), "updater", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+
+  // Waits until the process ends by itself; returns false (and kills it) after `ms`.
+  bool Ended(int ms) {
+    return WaitFor([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, ms) ||
+           (::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0), false);
+  }
+
+  std::string Xdo(const std::string& args) {
+    return Shell("DISPLAY=" + x_.Display() + " timeout 20 xdotool " + args + " 2>/dev/null");
+  }
+
+  // The visible windows whose caption is `title` (or starts with it when `prefix`), oldest
+  // first. Captions are read as UTF-8 (_NET_WM_NAME); xdotool's own name search only sees the
+  // legacy property.
+  std::vector<std::string> Windows(const std::string& title, bool prefix = false) {
+    std::vector<std::string> ids;
+    std::istringstream out(Xdo("search --onlyvisible --name ."));
+    for (std::string id; out >> id;) {
+      std::string name = Xdo("getwindowname " + id);
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      if (prefix ? name.starts_with(title) : name == title) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  // A window's width and height (0, 0 when it is gone).
+  std::pair<int, int> Size(const std::string& window) {
+    std::smatch m;
+    const std::string geometry = Xdo("getwindowgeometry " + window);
+    if (!std::regex_search(geometry, m, std::regex("Geometry: (\\d+)x(\\d+)"))) return {0, 0};
+    return {std::stoi(m[1]), std::stoi(m[2])};
+  }
+
+  void Click(const std::string& window, int x, int y) {
+    Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
+  }
+
+  // The upgrade question (318 wide) and the download wizard (463 wide) share their caption.
+  // Clicks "开始升级" (124..199 across, 19..42 down in the 55 high bottom panel) until the
+  // wizard is up.
+  bool AcceptUpgrade() {
+    return WaitFor(
+        [&] {
+          bool wizard = false;
+          for (const auto& window : Windows("软件升级精灵")) {
+            const auto [width, height] = Size(window);
+            if (width == 318) Click(window, 161, height - 55 + 30);
+            wizard = wizard || width == 463;
+          }
+          return wizard;
+        },
+        30000);
+  }
+
+  std::vector<std::string> StagedFiles() {
+    std::vector<std::string> files;
+    if (!fs::exists(p_ + "UpdateTempFile")) return files;
+    for (const auto& e : fs::recursive_directory_iterator(p_ + "UpdateTempFile")) {
+      if (e.is_regular_file()) files.push_back(e.path().string());
+    }
+    return files;
+  }
+
+  XServer x_;
+  Nginx nginx_;
+  TempFolder inst_, work_, runtime_;
+  std::string p_, publicKey_;
+  pid_t pid_ = -1;
 };
 
 TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
-  StartUpdater();
-  ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
-
-  // The wizard downloads, backs up, installs and migrates, then shows its completion page
-  // with the finish button (296..371, 248..273) enabled.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return fs::exists(p_ + "data/tessaro.mdb") && StagedFiles().empty() &&
-               !fs::exists(p_ + "MarbrookUpdate/install.journal") &&
-               ReadFile(p_ + "TessaroProj.exe").find("started-new") != std::string::npos;
-      },
-      60000))
-      << ReadFile(p_ + "stderr");
-  // The bill application starts only once the user has confirmed the completion page.
-  EXPECT_FALSE(fs::exists(p_ + "started-new"));
-  bool ended = WaitFor(
-      [&] {
-        for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
-        return ::waitpid(pid_, nullptr, WNOHANG) == pid_;
-      },
-      30000);
-  if (!ended) Ended(0);
-  ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
-
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
+  // Left by an earlier run that was killed: a file staged for another release and a backup
+  // archive cut short. Neither may end up in the installation.
+  WriteFile(p_ + "UpdateTempFile/stale.txt", "not in this release");
+  WriteFile(p_ + "MarbrookUpdate/MarbrookUpdate_2020-01-01.bak.tmp", "half an archive");
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(fs::exists(p_ + "started-old"));
   EXPECT_EQ(ReadFile(p_ + "sysconfig.ini"), "[user]\nprinter=counter 2\n");
   EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
@@ -63,6 +288,35 @@ TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
   }
   EXPECT_TRUE(archive);
   EXPECT_EQ(ReadFile(p_ + "Template/cheque.tpl"), "user template");
+  EXPECT_FALSE(fs::exists(p_ + "stale.txt"));
+  EXPECT_FALSE(fs::exists(p_ + "MarbrookUpdate/MarbrookUpdate_2020-01-01.bak.tmp"));
+}
+
+// A release whose database orders its columns differently and adds one: the user's records
+// arrive in their own columns and the new column holds its default.
+TEST_F(UpgradeAsAUser, TheUsersRecordsFollowTheirColumnNamesIntoARestructuredRelease) {
+  Publish("CREATE TABLE BatchBillPrintRecords(amount REAL, currency TEXT NOT NULL DEFAULT 'CNY', "
+          "payee TEXT, id INTEGER);"
+          "CREATE TABLE Operators(Permission INTEGER, Log_Name TEXT, User_Password TEXT);"
+          "INSERT INTO BatchBillPrintRecords VALUES(1,'USD','sample',9);");
+  if (HasFatalFailure()) return;
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
+            "12.5|CNY|O'Brien 张三|1\n");
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM Operators;"), "1|admin|517093\n");
+  EXPECT_TRUE(StagedFiles().empty());
+}
+
+// A site that secured its databases with its own password names it in updater.ini, which
+// Windows editors save with a byte-order mark: the migration must still find the account.
+TEST_F(UpgradeAsAUser, TheSitesDatabaseAccountComesFromUpdaterIniWithAByteOrderMark) {
+  db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "site pass 7", 1000);
+  WriteFile(p_ + "updater.ini", "\xEF\xBB\xBF[Database]\r\nUser=harlow\r\nPassword=site pass 7\r\n");
+  UpgradeByClicking();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
+            "1|O'Brien 张三|12.5\n");
 }
 
 TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
@@ -74,7 +328,6 @@ TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
   std::vector<std::string> question;
   ASSERT_TRUE(WaitFor([&] { return !(question = Windows("错误 #", true)).empty(); }, 30000))
       << ReadFile(p_ + "stderr");
-  Picture(question.back(), "updater-refused-release");
   Xdo("windowfocus --sync " + question.back() + " key Escape");
   ASSERT_TRUE(Ended(30000)) << ReadFile(p_ + "stderr");
 

@@ -11,10 +11,10 @@
 
 namespace pagina::designer {
 
-inline QString Q(ts::com::BSTR text) {
+inline QString QStringFromBstr(ts::com::BSTR text) {
   return QString::fromStdU16String(std::u16string(ts::com::BstrView(text)));
 }
-inline ts::com::Bstr B(const QString& text) { return ts::com::Bstr(text.toStdU16String()); }
+inline ts::com::Bstr BstrFromQString(const QString& text) { return ts::com::Bstr(text.toStdU16String()); }
 
 // The record of the selected area; its strings are released with it.
 struct AreaRecord {

@@ -458,7 +458,7 @@ bool DesignerWindow::LoadBillProfile(const QString& path) {
 
 bool DesignerWindow::Open(const QString& file, const QString& key) {
   if (!ConfirmDiscard(tr("opening %1").arg(QFileInfo(file).fileName()))) return false;
-  const HRESULT hr = ctl_->LoadTemplate(B(file).Get(), B(key).Get());
+  const HRESULT hr = ctl_->LoadTemplate(BstrFromQString(file).Get(), BstrFromQString(key).Get());
   const bool loaded = Succeeded(hr);
   doc_->ResetHistory();
   name_.clear();
@@ -515,7 +515,8 @@ bool DesignerWindow::NewFromPicture(const QString& picture, double widthMm, doub
 bool DesignerWindow::Save(const QString& file) {
   const QString name = file.isEmpty() ? file_ : file;
   if (name.isEmpty() || !doc_->HasTemplate()) return false;
-  if (!Check(ctl_->SaveTemplate(B(name).Get(), B(key_).Get()), tr("Saving %1").arg(name))) {
+  if (!Check(ctl_->SaveTemplate(BstrFromQString(name).Get(), BstrFromQString(key_).Get()),
+             tr("Saving %1").arg(name))) {
     return false;
   }
   file_ = name;
@@ -564,7 +565,7 @@ QString DesignerWindow::Value(const QString& id) const {
 }
 
 void DesignerWindow::Select(const QString& id) {
-  ctl_->SelectArea(B(id).Get());
+  ctl_->SelectArea(BstrFromQString(id).Get());
   ctl_->paint();
   doc_->EndMerge();
   Refresh();

@@ -89,21 +89,21 @@ void InspectorPanel::Refresh() {
   if (count > 0 && Failed(ctl_->get_SelectedArea(&rec.r))) count = 0;
   const TxArea& r = rec.r;  // an empty record with nothing selected
   Inspector& in = in_;
-  in.id->setText(Q(r.ID));
-  in.desc->setText(Q(r.Desc));
+  in.id->setText(QStringFromBstr(r.ID));
+  in.desc->setText(QStringFromBstr(r.Desc));
   in.type->setCurrentIndex(count > 0 ? r.AreaType : -1);
   in.align->setCurrentIndex(count > 0 ? r.Align : -1);
   in.left->setValue(r.Left);
   in.top->setValue(r.Top);
   in.width->setValue(r.Width);
   in.height->setValue(r.Height);
-  in.value->setText(Q(r.Value));
+  in.value->setText(QStringFromBstr(r.Value));
   in.splitCount->setValue(r.SplitCount);
   in.wordsPerLine->setValue(r.WordsPerLine);
   in.lineCount->setValue(r.LineCount);
   in.isPrint->setChecked(r.IsPrint != 0);
   in.autoWrap->setChecked(r.IsAutoWrap != 0);
-  in.font->setText(Q(r.FontName));
+  in.font->setText(QStringFromBstr(r.FontName));
   in.maxFontSize->setValue(r.MaxFontSize);
   // Fields shown for nothing would be zeros the user could "apply".
   for (QWidget* w : std::initializer_list<QWidget*>{in.left, in.top, in.width, in.height,
@@ -128,9 +128,10 @@ int InspectorPanel::Apply() {
   ctl_->get_SelectCount(&count);
   if (count == 0 || Failed(ctl_->get_SelectedArea(&before.r))) return 0;
   const bool several = count > 1;
-  Bstr id = B(in.id->text()), desc = B(in.desc->text()),
-       value = B(several ? QStringLiteral("nochange") : in.value->text()),
-       font = B(several && in.font->text() == Q(before.r.FontName) ? QString() : in.font->text());
+  Bstr id = BstrFromQString(in.id->text()), desc = BstrFromQString(in.desc->text()),
+       value = BstrFromQString(several ? QStringLiteral("nochange") : in.value->text()),
+       font = BstrFromQString(several && in.font->text() == QStringFromBstr(before.r.FontName) ? QString()
+                                                                                            : in.font->text());
   // Several areas: a field left as shown keeps each area's own (negative numbers and an
   // empty font face mean "unchanged" to the control).
   auto field = [several](double shown, double edited) {

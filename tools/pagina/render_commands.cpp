@@ -256,10 +256,14 @@ ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName,
                                           "\"" + (path.empty() ? "" : " in " + path) + ".");
   }
   pagina::PrintCorrection c = saved.value_or(pagina::PrintCorrection{});
-  if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h");
-  if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v");
-  c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, 0.5, 2, "a factor from 0.5 to 2");
-  c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, 0.5, 2, "a factor from 0.5 to 2");
+  // The same limits as a saved profile's.
+  using pagina::kMaxOffsetMm, pagina::kMinScale, pagina::kMaxScale;
+  const char* offsets = "a number of millimetres from -1000 to 1000";
+  static_assert(kMaxOffsetMm == 1000 && kMinScale == 0.5 && kMaxScale == 2, "the texts below name the limits");
+  c.OffsetHmm = Bounded(a, "--offset-h", c.OffsetHmm, -kMaxOffsetMm, kMaxOffsetMm, offsets);
+  c.OffsetVmm = Bounded(a, "--offset-v", c.OffsetVmm, -kMaxOffsetMm, kMaxOffsetMm, offsets);
+  c.ScaleX = Bounded(a, "--scale-x", c.ScaleX, kMinScale, kMaxScale, "a factor from 0.5 to 2");
+  c.ScaleY = Bounded(a, "--scale-y", c.ScaleY, kMinScale, kMaxScale, "a factor from 0.5 to 2");
   const bool given = a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
   const std::string printer = "printer \"" + profileName + "\"";
   std::string source;
@@ -307,12 +311,26 @@ std::string CodePoints(const std::vector<char32_t>& chars) {
   return out;
 }
 
+// A value as the messages quote it: control characters, which would garble the message, are
+// shown as their code points in angle brackets ("1234<U+0000>56").
+std::string Quoted(const std::string& value) {
+  std::string out = "\"";
+  for (const char32_t c : QString::fromStdString(value).toUcs4()) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      out += "<" + pagina::CodePointName(c).toStdString() + ">";
+    } else {
+      out += QString::fromUcs4(&c, 1).toStdString();
+    }
+  }
+  return out + "\"";
+}
+
 // Reports the findings on stderr: characters that would not print stop the print (status 4),
 // overflowing areas are warnings, or stop it too with --strict.
 void Report(const std::vector<Finding>& findings, bool strict) {
   size_t unprintable = 0, overflowing = 0;
   for (const Finding& f : findings) {
-    const std::string value = "\"" + f.check.Value + "\"";
+    const std::string value = Quoted(f.check.Value);
     if (!f.check.NoGlyph.empty()) {
       std::fprintf(stderr, "pagina print: %s: %s has %s, which no installed font can draw.\n",
                    Where(f).c_str(), value.c_str(), CodePoints(f.check.NoGlyph).c_str());
@@ -320,6 +338,12 @@ void Report(const std::vector<Finding>& findings, bool strict) {
     if (!f.check.NotInCodePage.empty()) {
       std::fprintf(stderr, "pagina print: %s: %s has %s, which code page 936 cannot hold.\n",
                    Where(f).c_str(), value.c_str(), CodePoints(f.check.NotInCodePage).c_str());
+    }
+    if (!f.check.Control.empty()) {
+      std::fprintf(stderr, "pagina print: %s: %s has %s, %s.\n", Where(f).c_str(),
+                   value.c_str(), CodePoints(f.check.Control).c_str(),
+                   f.check.Control.size() == 1 ? "a control character that would print as nothing"
+                                               : "control characters that would print as nothing");
     }
     if (f.check.Overflow) {
       std::fprintf(stderr, "pagina print: %s%s: %s does not fit even at 2 mm; only what fits is printed.\n",
@@ -591,8 +615,8 @@ const char* const kProfileHelp =
                                  "as one job, each row over the --set values.\n") + kCorrectionHelp + kProfileHelp +
                          "--align places the form on a landscape page.\n"
                          "Before printing, every value is checked: a character that no installed font can\n"
-                         "draw or that code page 936 lacks stops the print (status 4), naming the area\n"
-                         "and value; an area whose value does not fit even at 2 mm is a warning on stderr,\n"
+                         "draw, that code page 936 lacks, or a control character (a NUL, line break, tab,\n"
+                         "...) stops the print (status 4), naming the area, value and code point; an area whose value does not fit even at 2 mm is a warning on stderr,\n"
                          "and stops the print with --strict (status 4).\n" + kSetHelp + pagina_tool::kDeriveHelp +
                          pagina_tool::kPrintChequeHelp,
                      RunPrint}) &&

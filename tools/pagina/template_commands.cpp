@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 
+#include "common/file_replace.h"
 #include "template/Unit_Des.h"
 #include "template/template_file.h"
 #include "template/template_xml.h"
@@ -30,14 +31,15 @@ int RunPack(const std::vector<std::string>& args) {
   const std::string jpeg = ReadFileBytes(a.Require("--picture"));
   const std::string out = a.Require("-o");
   pagina::TTemplateContainer c;
-  const bool callerKey = a.Has("--key");
-  c.Marker = callerKey ? pagina::kCallerKeyMarker : pagina::kDefaultKeyMarker;
-  c.CipherXml =
-      pagina::DesEncryptString(xml, callerKey ? KeyOption(a) : pagina::DefaultTemplateKey());
+  const pagina::TemplateSaveKey key =
+      a.Has("--key") ? pagina::TemplateSaveKey{pagina::kCallerKeyMarker, KeyOption(a)} : pagina::SaveKeyInForce();
+  c.Marker = key.Marker;
+  c.CipherXml = pagina::DesEncryptString(xml, key.Key);
   c.Jpeg.assign(jpeg.begin(), jpeg.end());
   try {
-    pagina::ReplaceFileAtomically(out, pagina::BuildTemplateContainer(c));
-  } catch (const pagina::TemplateFileError& e) {
+    const std::vector<uint8_t> bytes = pagina::BuildTemplateContainer(c);
+    ts::ReplaceFileContents(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, "the template file");
+  } catch (const ts::FileReplaceError& e) {
     throw CommandFailure(kExitFailed, e.what());
   }
   return kExitOk;
@@ -56,27 +58,20 @@ int RunUnpack(const std::vector<std::string>& args) {
   const ParsedArgs a(args, {"--key", "--xml", "--picture"});
   a.ExpectPositional(1, 1, "one template file");
   const pagina::TTemplateContainer c = ReadContainer(a.Positional()[0]);
-  const bool callerKey = (c.Marker & 1) != 0;
-  if (callerKey && !a.Has("--key"))
-    throw CommandFailure(kExitFailed,
-                         "the file is enciphered with a caller's key, so --key KEY is needed.");
-  const std::string xml =
-      pagina::DesDecryptString(c.CipherXml, callerKey ? KeyOption(a) : pagina::DefaultTemplateKey());
-  if (a.Has("--xml") || !a.Has("--picture")) WriteFileBytes(a.Get("--xml", "-"), xml + "\r\n");
+  const pagina::DecipheredXml xml = pagina::DecipherTemplateXml(c, KeyOption(a));
+  if (xml.Problem.empty() || !xml.Text.empty()) {
+    if (a.Has("--xml") || !a.Has("--picture")) WriteFileBytes(a.Get("--xml", "-"), xml.Text + "\r\n");
+  }
   if (a.Has("--picture"))
     WriteFileBytes(a.Get("--picture"),
                    std::string_view(reinterpret_cast<const char*>(c.Jpeg.data()), c.Jpeg.size()));
+  if (xml.Text.empty() && !xml.Problem.empty()) {
+    // An own-key file and no key to try: nothing was deciphered.
+    throw CommandFailure(kExitFailed, xml.Problem.substr(0, xml.Problem.size() - 1) + "; give it with --key KEY.");
+  }
   // A wrong key deciphers into noise: say so rather than hand it over as a template.
-  try {
-    TTemplate probe;
-    pagina::ReadTemplateXmlText(probe, xml);
-  } catch (const pagina::TemplateDamagedError& e) {
-    std::string why = e.what();
-    if (why.ends_with('.')) why.pop_back();
-    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-    throw CommandFailure(kExitDamaged,
-                         "the key is wrong or the file is damaged, since the deciphered text is not "
-                         "a readable template: " + why + "; it was still written.");
+  if (!xml.Problem.empty()) {
+    throw CommandFailure(kExitDamaged, xml.Problem + " The deciphered text was still written.");
   }
   return kExitOk;
 }
@@ -170,15 +165,17 @@ int RunResave(const std::vector<std::string>& args) {
 [[maybe_unused]] const bool registered =
     RegisterCommand({"pack", "--xml FILE --picture JPEG -o OUT [--key KEY]",
                      "Builds a template file from an XML text and a JPEG picture, both stored as\n"
-                     "given. Without --key the XML is enciphered with the default template key\n"
-                     "(key marker 123434; $PAGINA_TEMPLATE_KEY replaces the built-in key); with\n"
-                     "--key it is enciphered with KEY (key marker 1234123). OUT is replaced as a\n"
+                     "given. Without --key the XML is enciphered with the built-in key (key marker\n"
+                     "123434) or, where $PAGINA_TEMPLATE_KEY sets a site key, with that key (key\n"
+                     "marker 1234123); with --key it is enciphered with KEY (key marker 1234123).\n"
+                     "OUT is replaced as a\n"
                      "whole. Exit status 0 when written, 1 when a file cannot be read or written.",
                      RunPack}) &&
     RegisterCommand({"unpack", "FILE [--key KEY] [--xml OUT] [--picture OUT]",
                      "Writes the deciphered XML text of a template file to OUT (\"-\" or no --xml\n"
                      "and no --picture: the standard output) and the picture's JPEG bytes to the\n"
-                     "--picture OUT. A file with key marker 1234123 needs --key. Exit status 0\n"
+                     "--picture OUT. A file with key marker 1234123 needs --key or the site key\n"
+                     "($PAGINA_TEMPLATE_KEY) it was saved with. Exit status 0\n"
                      "when written; 3 when the deciphered text is not a readable template (a wrong\n"
                      "key or a damaged file; it is still written); 1 when the file cannot be read\n"
                      "or its header is wrong.",
@@ -193,8 +190,9 @@ int RunResave(const std::vector<std::string>& args) {
                      "opened or is shorter than its header says.",
                      RunDump}) &&
     RegisterCommand({"resave", "IN OUT [--key KEY]",
-                     "Loads IN through the engine and saves it to OUT (key marker 123434, the\n"
-                     "default template key; the picture's bytes unchanged). OUT is replaced as a\n"
+                     "Loads IN through the engine and saves it to OUT (key marker 123434 and the\n"
+                     "built-in key, or 1234123 and the site key where $PAGINA_TEMPLATE_KEY is set;\n"
+                     "the picture's bytes unchanged). OUT is replaced as a\n"
                      "whole, or not at all. Exit status 0 when saved; 3 when IN is damaged or the\n"
                      "key is wrong (nothing is written); 1 when a file cannot be read or written.",
                      RunResave});

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/cli.h"
 #include "common/codepage.h"
 #include "updater/release_integrity.h"
 
@@ -20,16 +22,20 @@ using namespace ts::updater;
 namespace {
 
 const char* kUsage =
-    "usage:\n"
+    "Usage:\n"
     "  upgrade-publish keygen --key FILE\n"
-    "      writes a new private key (hex) to FILE (mode 0600) and prints its public key\n"
+    "      writes a new private key (hex) to FILE (mode 0600) and prints its public key; the\n"
+    "      key's fingerprint goes to standard error (compare it with 'updater --version')\n"
     "  upgrade-publish pubkey --key FILE\n"
-    "      prints the public key of the private key in FILE\n"
+    "      prints the public key of the private key in FILE (its fingerprint on stderr)\n"
     "  upgrade-publish --release DIR --version VERSION --base-url URL --key FILE\n"
     "                  [--message TEXT] [--method N] [--out DIR]\n"
     "      writes TessaroUpgrade.inf and TessaroUpgrade.inf.sig into --out (default: .):\n"
     "      every file below DIR becomes one release file at URL/<its path>, with its SHA-256;\n"
-    "      the message (UTF-8) is written in code page 936\n";
+    "      the message (UTF-8) is written in code page 936\n"
+    "  upgrade-publish -h | --help      prints this text\n"
+    "  upgrade-publish --version        (alone) prints the tool's version\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line.\n";
 
 int Fail(const std::string& sentence) {
   std::cerr << "upgrade-publish: " << sentence << "\n";
@@ -50,25 +56,48 @@ bool Publishable(const std::string& path) {
   });
 }
 
+// Prints the public key alone on standard output (scripts take it from there) and its
+// fingerprint on standard error, for a person to compare with 'updater --version'.
+void PrintKey(const std::string& publicKey) {
+  std::cout << publicKey << "\n";
+  std::cerr << "fingerprint: SHA-256 " << *PublicKeyFingerprint(publicKey) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::cout << kUsage;
-    return args.empty() ? 1 : 0;
+  // "--version" names the release's version here, so only "--version" alone asks for the
+  // tool's own.
+  if (ts::cli::WantsHelp(args) || args == std::vector<std::string>{"--version"}) {
+    return *ts::cli::HandleHelpAndVersion("upgrade-publish", kUsage, args);
   }
+  if (args.empty()) return ts::cli::UsageFailure("upgrade-publish", "a command or --release is needed.", kUsage);
   std::string command;
   if (args[0] == "keygen" || args[0] == "pubkey") {
     command = args[0];
     args.erase(args.begin());
   }
   std::map<std::string, std::string> opt;
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (!args[i].starts_with("--") || i + 1 >= args.size()) return Fail("unexpected argument " + args[i] + " (see --help)");
-    opt[args[i].substr(2)] = args[i + 1];
+  try {
+    const std::set<std::string> valued =
+        command.empty() ? std::set<std::string>{"key", "release", "version", "base-url", "message",
+                                                "method", "out"}
+                        : std::set<std::string>{"key"};
+    std::set<std::string> dashed;
+    for (const auto& name : valued) dashed.insert("--" + name);
+    const ts::cli::Args parsed(args, dashed);
+    parsed.ExpectPositional(0, 0, "options only (see --help)");
+    for (const auto& name : valued) {
+      if (parsed.Has("--" + name)) opt[name] = parsed.Get("--" + name);
+    }
+    parsed.Require("--key");
+    if (command.empty()) {
+      for (const char* required : {"--release", "--version", "--base-url"}) parsed.Require(required);
+    }
+  } catch (const ts::cli::UsageError& e) {
+    return ts::cli::UsageFailure("upgrade-publish", e.what(), kUsage);
   }
-  if (!opt.count("key")) return Fail("--key FILE is required");
   const std::string keyFile = opt["key"];
 
   if (command == "keygen") {
@@ -77,7 +106,7 @@ int main(int argc, char** argv) {
     std::ofstream(keyFile) << key << "\n";
     ::umask(old);
     if (!fs::exists(keyFile)) return Fail("cannot write " + keyFile);
-    std::cout << *PublicKeyOf(key) << "\n";
+    PrintKey(*PublicKeyOf(key));
     return 0;
   }
   std::string key;
@@ -86,13 +115,10 @@ int main(int argc, char** argv) {
   const auto publicKey = PublicKeyOf(key);
   if (!publicKey) return Fail("the key file does not hold a private key of 64 hexadecimal digits");
   if (command == "pubkey") {
-    std::cout << *publicKey << "\n";
+    PrintKey(*publicKey);
     return 0;
   }
 
-  for (const char* required : {"release", "version", "base-url"}) {
-    if (!opt.count(required)) return Fail(std::string("--") + required + " is required");
-  }
   const fs::path release = opt["release"];
   if (!fs::is_directory(release)) return Fail("the release folder " + release.string() + " does not exist");
   std::string base = opt["base-url"];
