@@ -107,11 +107,11 @@ class ReleaseServer {
     } else {
       // What was sent must arrive before the reset, which would drop it: the client has taken
       // it all when nothing is left unacknowledged (and a moment later read it).
-      for (int i = 0, left = 1; i < 400 && left > 0; ++i) {
+      for (int i = 0, left = 1; i < 2000 && left > 0; ++i) {
         if (::ioctl(fd, SIOCOUTQ, &left) != 0) break;
-        if (left > 0) ::usleep(5 * 1000);
+        if (left > 0) ::usleep(1000);
       }
-      ::usleep(5 * 1000);
+      ::usleep(1000);
       FaultServer::Reset(fd);
     }
   }
