@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +91,23 @@ void TAutoUpdateForm::showEvent(QShowEvent* event) {
 
 void TAutoUpdateForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
-  // The main window ends the program, whatever other windows are open.
-  QCoreApplication::quit();
+  // The main window ends the program, whatever other windows are open, once the event that
+  // closed it has been handled: a handler that closes it may still show a box of its own
+  // (the engine raises its event first and shows its message after it).
+  EndWhenIdle();
+}
+
+void TAutoUpdateForm::EndWhenIdle() {
+  QTimer::singleShot(kEndPollMs, this, [this] {
+    // A box still open runs a loop of its own above the program's: wait until it is answered.
+    if (QThread::currentThread()->loopLevel() > 1) {
+      EndWhenIdle();
+      return;
+    }
+    // The engine's windows go without their questions (the wizard would ask whether to abort).
+    if (ui_) ui_->CloseWindows();
+    QCoreApplication::quit();
+  });
 }
 
 void TAutoUpdateForm::FormShow() {
@@ -139,6 +156,8 @@ int RunUpdater(const UpdaterSettings& settings, const UiFactory& makeUi, const M
     return 1;
   }
   SetApplicationTitle(Utf8ToAnsi(kTitle));
+  // Only the main window ends the program (see closeEvent); the last box closing must not.
+  QApplication::setQuitOnLastWindowClosed(false);
   TAutoUpdateForm form(settings, makeUi);
   form.show();
   return QApplication::exec();

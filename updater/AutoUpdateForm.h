@@ -64,6 +64,9 @@ class TAutoUpdateForm : public QWidget {
  private:
   void FormShow();
   void BindEvents();
+  // Ends the program once no box is open any more.
+  void EndWhenIdle();
+  static constexpr int kEndPollMs = 50;
 
   QLabel* label1_ = nullptr;
   std::unique_ptr<TupUpgrader> upgrader_;

@@ -6,12 +6,14 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTranslator>
 #include <cstdio>
 
 #include "platform/shell/shell.h"
@@ -96,6 +98,35 @@ std::string UrlFileName(const std::string& url) {
 
 std::string TitleUtf8() { return AnsiToUtf8(ApplicationTitle()); }
 
+// The locale whose Qt translations go with each language of the message table (in the order
+// of TupUpgraderLanguage, wlEnglish first).
+constexpr const char* kQtLocales[kLanguageCount] = {
+    "en", "ru", "de", "fr", "es", "pt_PT", "pt_BR", "it", "nl", "da", "sv", "fi", "et",
+    "uk", "cs", "hu", "ro", "ca", "eu", "af", "zh_TW", "zh_CN", "id", "ms", "is"};
+
+// Qt's own texts (the Yes, No, OK and Cancel of every box) in the language of the message
+// table, so that a Chinese box does not carry English buttons. A language that Qt has no
+// translation for keeps Qt's English.
+void UseQtTranslationsFor(TupUpgraderLanguage language) {
+  static QTranslator* installed = nullptr;
+  if (!QCoreApplication::instance()) return;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  const int ordinal = static_cast<int>(language);
+  if (ordinal < 1 || ordinal > kLanguageCount) return;
+  auto* translator = new QTranslator;
+  if (!translator->load(QLocale(QString::fromLatin1(kQtLocales[ordinal - 1])), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  installed = translator;
+}
+
 }  // namespace
 
 bool ShowBox(QWidget* parent, const std::string& text, const std::string& caption, BoxIcon icon,
@@ -144,10 +175,10 @@ void TupUpgraderUpgradeMessageForm::Prepare(const std::string& message) {
   std::string framed = message.empty() ? std::string() : "\n" + message + "\n";
   MessageArg args[] = {ApplicationTitle(), AnsiString(Utf8ToAnsi(framed))};
   int width = this->width() - Label1->x() - 11;
-  int height = WrapInto(Label1, width, WidgetText(FormatText(LoadMessageUtf8(23), args)));
-  setWindowTitle(Msg(0));
-  YesBtn->setText(Msg(14));
-  LaterBtn->setText(Msg(19));
+  int height = WrapInto(Label1, width, WidgetText(FormatText(LoadMessageUtf8(kMsgUpgradeQuestion), args)));
+  setWindowTitle(Msg(kMsgCaption));
+  YesBtn->setText(Msg(kMsgYes));
+  LaterBtn->setText(Msg(kMsgLater));
   int client = Label1->y() + height + BottomPanel->height();
   setFixedSize(318, client);
   BottomPanel->setGeometry(0, client - BottomPanel->height(), 318, BottomPanel->height());
@@ -183,13 +214,13 @@ TupUpgraderPasswordForm::TupUpgraderPasswordForm(EngineLink& engine, QWidget* pa
 void TupUpgraderPasswordForm::Prepare() {
   AnsiString url = engine_.Url ? engine_.Url() : AnsiString();
   MessageArg args[] = {AnsiString(UrlFileName(url))};
-  int height = WrapInto(Label1, width() - Label1->x() - 11, WidgetText(FormatMessageUtf8(29, args)));
-  setWindowTitle(Msg(11));
-  UsernameLab->setText(Msg(12));
+  int height = WrapInto(Label1, width() - Label1->x() - 11, WidgetText(FormatMessageUtf8(kMsgPasswordText, args)));
+  setWindowTitle(Msg(kMsgPasswordCaption));
+  UsernameLab->setText(Msg(kMsgUserName));
   UsernameEdit->setText(WidgetTextFromAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
-  PasswordLab->setText(Msg(13));
-  OKBtn->setText(Msg(16));
-  CancelBtn->setText(Msg(17));
+  PasswordLab->setText(Msg(kMsgPassword));
+  OKBtn->setText(Msg(kMsgOk));
+  CancelBtn->setText(Msg(kMsgCancel));
   for (QLabel* label : {UsernameLab, PasswordLab}) label->adjustSize();
   int client = Label1->y() + height + BottomPanel->height();
   setFixedSize(297, client);
@@ -270,14 +301,14 @@ void TupUpgraderWizardForm::Prepare() {
   setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
   QImage picture = engine_.Picture ? engine_.Picture() : QImage();
   if (!picture.isNull()) Image1->setPixmap(QPixmap::fromImage(picture));
-  EstimatedTimeLeftLab->setText(Msg(22));
-  setWindowTitle(Msg(0));
-  WizardTitle->setText(Msg(1));
-  LCurrentFile->setTitle(QStringLiteral(" ") + Msg(3) + QStringLiteral(" "));
-  LAllFiles->setTitle(QStringLiteral(" ") + Msg(4) + QStringLiteral(" "));
-  LDownloadingFileFrom->setText(Msg(5));
-  FinishBtn->setText(Msg(18));
-  CancelBtn->setText(Msg(17));
+  EstimatedTimeLeftLab->setText(Msg(kMsgPreparing));
+  setWindowTitle(Msg(kMsgCaption));
+  WizardTitle->setText(Msg(kMsgDownloadingTitle));
+  LCurrentFile->setTitle(QStringLiteral(" ") + Msg(kMsgCurrentFileGroup) + QStringLiteral(" "));
+  LAllFiles->setTitle(QStringLiteral(" ") + Msg(kMsgAllFilesGroup) + QStringLiteral(" "));
+  LDownloadingFileFrom->setText(Msg(kMsgDownloadingFrom));
+  FinishBtn->setText(Msg(kMsgNext));
+  CancelBtn->setText(Msg(kMsgCancel));
   for (QLabel* label : {WizardTitle, LDownloadingFileFrom, EstimatedTimeLeftLab, AboutLabel,
                         AboutShadow}) {
     label->adjustSize();
@@ -290,7 +321,7 @@ void TupUpgraderWizardForm::CloseQuietly() {
 }
 
 void TupUpgraderWizardForm::closeEvent(QCloseEvent* event) {
-  if (!quiet_ && !ShowBox(this, LoadMessageUtf8(27), TitleUtf8(), BoxIcon::Question, true)) {
+  if (!quiet_ && !ShowBox(this, LoadMessageUtf8(kMsgAbortQuestion), TitleUtf8(), BoxIcon::Question, true)) {
     event->ignore();
     return;
   }
@@ -351,7 +382,7 @@ void TupUpgraderWizardForm::ShowBusyPage() {
   FileSizeLab->hide();
   TransferRateLab->hide();
   EstimatedTimeLeftLab->hide();
-  FinishBtn->setText(Msg(16));
+  FinishBtn->setText(Msg(kMsgOk));
   FinishBtn->setEnabled(false);
   repaint();
 }
@@ -405,15 +436,15 @@ bool TupUpgraderWizardForm::InstallStagedFiles() {
 }
 
 void TupUpgraderWizardForm::ShowCompletion() {
-  WizardTitle->setText(Msg(2));
+  WizardTitle->setText(Msg(kMsgCompletedTitle));
   WizardTitle->adjustSize();
   MessageArg args[] = {ApplicationTitle()};
-  WrapInto(AfterNote, 319, WidgetText(FormatMessageUtf8(10, args)));
+  WrapInto(AfterNote, 319, WidgetText(FormatMessageUtf8(kMsgCompletionNote, args)));
   AfterNote->show();
   LCurrentFile->hide();
   LAllFiles->hide();
   CancelBtn->setEnabled(false);
-  FinishBtn->setText(Msg(16));
+  FinishBtn->setText(Msg(kMsgOk));
   FinishBtn->setEnabled(true);
   FinishBtn->setFocus();
 }
@@ -444,14 +475,17 @@ UpgradeDialogs::~UpgradeDialogs() {
   }
 }
 
-void UpgradeDialogs::SetLanguage(TupUpgraderLanguage language) { SetMessageLanguage(language); }
+void UpgradeDialogs::SetLanguage(TupUpgraderLanguage language) {
+  SetMessageLanguage(language);
+  UseQtTranslationsFor(MessageLanguage());
+}
 AnsiString UpgradeDialogs::LoadMessage(int index) { return updater::LoadMessage(index); }
 AnsiString UpgradeDialogs::FormatMessage(int index, std::span<const MessageArg> args) {
   return updater::FormatMessage(index, args);
 }
 
 void UpgradeDialogs::ShowError(const AnsiString& text) {
-  ShowBox(wizard_, AnsiToUtf8(text), LoadMessageUtf8(0), BoxIcon::Error, false);
+  ShowBox(wizard_, AnsiToUtf8(text), LoadMessageUtf8(kMsgCaption), BoxIcon::Error, false);
 }
 
 bool UpgradeDialogs::AskWarningYesNo(const AnsiString& text, const AnsiString& caption) {

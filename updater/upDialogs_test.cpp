@@ -223,6 +223,36 @@ TEST_F(Dialogs, ErrorBoxUsesMessageZeroAsCaption) {
   EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
 
+// Qt's own button texts come in the language of the message table (Qt's translations), so a
+// Chinese box carries no English buttons; English brings Qt's own texts back.
+TEST_F(Dialogs, BoxButtonsSpeakTheLanguageOfTheMessages) {
+  auto ui = MakeUi();
+  struct Row {
+    L language;
+    const char *yes, *no, *ok;
+  };
+  for (const Row& row : {Row{L::wlChineseSimplified, "是(&Y)", "否(&N)", "确定"},
+                         Row{L::wlEnglish, "&Yes", "&No", "OK"}}) {
+    SCOPED_TRACE(static_cast<int>(row.language));
+    ui->SetLanguage(row.language);
+    QString yes, no, ok;
+    WhenShown<QMessageBox> question([&](QMessageBox* box) {
+      yes = box->button(QMessageBox::Yes)->text();
+      no = box->button(QMessageBox::No)->text();
+      box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(ui->AskWarningYesNo(ui->LoadMessage(28), ui->LoadMessage(21)));
+    WhenShown<QMessageBox> error([&](QMessageBox* box) {
+      ok = box->button(QMessageBox::Ok)->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    ui->ShowError(ui->LoadMessage(25));
+    EXPECT_EQ(yes.toStdString(), row.yes);
+    EXPECT_EQ(no.toStdString(), row.no);
+    EXPECT_EQ(ok.toStdString(), row.ok);
+  }
+}
+
 TEST_F(Dialogs, FinishingStepInstallsAndShowsTheCompletionPage) {
   ScratchFolder dir;
   const std::string p = dir.str();

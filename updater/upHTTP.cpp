@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -374,6 +376,7 @@ struct Transfer {
   TupHTTPProxy proxy;
   TupHTTPRange range;
   TupHTTPTimeouts timeouts;
+  TupHTTPResume resume;
   bool useCache = true, useCookies = true, workOffline = false;
   int32_t bufferSize = 4096;
   uint64_t maxMemory = 0;
@@ -403,11 +406,18 @@ struct Transfer {
   std::string rawHeaders;  // of the answer being received
   bool headersSeen = false;
   bool stageDone = false;
-  enum class Stage { Proceed, Retry, Cancel, NoStream } stage = Stage::Proceed;
+  enum class Stage { Proceed, Retry, Cancel, NoStream, Refused } stage = Stage::Proceed;
+  // Resuming (see TupHTTPResume): the validators of the first answer, whether its body began,
+  // whether the current request asks for the rest of it.
+  std::string etag, lastModifiedText;
+  bool bodyStarted = false;
+  bool resuming = false;
+  uint64_t resumeFrom = 0;
   std::mutex socketLock;
   std::set<curl_socket_t> sockets;
   std::atomic<bool> cancelled{false};
   std::chrono::steady_clock::time_point lastData;
+  bool stalled = false;  // ended because no byte arrived for the stall limit
   std::string writeError;
   // An exception raised inside a libcurl callback; it must not unwind through libcurl, so it
   // ends the transfer there and is raised again once libcurl has returned.
@@ -480,6 +490,17 @@ struct Transfer {
   void CloseFile() {
     if (fd >= 0) ::close(fd);
     fd = -1;
+  }
+  // Drops what was received of the body; it comes again from its start.
+  bool RestartBody() {
+    fileBuffer.clear();
+    memory.clear();
+    bytesRead = 0;
+    if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+      writeError = std::strerror(errno);
+      return false;
+    }
+    return true;
   }
   void ShutdownSockets() {
     cancelled = true;
@@ -554,6 +575,7 @@ bool TupCustomHTTP::Start() {
   t->workOffline = WorkOffline;
   t->bufferSize = bufferSize_;
   t->maxMemory = MaxMemoryBody;
+  t->resume = Resume;
   t->wantHeaders = static_cast<bool>(OnHeaders);
   t->wantProgress = static_cast<bool>(OnTransferProgress);
   t->wantAuth = static_cast<bool>(OnAuthRequest);
@@ -627,13 +649,42 @@ size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// The answer to a request for the rest of a body (see TupHTTPResume): Proceed when it
+// continues the body (a 206 that fits, or a 200 with the whole body, which starts it again),
+// Refused when it does not fit (another range or length, other validators), Cancel for any
+// other status (the try failed).
+Transfer::Stage ResumeStage(Transfer& t) {
+  long code = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+  const auto same = [&](std::string_view name, const std::string& first) {
+    const auto now = HeaderValue(t.rawHeaders, name);
+    return first.empty() || !now || *now == first;
+  };
+  if (code != 200 && code != 206) return Transfer::Stage::Cancel;
+  if (!same("ETag", t.etag) || !same("Last-Modified", t.lastModifiedText)) return Transfer::Stage::Refused;
+  const uint64_t total = static_cast<uint64_t>(t.headers.ContentLength);
+  if (code == 200) {
+    const auto length = HeaderValue(t.rawHeaders, "Content-Length");
+    if (!length || *length != std::to_string(total)) return Transfer::Stage::Refused;
+    return t.RestartBody() ? Transfer::Stage::Proceed : Transfer::Stage::Cancel;
+  }
+  // "bytes first-last/total"
+  unsigned long long first = 0, last = 0, whole = 0;
+  const std::string range = HeaderValue(t.rawHeaders, "Content-Range").value_or("");
+  if (std::sscanf(range.c_str(), "bytes %llu-%llu/%llu", &first, &last, &whole) != 3 ||
+      first != t.resumeFrom || first != t.bytesRead || whole != total || last + 1 != total) {
+    return Transfer::Stage::Refused;
+  }
+  return Transfer::Stage::Proceed;
+}
+
 size_t Body(char* data, size_t size, size_t count, void* user) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   Transfer& t = *cb->t;
   const size_t n = size * count;
   if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
   if (!t.stageDone) {
-    t.stage = cb->headersStage();
+    t.stage = t.resuming ? ResumeStage(t) : cb->headersStage();
     t.stageDone = true;
     if (t.stage != Transfer::Stage::Proceed || TupCustomThread::StopRequested()) {
       return CURL_WRITEFUNC_ERROR;
@@ -682,10 +733,12 @@ int OnXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   Transfer& t = *cb->t;
   if (t.cancelled || TupCustomThread::StopRequested()) return 1;
   // No data flowing for longer than the receive (or send) time-out ends the transfer.
-  const uint32_t limit = t.timeouts.ReceiveTimeout ? t.timeouts.ReceiveTimeout : t.timeouts.SendTimeout;
-  if (limit != 0) {
-    const auto idle = std::chrono::steady_clock::now() - t.lastData;
-    if (idle > std::chrono::milliseconds(limit)) return 1;
+  uint32_t limit = t.timeouts.ReceiveTimeout ? t.timeouts.ReceiveTimeout : t.timeouts.SendTimeout;
+  if (limit == 0) limit = kDefaultStallTimeoutMs;
+  const auto idle = std::chrono::steady_clock::now() - t.lastData;
+  if (idle > std::chrono::milliseconds(limit)) {
+    t.stalled = true;
+    return 1;
   }
   return 0;
 }
@@ -785,23 +838,129 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
   ::close(in);
 }
 
+// Whether a body that ended with `rc` broke off in a way that resuming can mend: the
+// connection failed or stalled, not the user, a handler, the output or the answer itself.
+bool BrokeOff(const Transfer& t, CURLcode rc) {
+  if (rc == CURLE_OK || TupCustomThread::StopRequested() || t.cancelled || t.callbackError ||
+      !t.writeError.empty()) {
+    return false;
+  }
+  if (rc == CURLE_ABORTED_BY_CALLBACK && !t.stalled) return false;
+  return t.statusCode == 200 && t.lengthGiven && t.headers.ContentLength > 0 &&
+         t.output != Transfer::Output::None && t.range.StartRange == 0 && t.range.EndRange == 0 &&
+         t.bytesRead < static_cast<uint64_t>(t.headers.ContentLength);
+}
+
+// Waits `ms` unless the transfer is stopped meanwhile (false then).
+bool PauseUnlessStopped(uint32_t ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (TupCustomThread::StopRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !TupCustomThread::StopRequested();
+}
+
+// Resumes a body that broke off (see TupHTTPResume) on the same libcurl handle; returns the
+// result of the last request. The progress figures go on from the bytes already received.
+CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
+  bool whole = false;  // the last answer did not fit: ask for the whole body
+  uint64_t furthest = t.bytesRead;
+  for (int attempt = 0; attempt < t.resume.Tries && BrokeOff(t, rc); ++attempt) {
+    const auto& pauses = t.resume.PausesMs;
+    const uint32_t pause = pauses.empty() ? 0 : pauses[std::min<size_t>(attempt, pauses.size() - 1)];
+    if (!PauseUnlessStopped(pause)) break;
+    t.resuming = true;
+    t.resumeFrom = whole ? 0 : t.bytesRead;
+    const std::string range = std::to_string(t.resumeFrom) + "-";
+    curl_easy_setopt(t.curl, CURLOPT_RANGE, t.resumeFrom > 0 ? range.c_str() : nullptr);
+    t.stageDone = false;
+    t.headersSeen = false;
+    t.stalled = false;
+    t.stage = Transfer::Stage::Proceed;
+    t.lastData = std::chrono::steady_clock::now();
+    rc = curl_easy_perform(t.curl);
+    whole = t.stageDone && t.stage == Transfer::Stage::Refused;
+    if (rc == CURLE_OK && !t.stageDone) rc = CURLE_PARTIAL_FILE;  // an answer without a body
+    if (whole || (t.stageDone && t.stage == Transfer::Stage::Cancel && !TupCustomThread::StopRequested())) {
+      rc = CURLE_PARTIAL_FILE;  // this try failed; the next one may do better
+    }
+    // A try that got further than any before ends that outage: the next one starts the count
+    // (and the pauses) again.
+    if (t.bytesRead > furthest) {
+      furthest = t.bytesRead;
+      attempt = -1;
+    }
+  }
+  curl_easy_setopt(t.curl, CURLOPT_RANGE, nullptr);
+  // The outcome is judged on the first answer (status 200 and its length).
+  t.resuming = false;
+  t.stage = Transfer::Stage::Proceed;
+  t.stageDone = true;
+  return rc;
+}
+
 }  // namespace
 
-void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) {
-  Transfer& t = *tp;
-  t.statusCode = -1;
-  t.headers.ContentType.clear();
-  t.start = t.lastData = std::chrono::steady_clock::now();
-  t.cont = true;
-  t.succeeded = false;
+// The transfer steps of one worker run (see TupCustomHTTP), each a named member; the state they
+// share is the Transfer. Run() goes through them in order.
+class TransferSteps {
+ public:
+  TransferSteps(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) : self_(self), tp_(tp), t_(*tp) {}
+  ~TransferSteps() {
+    // A stopped transfer gets no completion dispatch: it closes its own output file.
+    if (TupCustomThread::StopRequested()) t_.CloseFile();
+  }
 
-  auto ui = [&](const std::function<void()>& fn) { TupCustomThread::CallFromWorker(fn); };
+  void Run() {
+    Begin();
+    TupUrlParts parts;
+    if (!CrackUrl(t_.url, parts)) return;
+    if (parts.user.empty()) parts.user = t_.user;
+    if (parts.password.empty()) parts.password = t_.password;
+    if (parts.scheme == "file") {
+      ReadFileUrl(parts);
+      return;
+    }
+    if (t_.workOffline) return;  // no cache to answer from: nothing can be fetched offline
+    t_.Status(10);
+    CURL* curl = curl_easy_init();
+    if (!curl) return;
+    t_.curl = curl;
+    TupCustomThread::SetStopHook([tp = tp_] { tp->ShutdownSockets(); });
+    SetRequestOptions(curl, parts);
+    CURLcode rc = SendUntilAnswered(curl, parts);
+    if (t_.stage == Transfer::Stage::Proceed && t_.stageDone) {
+      t_.bodyStarted = true;
+      rc = ResumeBrokenBody(t_, rc);
+    }
+    AnnounceRest();
+    t_.Status(100);
+    Judge(rc);
+    t_.Status(70);
+    TupCustomThread::SetStopHook(nullptr);
+    curl_easy_cleanup(curl);
+    t_.curl = nullptr;
+    if (t_.callbackError) std::rethrow_exception(t_.callbackError);
+  }
+
+ private:
+  static void OnUi(const std::function<void()>& fn) { TupCustomThread::CallFromWorker(fn); }
+
+  // Step 1: the state of a new transfer.
+  void Begin() {
+    t_.statusCode = -1;
+    t_.headers.ContentType.clear();
+    t_.start = t_.lastData = std::chrono::steady_clock::now();
+    t_.cont = true;
+    t_.succeeded = false;
+  }
 
   // Raises the progress event of every pending chunk, in order, in one call, and forgets them.
   // The transfer's state (headers included) is published once per call; per chunk only the
   // figures change.
-  auto progress = [self, &t, &ui] {
-    ui([self, &t] {
+  void Progress() {
+    OnUi([self = self_, &t = t_] {
       self->Publish(t);
       for (const auto& chunk : t.pendingChunks) {
         if (t.cancelled) break;  // stopped by a handler
@@ -815,77 +974,52 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
         }
       }
     });
-    t.pendingChunks.clear();
-  };
+    t_.pendingChunks.clear();
+  }
 
   // The events of the chunks still pending when the body has ended (unless stopped).
-  auto announceRest = [&t, &progress] {
-    if (!t.pendingChunks.empty() && !TupCustomThread::StopRequested()) progress();
-    t.pendingChunks.clear();
-  };
+  void AnnounceRest() {
+    if (!t_.pendingChunks.empty() && !TupCustomThread::StopRequested()) Progress();
+    t_.pendingChunks.clear();
+  }
 
   // Chooses the output. A named output file is used whether or not the length is given.
-  auto openOutput = [&t]() -> bool {
-    if (!t.outputFileName.empty()) {
-      ::unlink(t.outputFileName.c_str());
-      t.fd = ::open(t.outputFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (t.fd < 0) {
-        t.succeeded = true;  // ends with no stream: OnAnyFailure alone
-        t.output = Transfer::Output::None;
+  bool OpenOutput() {
+    if (!t_.outputFileName.empty()) {
+      ::unlink(t_.outputFileName.c_str());
+      t_.fd = ::open(t_.outputFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (t_.fd < 0) {
+        t_.succeeded = true;  // ends with no stream: OnAnyFailure alone
+        t_.output = Transfer::Output::None;
         return false;
       }
-      t.fileCreated = true;
-      t.output = Transfer::Output::File;
+      t_.fileCreated = true;
+      t_.output = Transfer::Output::File;
     } else {
-      t.output = Transfer::Output::Memory;
+      t_.output = Transfer::Output::Memory;
       // A hostile length must not reserve unbounded memory; the stream grows as data arrives.
       constexpr int64_t kMaxReserve = 64 << 20;
-      if (t.lengthGiven) t.memory.reserve(static_cast<size_t>(std::min(t.headers.ContentLength, kMaxReserve)));
+      if (t_.lengthGiven) t_.memory.reserve(static_cast<size_t>(std::min(t_.headers.ContentLength, kMaxReserve)));
     }
     return true;
-  };
-
-  // A stopped transfer gets no completion dispatch: it closes its own output file.
-  struct CloseWhenStopped {
-    Transfer& t;
-    ~CloseWhenStopped() {
-      if (TupCustomThread::StopRequested()) t.CloseFile();
-    }
-  } closeWhenStopped{t};
-
-  TupUrlParts parts;
-  if (!CrackUrl(t.url, parts)) return;
-  if (parts.user.empty()) parts.user = t.user;
-  if (parts.password.empty()) parts.password = t.password;
-
-  if (parts.scheme == "file") {
-    ReadLocalFile(t, parts, openOutput, progress);
-    announceRest();
-    if (t.succeeded && t.statusCode == 200 && t.output != Transfer::Output::None) {
-      t.succeeded = t.bytesRead == static_cast<uint64_t>(t.headers.ContentLength);
-    } else if (t.statusCode != 200) {
-      t.succeeded = false;
-    }
-    return;
   }
-  if (t.workOffline) return;  // no cache to answer from: nothing can be fetched offline
 
-  t.Status(10);
-  CURL* curl = curl_easy_init();
-  if (!curl) return;
-  t.curl = curl;
-  TupCustomThread::SetStopHook([tp] { tp->ShutdownSockets(); });
+  // A "file" URL: the local file is the body.
+  void ReadFileUrl(const TupUrlParts& parts) {
+    ReadLocalFile(t_, parts, [this] { return OpenOutput(); }, [this] { Progress(); });
+    AnnounceRest();
+    if (t_.succeeded && t_.statusCode == 200 && t_.output != Transfer::Output::None) {
+      t_.succeeded = t_.bytesRead == static_cast<uint64_t>(t_.headers.ContentLength);
+    } else if (t_.statusCode != 200) {
+      t_.succeeded = false;
+    }
+  }
 
-  CurlCallbacks cb{self, tp, {}, progress};
-  cb.headersStage = [self, &t, &ui, &openOutput]() -> Transfer::Stage {
-    long code = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
-    t.statusCode = static_cast<int>(code);
-    t.succeeded = true;
-    t.tryAgain = false;
-    if (t.statusCode == 401 && t.wantAuth) {
-      const AnsiString realm = RealmOf(HeaderValue(t.rawHeaders, "WWW-Authenticate").value_or(""));
-      ui([self, &t, &realm] {
+  // A 401 or 407 answer: the handler may give credentials and ask to send the request again.
+  void AskForCredentials() {
+    if (t_.statusCode == 401 && t_.wantAuth) {
+      const AnsiString realm = RealmOf(HeaderValue(t_.rawHeaders, "WWW-Authenticate").value_or(""));
+      OnUi([self = self_, &t = t_, &realm] {
         self->Publish(t);
         self->TryAgain = false;
         self->OnAuthRequest(realm, self->TryAgain);
@@ -893,8 +1027,8 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
         t.user = self->HTTPUsername;
         t.password = self->HTTPPassword;
       });
-    } else if (t.statusCode == 407 && t.wantProxyAuth) {
-      ui([self, &t] {
+    } else if (t_.statusCode == 407 && t_.wantProxyAuth) {
+      OnUi([self = self_, &t = t_] {
         self->Publish(t);
         self->TryAgain = false;
         self->OnProxyAuthenticationRequest(self->ProxyUsername, self->ProxyPassword, self->TryAgain);
@@ -903,158 +1037,193 @@ void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t
         t.proxyPassword = self->ProxyPassword;
       });
     }
-    if (TupCustomThread::StopRequested()) return Transfer::Stage::Cancel;
-    if (t.tryAgain) return Transfer::Stage::Retry;
-    t.headers.ContentType = HeaderValue(t.rawHeaders, "Content-Type").value_or("");
-    const auto length = HeaderValue(t.rawHeaders, "Content-Length");
-    t.lengthGiven = length.has_value();
-    t.succeeded = t.lengthGiven;
-    t.headers.ContentLength = 0;
+  }
+
+  // The type, the length and the validators of the answer.
+  void ReadLengthAndType() {
+    t_.headers.ContentType = HeaderValue(t_.rawHeaders, "Content-Type").value_or("");
+    const auto length = HeaderValue(t_.rawHeaders, "Content-Length");
+    t_.lengthGiven = length.has_value();
+    t_.etag = HeaderValue(t_.rawHeaders, "ETag").value_or("");
+    t_.lastModifiedText = HeaderValue(t_.rawHeaders, "Last-Modified").value_or("");
+    t_.succeeded = t_.lengthGiven;
+    t_.headers.ContentLength = 0;
     if (length) {
       char* end = nullptr;
       const long long value = std::strtoll(length->c_str(), &end, 10);
-      t.headers.ContentLength = end && *end == '\0' && value > 0 ? value : 0;
+      t_.headers.ContentLength = end && *end == '\0' && value > 0 ? value : 0;
     }
-    if (t.wantHeaders) {
-      t.headers.RawHeaders = t.rawHeaders;
-      t.headers.ContentLanguage = HeaderValue(t.rawHeaders, "Content-Language").value_or("");
-      t.headers.ContentEncoding = HeaderValue(t.rawHeaders, "Content-Encoding").value_or("");
-      t.headers.Location = HeaderValue(t.rawHeaders, "Location").value_or("");
-      t.headers.Date = ParseHttpDate(HeaderValue(t.rawHeaders, "Date").value_or(""));
-      t.headers.LastModified = ParseHttpDate(HeaderValue(t.rawHeaders, "Last-Modified").value_or(""));
-      t.headers.Expires = ParseHttpDate(HeaderValue(t.rawHeaders, "Expires").value_or(""));
-      ui([self, &t] {
-        self->Publish(t);
-        self->Continue = true;
-        self->OnHeaders(t.headers, self->Continue);
-        t.cont = self->Continue;
-      });
-      if (TupCustomThread::StopRequested()) return Transfer::Stage::Cancel;
-      if (!t.cont) return Transfer::Stage::Cancel;
+  }
+
+  // OnHeaders with the rest of the headers; false when its handler cleared Continue.
+  bool RaiseHeaders() {
+    t_.headers.RawHeaders = t_.rawHeaders;
+    t_.headers.ContentLanguage = HeaderValue(t_.rawHeaders, "Content-Language").value_or("");
+    t_.headers.ContentEncoding = HeaderValue(t_.rawHeaders, "Content-Encoding").value_or("");
+    t_.headers.Location = HeaderValue(t_.rawHeaders, "Location").value_or("");
+    t_.headers.Date = ParseHttpDate(HeaderValue(t_.rawHeaders, "Date").value_or(""));
+    t_.headers.LastModified = ParseHttpDate(HeaderValue(t_.rawHeaders, "Last-Modified").value_or(""));
+    t_.headers.Expires = ParseHttpDate(HeaderValue(t_.rawHeaders, "Expires").value_or(""));
+    OnUi([self = self_, &t = t_] {
+      self->Publish(t);
+      self->Continue = true;
+      self->OnHeaders(t.headers, self->Continue);
+      t.cont = self->Continue;
+    });
+    return t_.cont;
+  }
+
+  // The headers of an answer are known, its body not yet read: what to do with it.
+  Transfer::Stage HeadersStage() {
+    long code = 0;
+    curl_easy_getinfo(t_.curl, CURLINFO_RESPONSE_CODE, &code);
+    t_.statusCode = static_cast<int>(code);
+    t_.succeeded = true;
+    t_.tryAgain = false;
+    AskForCredentials();
+    if (TupCustomThread::StopRequested()) return Transfer::Stage::Cancel;
+    if (t_.tryAgain) return Transfer::Stage::Retry;
+    ReadLengthAndType();
+    if (t_.wantHeaders) {
+      const bool cont = RaiseHeaders();
+      if (TupCustomThread::StopRequested() || !cont) return Transfer::Stage::Cancel;
     }
-    const bool lengthGiven = t.lengthGiven;
-    if (!openOutput()) return Transfer::Stage::NoStream;
-    t.succeeded = lengthGiven;
+    const bool lengthGiven = t_.lengthGiven;
+    if (!OpenOutput()) return Transfer::Stage::NoStream;
+    t_.succeeded = lengthGiven;
     return Transfer::Stage::Proceed;
-  };
+  }
 
-  // Request.
-  std::string target = parts.scheme + "://" + parts.host + ":" + std::to_string(parts.port) +
-                       (parts.path.empty() ? std::string("/") : parts.path) + parts.extra;
-  const auto hash = target.find('#');
-  if (hash != std::string::npos) target.resize(hash);
-  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, t.agent.c_str());
-  // The receive buffer is at least 512 KB; the body is still handed on in chunks of the
-  // transfer buffer's size.
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
-                   static_cast<long>(std::clamp<int32_t>(std::max(t.bufferSize, 512 << 10), 1024, CURL_MAX_READ_SIZE)));
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &cb);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &cb);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnXferInfo);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cb);
-  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
-  curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &cb);
-  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
-  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cb);
-  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnPrereq);
-  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &cb);
-  if (t.timeouts.ConnectTimeout) {
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.timeouts.ConnectTimeout));
-  }
-  if (t.useCookies) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-  switch (t.proxy.AccessType) {
-    case TupHTTPAccessType::atPreconfig:
-      break;  // the environment's proxy settings
-    case TupHTTPAccessType::atDirect:
-      curl_easy_setopt(curl, CURLOPT_PROXY, "");
-      break;
-    case TupHTTPAccessType::atUseProxy: {
-      const std::string proxy = t.proxy.ProxyServer + ":" + std::to_string(t.proxy.ProxyPort);
-      curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-      const std::string bypass = NoProxyList(t.proxy.ProxyBypass);
-      curl_easy_setopt(curl, CURLOPT_NOPROXY, bypass.c_str());
-      break;
+  // The request: address, callbacks, time limits, proxy and header lines.
+  void SetRequestOptions(CURL* curl, const TupUrlParts& parts) {
+    std::string target = parts.scheme + "://" + parts.host + ":" + std::to_string(parts.port) +
+                         (parts.path.empty() ? std::string("/") : parts.path) + parts.extra;
+    const auto hash = target.find('#');
+    if (hash != std::string::npos) target.resize(hash);
+    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, t_.agent.c_str());
+    // The receive buffer is at least 512 KB; the body is still handed on in chunks of the
+    // transfer buffer's size.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(std::clamp<int32_t>(std::max(t_.bufferSize, 512 << 10), 1024, CURL_MAX_READ_SIZE)));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &callbacks_);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &callbacks_);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnXferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &callbacks_);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &callbacks_);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &callbacks_);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnPrereq);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &callbacks_);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(t_.timeouts.ConnectTimeout ? t_.timeouts.ConnectTimeout
+                                                                  : kDefaultConnectTimeoutMs));
+    if (t_.useCookies) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    SetProxy(curl);
+    headerLines_.Add("Accept: " + t_.acceptTypes);
+    for (const auto& line : t_.extraHeaders) {
+      if (line.find_first_of("\r\n") == std::string::npos && !line.empty()) headerLines_.Add(line);
     }
+    if (t_.range.StartRange != 0 || t_.range.EndRange != 0) {
+      headerLines_.Add("RANGE: bytes=" + std::to_string(t_.range.StartRange) + "-" +
+                       (t_.range.EndRange != 0 ? std::to_string(t_.range.EndRange) : std::string()));
+    }
+    if (!t_.useCache) {
+      headerLines_.Add("Cache-Control: no-cache");
+      headerLines_.Add("Pragma: no-cache");
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerLines_.list);
   }
-  SList headers;
-  headers.Add("Accept: " + t.acceptTypes);
-  for (const auto& line : t.extraHeaders) {
-    if (line.find_first_of("\r\n") == std::string::npos && !line.empty()) headers.Add(line);
-  }
-  if (t.range.StartRange != 0 || t.range.EndRange != 0) {
-    headers.Add("RANGE: bytes=" + std::to_string(t.range.StartRange) + "-" +
-                (t.range.EndRange != 0 ? std::to_string(t.range.EndRange) : std::string()));
-  }
-  if (!t.useCache) {
-    headers.Add("Cache-Control: no-cache");
-    headers.Add("Pragma: no-cache");
-  }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
 
-  // Send loop: a 401 or 407 answer is sent again when its handler asks for it.
-  CURLcode rc = CURLE_OK;
-  for (int round = 0; round < 20; ++round) {
-    if (!parts.user.empty() || !t.user.empty()) {
-      const std::string& user = round == 0 ? parts.user : t.user;
-      const std::string& password = round == 0 ? parts.password : t.password;
-      curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-      curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-    }
-    if (!t.proxyUser.empty()) {
-      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, t.proxyUser.c_str());
-      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, t.proxyPassword.c_str());
-      curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-    }
-    t.stageDone = false;
-    t.headersSeen = false;
-    t.stage = Transfer::Stage::Proceed;
-    t.lastData = std::chrono::steady_clock::now();
-    rc = curl_easy_perform(curl);
-    if (TupCustomThread::StopRequested()) break;
-    if (!t.stageDone) {
-      long code = 0;
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-      if (code <= 0 || !t.headersSeen) {
-        t.statusCode = -1;
-        t.succeeded = false;
+  void SetProxy(CURL* curl) {
+    switch (t_.proxy.AccessType) {
+      case TupHTTPAccessType::atPreconfig:
+        break;  // the environment's proxy settings
+      case TupHTTPAccessType::atDirect:
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        break;
+      case TupHTTPAccessType::atUseProxy: {
+        const std::string proxy = t_.proxy.ProxyServer + ":" + std::to_string(t_.proxy.ProxyPort);
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        const std::string bypass = NoProxyList(t_.proxy.ProxyBypass);
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, bypass.c_str());
         break;
       }
-      t.stage = cb.headersStage();
-      t.stageDone = true;
     }
-    if (t.stage != Transfer::Stage::Retry) break;
-    if (round == 0) parts.user = t.user;  // later rounds use the handler's credentials
   }
-  announceRest();
-  t.Status(100);
-  const bool flushed = t.output != Transfer::Output::File || t.FlushFile();
-  if (!TupCustomThread::StopRequested() && t.stage == Transfer::Stage::Proceed && t.stageDone) {
-    // A transfer error after the answer began (reset, time-out, short body, a write that
-    // failed) is never success.
-    const bool transportFailed = rc != CURLE_OK || !flushed;
-    t.succeeded = t.statusCode == 200 && !transportFailed;
-    if (t.succeeded && t.lengthGiven && t.headers.ContentLength != 0) {
-      t.succeeded = t.bytesRead == static_cast<uint64_t>(t.headers.ContentLength);
+
+  // Send loop: a 401 or 407 answer is sent again when its handler asks for it.
+  CURLcode SendUntilAnswered(CURL* curl, TupUrlParts& parts) {
+    CURLcode rc = CURLE_OK;
+    for (int round = 0; round < 20; ++round) {
+      if (!parts.user.empty() || !t_.user.empty()) {
+        const std::string& user = round == 0 ? parts.user : t_.user;
+        const std::string& password = round == 0 ? parts.password : t_.password;
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+      }
+      if (!t_.proxyUser.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, t_.proxyUser.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, t_.proxyPassword.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+      }
+      t_.stageDone = false;
+      t_.headersSeen = false;
+      t_.stage = Transfer::Stage::Proceed;
+      t_.lastData = std::chrono::steady_clock::now();
+      rc = curl_easy_perform(curl);
+      if (TupCustomThread::StopRequested()) break;
+      if (!t_.stageDone) {
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        if (code <= 0 || !t_.headersSeen) {
+          t_.statusCode = -1;
+          t_.succeeded = false;
+          break;
+        }
+        t_.stage = HeadersStage();
+        t_.stageDone = true;
+      }
+      if (t_.stage != Transfer::Stage::Retry) break;
+      if (round == 0) parts.user = t_.user;  // later rounds use the handler's credentials
     }
-  } else if (t.stage == Transfer::Stage::NoStream) {
-    t.succeeded = true;
+    return rc;
   }
-  t.Status(70);
-  TupCustomThread::SetStopHook(nullptr);
-  curl_easy_cleanup(curl);
-  t.curl = nullptr;
-  if (t.callbackError) std::rethrow_exception(t.callbackError);
-}
+
+  // The outcome once the body has ended.
+  void Judge(CURLcode rc) {
+    const bool flushed = t_.output != Transfer::Output::File || t_.FlushFile();
+    if (!TupCustomThread::StopRequested() && t_.stage == Transfer::Stage::Proceed && t_.stageDone) {
+      // A transfer error after the answer began (reset, time-out, short body, a write that
+      // failed) is never success.
+      const bool transportFailed = rc != CURLE_OK || !flushed;
+      t_.succeeded = t_.statusCode == 200 && !transportFailed;
+      if (t_.succeeded && t_.lengthGiven && t_.headers.ContentLength != 0) {
+        t_.succeeded = t_.bytesRead == static_cast<uint64_t>(t_.headers.ContentLength);
+      }
+    } else if (t_.stage == Transfer::Stage::NoStream) {
+      t_.succeeded = true;
+    }
+  }
+
+  TupCustomHTTP* self_;
+  std::shared_ptr<Transfer> tp_;
+  Transfer& t_;
+  CurlCallbacks callbacks_{self_, tp_, [this] { return HeadersStage(); }, [this] { Progress(); }};
+  SList headerLines_;
+};
+
+void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) { TransferSteps(self, tp).Run(); }
 
 // ---------------------------------------------------------------------------------------------
 // Completion dispatch (user-interface thread, after the worker's body has ended)

@@ -86,6 +86,24 @@ struct TupHTTPRange {
 struct TupHTTPTimeouts {
   uint32_t ConnectTimeout = 0, ReceiveTimeout = 0, SendTimeout = 0;
 };
+// The defaults: a server that does not accept the connection within this time is unreachable,
+// and a transfer that receives no byte for this long (waiting for the answer or inside the
+// body) has lost its connection.
+inline constexpr uint32_t kDefaultConnectTimeoutMs = 30000;
+inline constexpr uint32_t kDefaultStallTimeoutMs = 30000;
+
+// Resuming a body that broke off: when the connection drops or stalls after the answer began
+// (status 200 with a length), the component reconnects up to Tries times and asks for the
+// rest with "Range: bytes=N-", waiting PausesMs[i] before try i (the last pause repeats); a
+// try that gets further than any before starts the count and the pauses again. The
+// rest is taken only from a 206 whose Content-Range starts at N and names the same whole
+// length, with the same ETag and Last-Modified as the first answer when it gave them; a
+// server that ignores Range (200) sends the whole body again; an answer that does not fit is
+// refused and the next try asks for the whole body. Tries = 0: never resume (the default).
+struct TupHTTPResume {
+  int Tries = 0;
+  std::vector<uint32_t> PausesMs;
+};
 
 // The headers of the final answer, handed to OnHeaders.
 struct TupHeaders {
@@ -108,6 +126,7 @@ class TupLoginComponent {
 };
 
 struct Transfer;
+class TransferSteps;
 
 class TupCustomHTTP : public TupLoginComponent {
  public:
@@ -125,6 +144,7 @@ class TupCustomHTTP : public TupLoginComponent {
   TupHTTPProxy Proxy;
   TupHTTPRange Range;
   TupHTTPTimeouts Timeouts;
+  TupHTTPResume Resume;
   bool UseCache = true;
   bool UseCookies = true;
   bool WorkOffline = false;
@@ -185,6 +205,7 @@ class TupCustomHTTP : public TupLoginComponent {
   void StopWithoutEvents();
 
  private:
+  friend class TransferSteps;  // the worker's steps publish the transfer's state
   static void Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t);
   void Finish(const std::shared_ptr<Transfer>& t);
   void Publish(const Transfer& t);

@@ -26,6 +26,41 @@ enum class TupUpgraderLanguage : uint8_t {
   wlChineseTraditional, wlChineseSimplified, wlIndonesian, wlMalay, wlIcelandic
 };
 
+// The messages of the table by their use; the same number in every language's block.
+enum TupMessage : int {
+  kMsgCaption = 0,            // caption of the wizard, the upgrade question and every error box
+  kMsgDownloadingTitle = 1,   // wizard title while downloading
+  kMsgCompletedTitle = 2,     // wizard title on the completion page
+  kMsgCurrentFileGroup = 3,   // caption of the current-file group
+  kMsgAllFilesGroup = 4,      // caption of the all-files group
+  kMsgDownloadingFrom = 5,    // label above the file field
+  kMsgFileSize = 6,           // %.1f kilobytes
+  kMsgTransferRate = 7,       // %.1f kilobytes per second
+  kMsgTimeLeft = 8,           // %d:%.2d:%.2d hours, minutes, seconds
+  kMsgFileOfFiles = 9,        // %d of %d
+  kMsgCompletionNote = 10,    // %s the application title
+  kMsgPasswordCaption = 11,
+  kMsgUserName = 12,
+  kMsgPassword = 13,
+  kMsgYes = 14,               // accepting button of the upgrade question
+  kMsgNo = 15,                // not shown
+  kMsgOk = 16,                // finish button of the finishing pages; OK of the password dialog
+  kMsgCancel = 17,
+  kMsgNext = 18,              // finish button while downloading
+  kMsgLater = 19,             // declining button of the upgrade question
+  kMsgWarning = 20,           // not shown
+  kMsgError = 21,             // caption of the lost-file question (followed by " #" and the status)
+  kMsgPreparing = 22,         // first text of the time-left label
+  kMsgUpgradeQuestion = 23,   // %s the application title, %s the info file's message
+  kMsgNoNewerVersion = 24,
+  kMsgNoInfoFile = 25,
+  kMsgHostUnreachable = 26,   // %s the server
+  kMsgAbortQuestion = 27,     // closing the wizard during the download
+  kMsgLostFileQuestion = 28,  // %s the file name
+  kMsgPasswordText = 29,      // %s the file name
+  kMsgConnectionLost = 30,
+};
+
 // One argument of a formatted message: %s takes text, %d and %.2d an integer, %.1f a real.
 using MessageArg = std::variant<AnsiString, int32_t, double>;
 

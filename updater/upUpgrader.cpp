@@ -336,6 +336,7 @@ void TupUpgrader::CheckForUpdate() {
   reading_ = Reading::Info;
   readingInfo_ = true;
   UseCache = false;
+  Resume = {};
   URL = InfoFileURL;
   OutputFileName.clear();
   MaxMemoryBody = kMaxInfoFileSize;
@@ -368,7 +369,7 @@ void TupUpgrader::ParseInfoFile() {
   }
   if (!IsNewerRelease() || files_.empty()) {
     if (OnNoUpdateAvailable) OnNoUpdateAvailable();
-    if (!silentCheck_ && (ShowMessages & mNoUpdateAvailable)) ShowError(24);
+    if (!silentCheck_ && (ShowMessages & mNoUpdateAvailable)) ShowError(kMsgNoNewerVersion);
     return;
   }
   bool canUpgrade = true;
@@ -393,8 +394,8 @@ bool TupUpgrader::AskLostFile(int status) {
   if (OnLostFile) OnLostFile(URL, status, cont);
   if (ShowMessages & mLostFile) {
     const MessageArg name[] = {UrlFileName(URL)};
-    cont = Dialogs().AskWarningYesNo(Dialogs().FormatMessage(28, name),
-                                Dialogs().LoadMessage(21) + " #" + std::to_string(status));
+    cont = Dialogs().AskWarningYesNo(Dialogs().FormatMessage(kMsgLostFileQuestion, name),
+                                Dialogs().LoadMessage(kMsgError) + " #" + std::to_string(status));
   }
   return cont;
 }
@@ -404,6 +405,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     reading_ = Reading::None;
     readingInfo_ = false;
     UseCache = true;
+    Resume = ReleaseResume;
     fileIndex_ = 0;
     verified_.clear();
     // Only the files of this release stay staged (with the partial download of one, which a
@@ -426,7 +428,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     if (auto* wizard = OpenWizard()) {
       wizard->SetFileUrl(currentFile_);
       const MessageArg args[] = {fileIndex_ + 1, static_cast<int32_t>(files_.size())};
-      wizard->SetAllFilesText(Dialogs().FormatMessage(9, args));
+      wizard->SetAllFilesText(Dialogs().FormatMessage(kMsgFileOfFiles, args));
     }
     URL = currentFile_;
     const std::string staging = ProgramFolder + kStagingFolder;
@@ -489,7 +491,7 @@ void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
   const int64_t size = headers.ContentLength;
   if (auto* wizard = OpenWizard()) {
     const MessageArg args[] = {static_cast<double>(size) / 1024.0};
-    wizard->SetFileSizeText(Dialogs().FormatMessage(6, args));
+    wizard->SetFileSizeText(Dialogs().FormatMessage(kMsgFileSize, args));
   }
   if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent && size != 0 &&
       files_.size() > 1 &&
@@ -514,10 +516,10 @@ void TupUpgrader::HandleProgress(uint32_t contentLength, uint32_t bytesRead, con
     wizard->SetCurrentFileProgress(p.percentsDone);
     wizard->SetAllFilesProgress(total);
     const MessageArg rate[] = {static_cast<double>(p.transferRate)};
-    wizard->SetTransferRateText(Dialogs().FormatMessage(7, rate));
+    wizard->SetTransferRateText(Dialogs().FormatMessage(kMsgTransferRate, rate));
     const int32_t s = p.estimatedTimeLeft;
     const MessageArg time[] = {s / 3600, (s / 60) % 60, s % 60};
-    wizard->SetTimeLeftText(Dialogs().FormatMessage(8, time));
+    wizard->SetTimeLeftText(Dialogs().FormatMessage(kMsgTimeLeft, time));
   }
 }
 
@@ -566,7 +568,7 @@ void TupUpgrader::RefuseInfoFile(const char* why) {
   infoText_.clear();
   readingInfo_ = false;
   if (OnNoInfoFile) OnNoInfoFile();
-  if (ShowMessages & mNoInfoFile) ShowError(25);
+  if (ShowMessages & mNoInfoFile) ShowError(kMsgNoInfoFile);
 }
 
 void TupUpgrader::HandleFileSkipped() {
@@ -593,7 +595,7 @@ void TupUpgrader::HandleFileSkipped() {
 void TupUpgrader::HandleConnLost() {
   reading_ = Reading::None;
   if (OnConnLost) OnConnLost();
-  if (ShowMessages & mConnLost) ShowError(30);
+  if (ShowMessages & mConnLost) ShowError(kMsgConnectionLost);
   CloseUpgradeWindows();
 }
 
@@ -607,7 +609,7 @@ void TupUpgrader::HandleHostUnreachable() {
     Rearm();
   } else if (ShowMessages & mHostUnreachable) {
     const MessageArg host[] = {"http://" + parts.host};
-    Dialogs().ShowError(Dialogs().FormatMessage(26, host));
+    Dialogs().ShowError(Dialogs().FormatMessage(kMsgHostUnreachable, host));
   }
   CloseUpgradeWindows();
 }
@@ -617,7 +619,7 @@ void TupUpgrader::HandleHttpError(int status) {
     reading_ = Reading::None;
     readingInfo_ = false;
     if (OnNoInfoFile) OnNoInfoFile();
-    if (ShowMessages & mNoInfoFile) ShowError(25);
+    if (ShowMessages & mNoInfoFile) ShowError(kMsgNoInfoFile);
     return;
   }
   if (AskLostFile(status)) {

@@ -101,6 +101,10 @@ class TupUpgrader : public TupCustomHTTP {
   bool VersionDateAutoSet = true;
   uint8_t ShowMessages = mAskUpgrade | mConnLost | mLostFile | mPasswordRequest;
   TupMiscFilesUpgradeBehavior MiscFilesUpgrade = TupMiscFilesUpgradeBehavior::mfuAlwaysDownload;
+  // How a release file whose connection drops or stalls is resumed (the info file is not):
+  // at once, then after pauses of 1, 2, 4, 8 and 15 seconds (30 seconds in all) while no try
+  // gets further; then the connection counts as lost.
+  TupHTTPResume ReleaseResume{6, {0, 1000, 2000, 4000, 8000, 15000}};
   TupUpgraderInfo InfoFile;
   TupUpgraderWizard Wizard;
   bool AutoCheck() const { return autoCheck_; }

@@ -29,6 +29,7 @@ class EngineTest : public ::testing::Test {
 
   EngineTest() {
     engine.ProgramFolder = inst.folder();
+    engine.ReleaseResume.PausesMs = {20};  // resumes without the program's long pauses
     engine.ReleasePublicKey = *PublicKeyOf(key);
     engine.InfoFileURL = nginx.Url("/TessaroUpgrade.inf");
     engine.VersionControl = TupUpgraderVersionControl::byNumber;

@@ -7,6 +7,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
+#include "tests/updater/release_server.h"
 #include "tests/updater/servers.h"
 #include "updater/test_support.h"
 
@@ -352,6 +355,67 @@ TEST(HttpFaults, ReceiveTimeoutEndsAStalledBodyAndOfflineFetchesNothing) {
   ASSERT_TRUE(RunTransfer(http));
   EXPECT_EQ(rec.Endings(), (Events{"failure", "unreachable"}));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A body whose connection breaks off or stalls is asked for again from where it stopped
+// (Range) and arrives whole; a server that ignores Range sends it whole again. The progress
+// figures go on across a resume and end at the whole length; with the tries used up the
+// transfer ends incomplete.
+TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
+  using Fault = testing::ReleaseServer::Fault;
+  const std::string body = Bytes(600 << 10);
+  struct Row {
+    const char* name;
+    testing::ReleaseServer::Plan plan;
+    std::vector<std::string> ranges;
+    Events endings;
+  };
+  const std::string whole = "done(" + std::to_string(body.size()) + ")";
+  const Row rows[] = {
+      {"drops twice", {.fault = Fault::kDrop, .every = 200 << 10, .times = 2},
+       {"", "bytes=204800-", "bytes=409600-"}, {whole}},
+      {"stalls once", {.fault = Fault::kStall, .every = 200 << 10, .times = 1}, {"", "bytes=204800-"}, {whole}},
+      {"ignores Range", {.fault = Fault::kDrop, .every = 200 << 10, .times = 1, .ignoreRange = true},
+       {"", "bytes=204800-"}, {whole}},
+      {"drops for good", {.fault = Fault::kDrop, .at = 200 << 10, .times = 100},
+       {"", "bytes=204800-", "bytes=204800-", "bytes=204800-"},
+       {"failure", "incomplete(" + std::to_string(body.size()) + ",204800)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder root, out;
+    testing::WriteFile(root.path() + "f.bin", body);
+    testing::ReleaseServer server(root.path());
+    server.PlanFor("f.bin", row.plan);
+    TupCustomHTTP http;
+    Recorder rec(http);
+    std::vector<uint32_t> progress;
+    http.OnTransferProgress = [&](const AnsiString&, uint32_t length, uint32_t bytes, const TupProgress& p,
+                                  const std::string*) {
+      EXPECT_EQ(length, body.size());
+      EXPECT_EQ(p.percentsDone, PercentOf(bytes, length));
+      progress.push_back(bytes);
+    };
+    http.URL = server.Url("/f.bin");
+    http.OutputFileName = out.path() + "f.bin";
+    http.Timeouts.ReceiveTimeout = 300;
+    http.Resume = {3, {10, 20}};
+    ASSERT_TRUE(RunTransfer(http));
+    EXPECT_EQ(server.Ranges(), row.ranges);
+    EXPECT_EQ(rec.Endings(), row.endings);
+    if (row.endings.size() == 1) {
+      EXPECT_EQ(ReadFile(out.path() + "f.bin"), body);
+      ASSERT_FALSE(progress.empty());
+      EXPECT_EQ(progress.back(), body.size());
+      EXPECT_EQ(http.BytesRead, body.size());
+      // Only a whole body sent again goes back to the start.
+      if (!row.plan.ignoreRange) {
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+      }
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(out.path() + "f.bin"));
+    }
+  }
 }
 
 TEST(HttpFaults, ProxyAuthenticationIsAskedAndSentAgain) {

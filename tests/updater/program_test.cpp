@@ -123,6 +123,7 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
     row.arrange(nginx, key, *ui, settings);
     auto form = std::make_unique<TAutoUpdateForm>(
         settings, [&scripted](TupUpgrader&) -> std::unique_ptr<IUpgradeUi> { return std::move(scripted); });
+    form->Upgrader1().ReleaseResume.PausesMs = {20};  // each resume fails as fast as the first
     std::vector<std::string> opened;
     form->ShellOpen() = [&](const std::string& target) {
       opened.push_back(target);
