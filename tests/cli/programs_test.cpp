@@ -152,6 +152,12 @@ std::vector<Program> Programs() {
         {"print", "in.tpl", "--pdf", "a.pdf", "--scale-x", "1e0"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--offset-h", "1e300"},
         {"render", "in.tpl", "--png", "a.png", "--size", "10x0"}}},
+      {"updater", UPDATER_PATH, {}, {"--frobnicate"}, {}, {}},
+      {"upgrade-publish", UPGRADE_PUBLISH_PATH, {}, {"pubkey", "--key", "k", "--frobnicate"},
+       {{"pubkey", "--key", "a", "--key", "b"},
+        {"--release", ".", "--version", "1", "--version", "2", "--base-url", "http://127.0.0.1/r",
+         "--key", "k"}},
+       {}},
   };
 #ifdef PAGINA_DESIGNER_PATH
   p.push_back({"pagina-designer", PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH},
@@ -234,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Every, ProgramTest, ::testing::ValuesIn(Programs()),
 // No arguments at all: a program that needs some says so with its usage and status 2.
 TEST(Programs, NoArgumentsIsAUsageErrorWhereArgumentsAreNeeded) {
   Sandbox box;
-  for (const char* path : {COMHOST_PATH, KADENZ_PATH, ZFMM_SIM_PATH, PAGINA_SAMPLE_PATH, PAGINA_PATH}) {
+  for (const char* path : {COMHOST_PATH, KADENZ_PATH, ZFMM_SIM_PATH, PAGINA_SAMPLE_PATH, PAGINA_PATH,
+                           UPGRADE_PUBLISH_PATH}) {
     const Outcome r = box.Run(path, {});
     EXPECT_EQ(r.status, 2) << path << "\n" << r.err;
     EXPECT_NE(r.err.find("sage"), std::string::npos) << path << "\n" << r.err;
