@@ -105,6 +105,7 @@ class DesignerWindowTest : public ::testing::Test {
       return printAnyway_;
     };
     w_->SetSnapToGrid(false);
+    w_->resize(1400, 900);
     w_->show();
     path_ = dir_.filePath("form.tpl");
     SaveTemplateFile(Form("F1"), path_.toStdString());
@@ -199,10 +200,13 @@ TEST_F(DesignerWindowTest, MoveAndResizeByMouseAreUndoneAndRedone) {
   EXPECT_FALSE(w_->CanRedo());
 
   // A drag that changes nothing (a click) records nothing; a new edit drops the redo steps.
+  // The drags start at the middle of the 5 mm area, which is wider than its edges' two resize
+  // zones at this window's size.
+  ASSERT_GT(Px(55, 15).x() - Px(50, 15).x(), 2 * 5 + 1) << "the window is too small";
   w_->Undo();
-  Drag(Px(52, 15), QPoint(0, 0));
+  Drag(Px(52.5, 15), QPoint(0, 0));
   EXPECT_TRUE(w_->CanRedo());
-  Drag(Px(52, 15), QPoint(0, 8));
+  Drag(Px(52.5, 15), QPoint(0, 8));
   EXPECT_FALSE(w_->CanRedo());
   EXPECT_NEAR(Area("A2").top, 10 + 8 * 100.0 / w_->Image()->height(), 2e-3);
 }
