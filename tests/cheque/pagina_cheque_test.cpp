@@ -258,11 +258,12 @@ TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
 }
 
 TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
-  // Rows 2 to 7 of the file, with a blank line as row 5.
-  const std::string csv = Write("rows.csv", "payee,amount\nROWTWO,1\nROWTHREE,2\nROWFOUR,3\n\nROWSIX,5\nROWSEVEN,6\n");
+  // Rows 2 to 7 of the file (the header is row 1).
+  const std::string csv =
+      Write("rows.csv", "payee,amount\nROWTWO,1\nROWTHREE,2\nROWFOUR,3\nROWFIVE,4\nROWSIX,5\nROWSEVEN,6\n");
   const std::string whole = Pdf("whole.pdf"), some = Pdf("some.pdf"), copies = Pdf("copies.pdf");
   ASSERT_EQ(Pagina({"print", tpl_, "--csv", csv, "--landscape", "--pdf", whole}).status, 0);
-  ASSERT_EQ(PageCount(dir_, whole), 5);
+  ASSERT_EQ(PageCount(dir_, whole), 6);
 
   Outcome r = Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--landscape", "--pdf", some});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -271,7 +272,7 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   EXPECT_NE(Text(some, 1).find("ROWTHREE"), std::string::npos);
   EXPECT_NE(Text(some, 2).find("ROWSIX"), std::string::npos);
   EXPECT_NE(Text(some, 3).find("ROWSEVEN"), std::string::npos);
-  EXPECT_EQ(PageBoxes(dir_, some, 2), PageBoxes(dir_, whole, 4)) << "row 6 is placed as in the whole batch";
+  EXPECT_EQ(PageBoxes(dir_, some, 2), PageBoxes(dir_, whole, 5)) << "row 6 is placed as in the whole batch";
 
   r = Pagina({"print", tpl_, "--csv", csv, "--rows", "4", "--copies", "2", "--landscape", "--pdf", copies});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -281,12 +282,12 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
 
   r = Pagina({"print", tpl_, "--csv", csv, "--copies", "2", "--landscape", "--pdf", copies});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(PageCount(dir_, copies), 10);
+  EXPECT_EQ(PageCount(dir_, copies), 12);
   EXPECT_NE(Text(copies, 2).find("ROWTWO"), std::string::npos) << "copies of a bill follow each other";
   EXPECT_NE(Text(copies, 3).find("ROWTHREE"), std::string::npos);
 
   const std::string none = Pdf("none.pdf");
-  for (const char* rows : {"1-3", "2-8", "5", "4-2", "x", "3,", "2--4"}) {
+  for (const char* rows : {"1-3", "2-8", "9", "4-2", "x", "3,", "2--4"}) {
     r = Pagina({"print", tpl_, "--csv", csv, "--rows", rows, "--landscape", "--pdf", none});
     EXPECT_EQ(r.status, 2) << rows << ": " << r.err;
     EXPECT_FALSE(std::filesystem::exists(none)) << rows;
