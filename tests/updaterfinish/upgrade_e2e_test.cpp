@@ -2,109 +2,15 @@
 // (Xvfb), the user clicks "开始升级" in the upgrade question and the finish button on the
 // completion page (xdotool), the release comes from nginx on 127.0.0.1, published and signed
 // by upgrade-publish. A tampered release file must leave the installation untouched.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <regex>
 #include <sstream>
 
-#include "platform/db/workgroup.h"
-#include "tests/updater/servers.h"
+#include "tests/updaterfinish/as_a_user.h"
 
 namespace ts::updater::e2e {
 namespace {
-
-using testing::Nginx;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
-namespace fs = std::filesystem;
-
-std::string BinaryDir() {
-  const char* dir = std::getenv("TS_BINARY_DIR");
-  return dir ? std::string(dir) : std::string("build");
-}
-
-// The standard output of a shell command ("" when it fails).
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return "";
-  }
-  return out;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  for (int waited = 0; waited < ms; waited += 100) {
-    if (done()) return true;
-    ::usleep(100 * 1000);
-  }
-  return done();
-}
-
-// Runs SQL on an SQLite file with the sqlite3 command line, an outside witness of what the
-// updater wrote; returns its output, one "a|b" line per row.
-std::string Sql(const std::string& path, const std::string& sql) {
-  fs::create_directories(fs::path(path).parent_path());
-  const std::string script = path + ".sql";
-  WriteFile(script, sql);
-  std::string out = Shell("sqlite3 -batch -bail -nullvalue NULL '" + path + "' < '" + script + "'");
-  fs::remove(script);
-  return out;
-}
-
-void MakeDatabase(const std::string& path, const std::string& sql) {
-  ASSERT_EQ(Sql(path, sql + "SELECT 'made';"), "made\n") << sql;
-}
-
-const char* kSchema =
-    "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);"
-    "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);";
-
-// An X server of our own; it picks a free display number itself (-displayfd) and is stopped
-// with the object.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    // The number arrives as one line once the server accepts connections.
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return !display_.empty(); }
-  const std::string& Display() const { return display_; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
 
 class UpgradeAsAUser : public ::testing::Test {
  protected:
