@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: all deps services build demo test test-asan test-tsan fuzz bench package clean
+.PHONY: all deps services build demo test test-asan test-tsan fuzz bench package format format-check clean
 
 all: build
 
@@ -32,6 +32,12 @@ test-tsan: deps services
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads $(CTEST_ARGS)
+
+format:
+	@scripts/check-format fix
+
+format-check:
+	@scripts/check-format
 
 fuzz: deps
 	@scripts/fuzz
