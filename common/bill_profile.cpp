@@ -46,7 +46,8 @@ BillDate DateOf(const std::string& source, const BillLookup& lookup) {
     try {
       return ParseBillDate(source);
     } catch (const BillValueError&) {
-      throw BillValueError("The bill has no area or column " + Quoted(source) + ", and it is not a date.");
+      throw BillValueError("The bill has no area or column " + Quoted(source) +
+                           ", and it is not a date.");
     }
   }
   return FromSource(source, [&] { return ParseBillDate(*v); });
@@ -66,9 +67,11 @@ Derivation ParseDerivation(std::string_view text) {
   }
   const std::string_view kind = text.substr(eq + 1, colon - eq - 1);
   for (const auto& [k, name] : kKindNames) {
-    if (kind == name) return {std::string(text.substr(0, eq)), k, std::string(text.substr(colon + 1))};
+    if (kind == name)
+      return {std::string(text.substr(0, eq)), k, std::string(text.substr(colon + 1))};
   }
-  throw BillProfileError("A derivation's kind is words, date or figures, not " + Quoted(kind) + ".");
+  throw BillProfileError("A derivation's kind is words, date or figures, not " + Quoted(kind) +
+                         ".");
 }
 
 std::string FormatDerivation(const Derivation& d) {
@@ -90,16 +93,18 @@ PasswordSetup ParsePasswordSetup(std::string_view text) {
       rest.remove_prefix(comma + 1);
     }
   }
-  const bool empty = std::any_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
+  const bool empty =
+      std::any_of(parts.begin(), parts.end(), [](const std::string& s) { return s.empty(); });
   if (colon == text.npos || colon == 0 || parts.size() != 5 || empty) {
-    throw BillProfileError("A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, not " + Quoted(text) +
-                           ".");
+    throw BillProfileError("A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, not " +
+                           Quoted(text) + ".");
   }
   return {std::string(text.substr(0, colon)), parts[0], parts[1], parts[2], parts[3], parts[4]};
 }
 
 std::string FormatPasswordSetup(const PasswordSetup& p) {
-  return p.Target + ":" + p.Account + "," + p.Service + "," + p.Date + "," + p.CheckNo + "," + p.Amount;
+  return p.Target + ":" + p.Account + "," + p.Service + "," + p.Date + "," + p.CheckNo + "," +
+         p.Amount;
 }
 
 void BillProfile::SetDerivation(const Derivation& d) {
@@ -116,8 +121,8 @@ std::vector<std::string> BillProfile::Sources() const {
   std::vector<std::string> out;
   for (const auto& d : Derivations) out.push_back(d.Source);
   if (Password) {
-    for (const auto* s :
-         {&Password->Account, &Password->Service, &Password->Date, &Password->CheckNo, &Password->Amount}) {
+    for (const auto* s : {&Password->Account, &Password->Service, &Password->Date,
+                          &Password->CheckNo, &Password->Amount}) {
       out.push_back(*s);
     }
   }
@@ -127,7 +132,8 @@ std::vector<std::string> BillProfile::Sources() const {
 std::string BillProfilePath(const std::string& templatePath) {
   const size_t slash = templatePath.rfind('/');
   const size_t dot = templatePath.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return (hasExtension ? templatePath.substr(0, dot) : templatePath) + ".bill";
 }
 
@@ -148,14 +154,16 @@ BillProfile ParseBillProfile(std::string_view text) {
       if (word == kDeriveWord) {
         const Derivation d = ParseDerivation(value);
         for (const auto& e : profile.Derivations) {
-          if (e.Target == d.Target) throw BillProfileError("Area " + Quoted(d.Target) + " is derived twice.");
+          if (e.Target == d.Target)
+            throw BillProfileError("Area " + Quoted(d.Target) + " is derived twice.");
         }
         profile.Derivations.push_back(d);
       } else if (word == kPasswordWord) {
         profile.Password = ParsePasswordSetup(value);
       } else if (word == kPortWord) {
         const auto port = ParseInt32(value);
-        if (!port || *port < 1 || *port > 255) throw BillProfileError("The port is a number from 1 to 255.");
+        if (!port || *port < 1 || *port > 255)
+          throw BillProfileError("The port is a number from 1 to 255.");
         profile.Port = *port;
       } else {
         throw BillProfileError("Unknown entry " + Quoted(word) + ".");
@@ -169,8 +177,10 @@ BillProfile ParseBillProfile(std::string_view text) {
 
 std::string FormatBillProfile(const BillProfile& profile) {
   std::string out;
-  for (const auto& d : profile.Derivations) out += std::string(kDeriveWord) + " " + FormatDerivation(d) + "\n";
-  if (profile.Password) out += std::string(kPasswordWord) + " " + FormatPasswordSetup(*profile.Password) + "\n";
+  for (const auto& d : profile.Derivations)
+    out += std::string(kDeriveWord) + " " + FormatDerivation(d) + "\n";
+  if (profile.Password)
+    out += std::string(kPasswordWord) + " " + FormatPasswordSetup(*profile.Password) + "\n";
   if (profile.Port != 0) out += std::string(kPortWord) + " " + std::to_string(profile.Port) + "\n";
   return out;
 }
@@ -219,8 +229,8 @@ void CheckSplitCells(const std::string& target, const std::string& value, int ce
                        std::to_string(cells) + ".");
 }
 
-std::vector<std::pair<std::string, std::string>> DeriveAll(const std::vector<Derivation>& derivations,
-                                                           const BillLookup& lookup) {
+std::vector<std::pair<std::string, std::string>> DeriveAll(
+    const std::vector<Derivation>& derivations, const BillLookup& lookup) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& d : derivations) out.emplace_back(d.Target, Derive(d, lookup));
   return out;

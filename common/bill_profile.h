@@ -90,8 +90,8 @@ void CheckSplitCells(const std::string& target, const std::string& value, int ce
 
 // Every derivation of `derivations` from the values `lookup` has (none sees another's
 // result), as (target, value) in order.
-std::vector<std::pair<std::string, std::string>> DeriveAll(const std::vector<Derivation>& derivations,
-                                                           const BillLookup& lookup);
+std::vector<std::pair<std::string, std::string>> DeriveAll(
+    const std::vector<Derivation>& derivations, const BillLookup& lookup);
 
 // The five texts the device takes for the password: account, service and cheque number as
 // the bill has them, the date as YYYYMMDD, the amount in fen. Throws BillValueError as Derive.

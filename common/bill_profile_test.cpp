@@ -98,7 +98,8 @@ TEST(BillProfile, LivesBesideTheTemplate) {
     LoadBillProfile(path);
     ADD_FAILURE() << "a damaged profile was read";
   } catch (const BillProfileError& e) {
-    EXPECT_EQ(std::string(e.what()), path + ", line 1: A derivation is TARGET=KIND:SOURCE, not \"x\".");
+    EXPECT_EQ(std::string(e.what()),
+              path + ", line 1: A derivation is TARGET=KIND:SOURCE, not \"x\".");
   }
   EXPECT_THROW(SaveBillProfile(buffer + "/no/such/folder.bill", p), BillProfileError);
   std::filesystem::remove_all(buffer);
@@ -110,13 +111,15 @@ TEST(Derive, EveryDerivationSeesTheValuesAsGiven) {
                                       {"words", DeriveKind::Words, "amount"},
                                       {"datewords", DeriveKind::Date, "date"},
                                       {"fixed", DeriveKind::Date, "2026-10-20"}};
-  const std::vector<std::pair<std::string, std::string>> expected = {{"amount", "￥140950"},
-                                                                     {"words", "人民币壹仟肆佰零玖元伍角"},
-                                                                     {"datewords", "贰零贰陆年零壹月壹拾伍日"},
-                                                                     {"fixed", "贰零贰陆年零壹拾月零贰拾日"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"amount", "￥140950"},
+      {"words", "人民币壹仟肆佰零玖元伍角"},
+      {"datewords", "贰零贰陆年零壹月壹拾伍日"},
+      {"fixed", "贰零贰陆年零壹拾月零贰拾日"}};
   EXPECT_EQ(DeriveAll(ds, lookup), expected);
   // A name the bill has wins over a date written out.
-  EXPECT_EQ(Derive({"d", DeriveKind::Date, "today"}, LookupIn({{"today", "2026-03-01"}})), "贰零贰陆年叁月零壹日");
+  EXPECT_EQ(Derive({"d", DeriveKind::Date, "today"}, LookupIn({{"today", "2026-03-01"}})),
+            "贰零贰陆年叁月零壹日");
 }
 
 TEST(Derive, BadSourcesNameTheSourceAndTheValue) {
@@ -128,7 +131,8 @@ TEST(Derive, BadSourcesNameTheSourceAndTheValue) {
       {{"w", DeriveKind::Words, "amount"}, "\"amount\": The amount \"-5\" is negative."},
       {{"w", DeriveKind::Date, "date"}, "\"date\": The date \"2026-02-30\" does not exist."},
       {{"w", DeriveKind::Figures, "sum"}, "The bill has no area or column \"sum\"."},
-      {{"w", DeriveKind::Date, "day"}, "The bill has no area or column \"day\", and it is not a date."},
+      {{"w", DeriveKind::Date, "day"},
+       "The bill has no area or column \"day\", and it is not a date."},
   };
   for (const auto& c : cases) {
     try {
@@ -148,15 +152,19 @@ TEST(Derive, SplitCellsRefuseValuesLongerThanTheirCells) {
     CheckSplitCells("amount", "￥140950", 6);
     ADD_FAILURE() << "7 characters went into 6 cells";
   } catch (const BillValueError& e) {
-    EXPECT_EQ(std::string(e.what()), "area \"amount\": \"￥140950\" needs 7 cells but the area has 6.");
+    EXPECT_EQ(std::string(e.what()),
+              "area \"amount\": \"￥140950\" needs 7 cells but the area has 6.");
   }
   EXPECT_THROW(CheckSplitCells("amount", "1", -1), BillValueError);
 }
 
 TEST(Derive, PasswordArgumentsAreTheDevicesForms) {
   const PasswordSetup p{"pw", "acct", "svc", "date", "no", "amount"};
-  const auto lookup = LookupIn(
-      {{"acct", "1234567890"}, {"svc", "1"}, {"date", "2012-10-03"}, {"no", "00001234"}, {"amount", "¥1,500"}});
+  const auto lookup = LookupIn({{"acct", "1234567890"},
+                                {"svc", "1"},
+                                {"date", "2012-10-03"},
+                                {"no", "00001234"},
+                                {"amount", "¥1,500"}});
   EXPECT_EQ(PasswordArguments(p, lookup),
             (std::vector<std::string>{"1234567890", "1", "20121003", "00001234", "150000"}));
   EXPECT_THROW(PasswordArguments(p, LookupIn({{"acct", "1"}})), BillValueError);

@@ -36,7 +36,8 @@ bool Ungroup(std::string_view s, std::string& digits) {
   bool first = true;
   for (;;) {
     const size_t comma = s.find(',', start);
-    const std::string_view group = s.substr(start, comma == std::string_view::npos ? s.npos : comma - start);
+    const std::string_view group =
+        s.substr(start, comma == std::string_view::npos ? s.npos : comma - start);
     if (!AllDigits(group) || group.size() > 3 || (!first && group.size() != 3)) return false;
     digits += group;
     if (comma == std::string_view::npos) return true;
@@ -61,12 +62,14 @@ int64_t ParseAmount(std::string_view text) {
   }
   const size_t dot = s.find('.');
   const std::string_view whole = s.substr(0, dot);
-  const std::string_view decimals = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  const std::string_view decimals =
+      dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
   std::string digits;
   if (!Ungroup(whole, digits) || (dot != std::string_view::npos && !AllDigits(decimals))) {
     throw BillValueError(Quoted(text) + " is not an amount.");
   }
-  if (decimals.size() > 2) throw BillValueError("The amount " + Quoted(text) + " has more than two decimals.");
+  if (decimals.size() > 2)
+    throw BillValueError("The amount " + Quoted(text) + " has more than two decimals.");
   const size_t significant = digits.find_first_not_of('0');
   if (significant != std::string::npos && digits.size() - significant > 12) {
     throw BillValueError("The amount " + Quoted(text) + " is 10^12 yuan or more.");
@@ -79,7 +82,8 @@ int64_t ParseAmount(std::string_view text) {
 
 std::string AmountInWords(int64_t fen) {
   if (fen < 0 || fen >= kAmountLimitFen) {
-    throw BillValueError("The amount of " + std::to_string(fen) + " fen is outside 0 to 10^12 yuan.");
+    throw BillValueError("The amount of " + std::to_string(fen) +
+                         " fen is outside 0 to 10^12 yuan.");
   }
   const int64_t yuan = fen / 100;
   const int jiao = static_cast<int>(fen / 10 % 10), cents = static_cast<int>(fen % 10);
@@ -126,7 +130,8 @@ std::string AmountInWords(int64_t fen) {
 
 std::string AmountInFigures(int64_t fen) {
   if (fen < 0 || fen >= kAmountLimitFen) {
-    throw BillValueError("The amount of " + std::to_string(fen) + " fen is outside 0 to 10^12 yuan.");
+    throw BillValueError("The amount of " + std::to_string(fen) +
+                         " fen is outside 0 to 10^12 yuan.");
   }
   std::string digits = std::to_string(fen);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
@@ -136,9 +141,11 @@ std::string AmountInFigures(int64_t fen) {
 BillDate ParseBillDate(std::string_view text) {
   const std::string_view s = Trim(text, kSpacesAndTabs);
   if (s == "today") return Today();
-  const auto bad = [&] { return BillValueError(Quoted(text) + " is not a date of the form YYYY-MM-DD (or today)."); };
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) || !AllDigits(s.substr(5, 2)) ||
-      !AllDigits(s.substr(8, 2))) {
+  const auto bad = [&] {
+    return BillValueError(Quoted(text) + " is not a date of the form YYYY-MM-DD (or today).");
+  };
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) ||
+      !AllDigits(s.substr(5, 2)) || !AllDigits(s.substr(8, 2))) {
     throw bad();
   }
   const auto number = [&](size_t at, size_t n) { return std::stoi(std::string(s.substr(at, n))); };

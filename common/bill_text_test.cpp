@@ -71,7 +71,8 @@ TEST(AmountInFigures, FullWidthSignAndTheAmountInFen) {
       {"0", "￥000"},
       {"999,999,999,999.99", "￥99999999999999"},
   };
-  for (const auto& c : cases) EXPECT_EQ(AmountInFigures(ParseAmount(c.amount)), c.words) << c.amount;
+  for (const auto& c : cases)
+    EXPECT_EQ(AmountInFigures(ParseAmount(c.amount)), c.words) << c.amount;
 }
 
 TEST(ParseAmount, AcceptsTheFormsClerksType) {
@@ -139,19 +140,23 @@ TEST(DateInWords, TheIssueExamplesAndTheYearDigitByDigit) {
 }
 
 TEST(DateInWords, EveryMonthForm) {
-  const char* const months[] = {"零壹", "零贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖", "零壹拾", "壹拾壹", "壹拾贰"};
+  const char* const months[] = {"零壹", "零贰", "叁", "肆",     "伍",     "陆",
+                                "柒",   "捌",   "玖", "零壹拾", "壹拾壹", "壹拾贰"};
   for (int m = 1; m <= 12; ++m) {
-    EXPECT_EQ(DateInWords({2026, m, 5}), std::string("贰零贰陆年") + months[m - 1] + "月零伍日") << m;
+    EXPECT_EQ(DateInWords({2026, m, 5}), std::string("贰零贰陆年") + months[m - 1] + "月零伍日")
+        << m;
   }
 }
 
 TEST(DateInWords, EveryDayForm) {
-  const char* const days[] = {"零壹",   "零贰",   "零叁",   "零肆",   "零伍",   "零陆",   "零柒",   "零捌",
-                              "零玖",   "零壹拾", "壹拾壹", "壹拾贰", "壹拾叁", "壹拾肆", "壹拾伍", "壹拾陆",
-                              "壹拾柒", "壹拾捌", "壹拾玖", "零贰拾", "贰拾壹", "贰拾贰", "贰拾叁", "贰拾肆",
-                              "贰拾伍", "贰拾陆", "贰拾柒", "贰拾捌", "贰拾玖", "零叁拾", "叁拾壹"};
+  const char* const days[] = {"零壹",   "零贰",   "零叁",   "零肆",   "零伍",   "零陆",   "零柒",
+                              "零捌",   "零玖",   "零壹拾", "壹拾壹", "壹拾贰", "壹拾叁", "壹拾肆",
+                              "壹拾伍", "壹拾陆", "壹拾柒", "壹拾捌", "壹拾玖", "零贰拾", "贰拾壹",
+                              "贰拾贰", "贰拾叁", "贰拾肆", "贰拾伍", "贰拾陆", "贰拾柒", "贰拾捌",
+                              "贰拾玖", "零叁拾", "叁拾壹"};
   for (int d = 1; d <= 31; ++d) {
-    EXPECT_EQ(DateInWords({2026, 12, d}), std::string("贰零贰陆年壹拾贰月") + days[d - 1] + "日") << d;
+    EXPECT_EQ(DateInWords({2026, 12, d}), std::string("贰零贰陆年壹拾贰月") + days[d - 1] + "日")
+        << d;
   }
 }
 
@@ -175,7 +180,8 @@ TEST(ParseBillDate, RefusesDaysThatDoNotExistAndOtherForms) {
       ParseBillDate(text);
       ADD_FAILURE() << text << " was accepted";
     } catch (const BillValueError& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("\"") + text + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::string("\"") + text + "\""), std::string::npos)
+          << e.what();
     }
   }
   EXPECT_EQ(ParseBillDate("2024-02-29").Day, 29);

@@ -125,8 +125,8 @@ double ParseNumber(const std::string& text, const std::string& what, double min,
   const char* end = begin + text.size();
   if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-') ++begin;
   const auto r = std::from_chars(begin, end, value, std::chars_format::fixed);
-  if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value) ||
-      value < min || value > max) {
+  if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value) || value < min ||
+      value > max) {
     throw UsageError(Range(what, text, NumberText(min), NumberText(max)));
   }
   return value;

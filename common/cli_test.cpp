@@ -11,8 +11,8 @@ using ts::cli::Args;
 using ts::cli::UsageError;
 
 TEST(CommandLine, SplitsOptionsFlagsAndPositionals) {
-  const Args a({"in.tpl", "--key", "k", "--dpi=300", "--strict", "--set", "a=1", "--set=b=2",
-                "-", "--", "--not-an-option"},
+  const Args a({"in.tpl", "--key", "k", "--dpi=300", "--strict", "--set", "a=1", "--set=b=2", "-",
+                "--", "--not-an-option"},
                {"--key", "--dpi"}, {"--strict"}, {"--set"});
   EXPECT_EQ(a.Positional(), (std::vector<std::string>{"in.tpl", "-", "--not-an-option"}));
   EXPECT_EQ(a.Get("--key"), "k");
@@ -42,7 +42,8 @@ TEST(CommandLine, RefusesWhatIsWrong) {
 TEST(CommandLine, NumbersAreCheckedWhereTheyAreRead) {
   EXPECT_EQ(ts::cli::ParseInteger("7", "--port", 1, 255), 7);
   EXPECT_EQ(ts::cli::ParseInteger("+7", "--port", 1, 255), 7);
-  for (const char* bad : {"", "x", "7x", " 7", "0", "256", "-7", "+-7", "1e2", "99999999999999999999"}) {
+  for (const char* bad :
+       {"", "x", "7x", " 7", "0", "256", "-7", "+-7", "1e2", "99999999999999999999"}) {
     EXPECT_THROW(ts::cli::ParseInteger(bad, "--port", 1, 255), UsageError) << bad;
   }
   EXPECT_DOUBLE_EQ(ts::cli::ParseNumber("-1.5", "--offset-h", -100, 100), -1.5);

@@ -15,77 +15,85 @@ const std::string kZhong = "\xD6\xD0";  // "中" in code page 936
 const std::string kGuo = "\xB9\xFA";    // "国"
 
 TEST(Rounding, TiesGoToEven) {
-    struct Case { long double in; int32_t out; } cases[] = {
-        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {2.4999L, 2}, {2.5001L, 3}};
-    for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << static_cast<double>(c.in);
+  struct Case {
+    long double in;
+    int32_t out;
+  } cases[] = {{0.5L, 0},   {1.5L, 2},    {2.5L, 2},   {-0.5L, 0},
+               {-1.5L, -2}, {2.4999L, 2}, {2.5001L, 3}};
+  for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << static_cast<double>(c.in);
 }
 
 TEST(Rounding, HostileValuesSaturateInsteadOfOverflowing) {
-    EXPECT_EQ(Round(1e30L), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(Round(-1e30L), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(Round(std::numeric_limits<long double>::quiet_NaN()), 0);
-    EXPECT_EQ(Round(std::numeric_limits<long double>::infinity()), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(Round(1e30L), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(Round(-1e30L), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(Round(std::numeric_limits<long double>::quiet_NaN()), 0);
+  EXPECT_EQ(Round(std::numeric_limits<long double>::infinity()),
+            std::numeric_limits<int32_t>::max());
 }
 
 TEST(Rounding, MmToPixelsOfA4At600Dpi) {
-    EXPECT_EQ(MmToPixels(600, 210), 4961);
-    EXPECT_EQ(MmToPixels(600, 297), 7016);
-    EXPECT_EQ(MmToPixels(96, 25.4), 96);
-    EXPECT_EQ(MmToPixels(600, 0), 0);
+  EXPECT_EQ(MmToPixels(600, 210), 4961);
+  EXPECT_EQ(MmToPixels(600, 297), 7016);
+  EXPECT_EQ(MmToPixels(96, 25.4), 96);
+  EXPECT_EQ(MmToPixels(600, 0), 0);
 }
 
 TEST(CodePage, ChineseRoundTripsThroughUtf16AndUtf8) {
-    std::string ansi = "A" + kZhong + kGuo + "1";
-    EXPECT_EQ(AnsiToUtf16(ansi), u"A中国1");
-    EXPECT_EQ(Utf16ToAnsi(u"A中国1"), ansi);
-    EXPECT_EQ(AnsiToUtf8(ansi), "A中国1");
-    EXPECT_EQ(Utf8ToAnsi("A中国1"), ansi);
+  std::string ansi = "A" + kZhong + kGuo + "1";
+  EXPECT_EQ(AnsiToUtf16(ansi), u"A中国1");
+  EXPECT_EQ(Utf16ToAnsi(u"A中国1"), ansi);
+  EXPECT_EQ(AnsiToUtf8(ansi), "A中国1");
+  EXPECT_EQ(Utf8ToAnsi("A中国1"), ansi);
 }
 
 TEST(CodePage, WhatCodePage936LacksBecomesQuestionMark) {
-    EXPECT_EQ(Utf16ToAnsi(u"a\u20ACb"), "a\x80" "b");  // the euro sign exists in CP936 as 0x80
-    EXPECT_EQ(Utf16ToAnsi(u"x\U0001F600y"), "x?y");    // an emoji does not
-    EXPECT_EQ(Utf16ToAnsi(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a?b");
-    EXPECT_EQ(AnsiToUtf16("a\xFF"), u"a?");            // a bare lead byte at the end
+  EXPECT_EQ(Utf16ToAnsi(u"a\u20ACb"),
+            "a\x80"
+            "b");                                  // the euro sign exists in CP936 as 0x80
+  EXPECT_EQ(Utf16ToAnsi(u"x\U0001F600y"), "x?y");  // an emoji does not
+  EXPECT_EQ(Utf16ToAnsi(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a?b");
+  EXPECT_EQ(AnsiToUtf16("a\xFF"), u"a?");  // a bare lead byte at the end
 }
 
 TEST(CodePage, InvalidUtf8BecomesReplacementCharacter) {
-    EXPECT_EQ(Utf8ToUtf16("a\xC0\x80z"), u"a\uFFFD\uFFFDz");  // overlong NUL
-    EXPECT_EQ(Utf8ToUtf16("\xE4\xB8"), u"\uFFFD\uFFFD");      // truncated
-    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf8ToUtf16("a\xC0\x80z"), u"a\uFFFD\uFFFDz");  // overlong NUL
+  EXPECT_EQ(Utf8ToUtf16("\xE4\xB8"), u"\uFFFD\uFFFD");      // truncated
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
 TEST(MidStr, CountsChineseCharactersAsOne) {
-    std::string text = kZhong + "A" + kGuo;
-    struct Case { int start, count; std::string out; } cases[] = {
-        {1, 1, kZhong}, {2, 1, "A"}, {3, 1, kGuo}, {2, 5, "A" + kGuo},
-        {4, 1, ""}, {100, 1, ""}, {1, 0, ""}, {1, -3, ""}, {0, 1, kZhong}};
-    for (const auto& c : cases)
-        EXPECT_EQ(MidStr(text, c.start, c.count), c.out) << c.start << "," << c.count;
+  std::string text = kZhong + "A" + kGuo;
+  struct Case {
+    int start, count;
+    std::string out;
+  } cases[] = {{1, 1, kZhong}, {2, 1, "A"}, {3, 1, kGuo}, {2, 5, "A" + kGuo}, {4, 1, ""},
+               {100, 1, ""},   {1, 0, ""},  {1, -3, ""},  {0, 1, kZhong}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MidStr(text, c.start, c.count), c.out) << c.start << "," << c.count;
 }
 
 TEST(NumberText, IgnoresTheLocale) {
-    // A locale with a decimal comma must not leak into stored numbers.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_EQ(FormatFixed3(12.5), "12.500");
-    EXPECT_EQ(FormatFixed3(-0.25), "-0.250");
-    EXPECT_EQ(FormatGeneral(210), "210");
-    EXPECT_EQ(FormatGeneral(99.5), "99.5");
-    EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
-    EXPECT_EQ(ParseNumber("12.5"), 12.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+  // A locale with a decimal comma must not leak into stored numbers.
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_EQ(FormatFixed3(12.5), "12.500");
+  EXPECT_EQ(FormatFixed3(-0.25), "-0.250");
+  EXPECT_EQ(FormatGeneral(210), "210");
+  EXPECT_EQ(FormatGeneral(99.5), "99.5");
+  EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
+  EXPECT_EQ(ParseNumber("12.5"), 12.5);
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(NumberText, ParsesOnlyWholeNumbers) {
-    EXPECT_EQ(ParseNumber(" -1.25e1 "), -12.5);
-    EXPECT_EQ(ParseNumber("+3"), 3.0);
-    for (const char* bad : {"", " ", "1,5", "12abc", "nan", "inf", "--1", "1e999"})
-        EXPECT_FALSE(ParseNumber(bad).has_value()) << bad;
-    EXPECT_EQ(ParseInt32("-42"), -42);
-    for (const char* bad : {"", "4.2", "99999999999", "x"})
-        EXPECT_FALSE(ParseInt32(bad).has_value()) << bad;
+  EXPECT_EQ(ParseNumber(" -1.25e1 "), -12.5);
+  EXPECT_EQ(ParseNumber("+3"), 3.0);
+  for (const char* bad : {"", " ", "1,5", "12abc", "nan", "inf", "--1", "1e999"})
+    EXPECT_FALSE(ParseNumber(bad).has_value()) << bad;
+  EXPECT_EQ(ParseInt32("-42"), -42);
+  for (const char* bad : {"", "4.2", "99999999999", "x"})
+    EXPECT_FALSE(ParseInt32(bad).has_value()) << bad;
 }
 
 // The decoder every UTF-8 reader shares, against sequences from the Unicode standard's table

@@ -50,7 +50,9 @@ std::string ResolveSaveTarget(const std::string& path) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
     const fs::path target = fs::read_symlink(p, ec);
-    if (ec) throw FileReplaceError("Cannot follow the symbolic link " + p.string() + ": " + ec.message() + ".");
+    if (ec)
+      throw FileReplaceError("Cannot follow the symbolic link " + p.string() + ": " + ec.message() +
+                             ".");
     p = target.is_absolute() ? target : p.parent_path() / target;
   }
   throw FileReplaceError("The symbolic links from " + path + " form a loop.");
@@ -66,7 +68,8 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
   }
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw FileReplaceError("Cannot create a temporary file beside " + name + ": " + Reason() + ".");
+  if (fd < 0)
+    throw FileReplaceError("Cannot create a temporary file beside " + name + ": " + Reason() + ".");
   const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
   // The first failing step's reason; the temporary file is removed.
   auto fail = [&](bool closeFirst) {
@@ -75,13 +78,14 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
     ::unlink(temp.c_str());
     throw FileReplaceError("Cannot write " + name + ": " + why + ".");
   };
-  if (::fchmod(fd, mode) != 0) fail(true);  // mkstemp made it 0600
+  if (::fchmod(fd, mode) != 0) fail(true);                     // mkstemp made it 0600
   if (replacing) (void)!::fchown(fd, old.st_uid, old.st_gid);  // only root may give files away
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) fail(true);
   if (::close(fd) != 0) fail(false);
   if (::rename(temp.c_str(), target.c_str()) != 0) fail(false);
   if (!SyncFolderOf(target)) {
-    throw FileReplaceError("Wrote " + name + " but cannot flush its folder to the disk: " + Reason() + ".");
+    throw FileReplaceError("Wrote " + name +
+                           " but cannot flush its folder to the disk: " + Reason() + ".");
   }
 }
 

@@ -22,9 +22,10 @@ class FileReplaceError : public std::runtime_error {
 
 // Replaces the content of `path` by `bytes`. When `path` is a symbolic link (or a chain of
 // them), the file it leads to is replaced and the link stays; a new file gets mode 0644.
-// `what` names the file in messages ("the template file", "the printer profiles"). Throws FileReplaceError when the target exists but is not a
-// regular file, or a step fails.
-void ReplaceFileContents(const std::string& path, std::string_view bytes, std::string_view what = "the file");
+// `what` names the file in messages ("the template file", "the printer profiles"). Throws
+// FileReplaceError when the target exists but is not a regular file, or a step fails.
+void ReplaceFileContents(const std::string& path, std::string_view bytes,
+                         std::string_view what = "the file");
 
 // The path a save to `path` writes: `path` itself, or the end of the chain of symbolic links
 // it starts (relative link targets taken from the link's folder). Throws FileReplaceError for

@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 class FileReplace : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("file_replace_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("file_replace_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -29,7 +30,8 @@ class FileReplace : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   size_t Entries(const std::string& folder) const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
   fs::path dir_;
 };
@@ -38,7 +40,8 @@ TEST_F(FileReplace, NewFileGets0644AndAReplacedOneKeepsItsPermissionBits) {
   ReplaceFileContents(P("new"), "one");
   EXPECT_EQ(Slurp(P("new")), "one");
   EXPECT_EQ(fs::status(P("new")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
   fs::permissions(P("new"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write,
                   fs::perm_options::replace);
   ReplaceFileContents(P("new"), std::string("two\0bytes", 9));
@@ -73,7 +76,8 @@ TEST_F(FileReplace, FailuresLeaveTheOldFileAndNameTheFile) {
   } cases[] = {
       {"folder", P("folder"), "it is not a regular file"},
       {"FIFO", P("fifo"), "it is not a regular file"},
-      {"missing folder", P("nowhere/file"), "Cannot create a temporary file beside the bill profile"},
+      {"missing folder", P("nowhere/file"),
+       "Cannot create a temporary file beside the bill profile"},
       {"loop of links", P("loop1"), "form a loop"},
   };
   fs::create_directories(P("folder"));
@@ -85,7 +89,8 @@ TEST_F(FileReplace, FailuresLeaveTheOldFileAndNameTheFile) {
       ReplaceFileContents(c.path, "bytes", "the bill profile");
       ADD_FAILURE() << c.name << ": written";
     } catch (const FileReplaceError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.name << ": " << e.what();
     }
   }
   EXPECT_TRUE(fs::is_directory(P("folder")));

@@ -3,7 +3,6 @@
 #include "designer/PrintedFormImpl1.h"
 #include "platform/com/server.h"
 
-
 using ts::com::HRESULT;
 
 TS_COM_EXPORT HRESULT DllGetClassObject(const ts::com::GUID& clsid, const ts::com::GUID& iid,

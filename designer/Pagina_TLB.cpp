@@ -12,13 +12,12 @@ constexpr EnumValue kBorderValues[] = {
 constexpr EnumValue kPrintScaleValues[] = {
     {"poNone", 0}, {"poProportional", 1}, {"poPrintToFit", 2}};
 constexpr EnumValue kMouseButtonValues[] = {{"mbLeft", 0}, {"mbRight", 1}, {"mbMiddle", 2}};
-constexpr EnumValue kAreaTypeValues[] = {
-    {"atText", 0}, {"atMultiLineText", 1}, {"atSplitText", 2}};
+constexpr EnumValue kAreaTypeValues[] = {{"atText", 0}, {"atMultiLineText", 1}, {"atSplitText", 2}};
 constexpr EnumValue kAlignValues[] = {{"alLeft", 0}, {"alRight", 1}, {"alCenter", 2}};
 constexpr EnumValue kOrientationValues[] = {{"otPortait", 0}, {"otLandscape", 1}};
-constexpr EnumValue kDirectionValues[] = {
-    {"dtLeft", 0},   {"dtRight", 1},    {"dtUp", 2},      {"dtDown", 3},
-    {"dtLeftUp", 4}, {"dtLeftDown", 5}, {"dtRightUp", 6}, {"dtRightDown", 7}};
+constexpr EnumValue kDirectionValues[] = {{"dtLeft", 0},    {"dtRight", 1},    {"dtUp", 2},
+                                          {"dtDown", 3},    {"dtLeftUp", 4},   {"dtLeftDown", 5},
+                                          {"dtRightUp", 6}, {"dtRightDown", 7}};
 
 const EnumDesc kBorderStyle{"TxActiveFormBorderStyle",
                             MakeGuid("{942794EB-56C6-4B17-B5C4-2049C6342B10}"), nullptr,
@@ -27,8 +26,8 @@ const EnumDesc kPrintScale{"TxPrintScale", MakeGuid("{A117546F-EC3C-48DE-B165-F2
                            nullptr, kPrintScaleValues};
 const EnumDesc kMouseButton{"TxMouseButton", MakeGuid("{AB37D49E-363B-4ECC-A7CF-82941346C7EE}"),
                             nullptr, kMouseButtonValues};
-const EnumDesc kAreaType{"TxAreaType", MakeGuid("{52FA4962-88C9-4510-8A9E-CF2ED170F66E}"),
-                         nullptr, kAreaTypeValues};
+const EnumDesc kAreaType{"TxAreaType", MakeGuid("{52FA4962-88C9-4510-8A9E-CF2ED170F66E}"), nullptr,
+                         kAreaTypeValues};
 const EnumDesc kAlign{"TxAlign", MakeGuid("{FEA5C53F-7916-47A3-B5D1-9C8330B19DF2}"), nullptr,
                       kAlignValues};
 const EnumDesc kOrientation{"TxOrientation", MakeGuid("{CC22E564-BACA-408A-9127-19A02B721DD8}"),
@@ -138,7 +137,7 @@ const MemberDesc kEvents[] = {
     {dispOnSelectedChange, "OnSelectedChange", MK::Method, kNone},
 };
 
-const EnumDesc* const kEnums[] = {&kBorderStyle, &kPrintScale, &kMouseButton, &kAreaType,
+const EnumDesc* const kEnums[] = {&kBorderStyle, &kPrintScale,  &kMouseButton, &kAreaType,
                                   &kAlign,       &kOrientation, &kDirection};
 const RecordDesc* const kRecords[] = {&TxAreaDesc};
 const InterfaceDesc* const kInterfaces[] = {&IPrintedFormXDesc, &IPrintedFormXEventsDesc};
@@ -167,7 +166,7 @@ const CoClassDesc PrintedFormXClass{"PrintedFormX",
                                     kMiscStatus,
                                     &PaginaLibrary};
 
-const TypeLibraryDesc PaginaLibrary{"Pagina", LIBID_Pagina, 1,       1,           0,
-                                    "Pagina Library", kEnums, kRecords, kInterfaces, kClasses};
+const TypeLibraryDesc PaginaLibrary{"Pagina", LIBID_Pagina, 1,       1, 0, "Pagina Library", kEnums,
+                                    kRecords, kInterfaces,  kClasses};
 
 }  // namespace pagina::com

@@ -34,12 +34,7 @@ constexpr const char* kProgId = "Pagina.PrintedFormX";
 constexpr DWORD kMiscStatus = 0x12000;  // OLEMISC_SIMPLEFRAME | OLEMISC_ACTSLIKELABEL
 
 // --- enumerations of the type library (32-bit at the interface) ---
-enum TxActiveFormBorderStyle : int32_t {
-  afbNone = 0,
-  afbSingle = 1,
-  afbSunken = 2,
-  afbRaised = 3
-};
+enum TxActiveFormBorderStyle : int32_t { afbNone = 0, afbSingle = 1, afbSunken = 2, afbRaised = 3 };
 enum TxPrintScale : int32_t { poNone = 0, poProportional = 1, poPrintToFit = 2 };
 enum TxMouseButton : int32_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 enum TxDirection : int32_t {

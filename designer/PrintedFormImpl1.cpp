@@ -79,10 +79,18 @@ TPrintedForm::~TPrintedForm() {
 
 void TPrintedForm::SetBorderStyle(int32_t style) {
   switch (style) {
-    case com::afbNone: setFrameStyle(QFrame::NoFrame); break;
-    case com::afbSunken: setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
-    case com::afbRaised: setFrameStyle(QFrame::Panel | QFrame::Raised); break;
-    default: setFrameStyle(QFrame::Box | QFrame::Plain); break;
+    case com::afbNone:
+      setFrameStyle(QFrame::NoFrame);
+      break;
+    case com::afbSunken:
+      setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      break;
+    case com::afbRaised:
+      setFrameStyle(QFrame::Panel | QFrame::Raised);
+      break;
+    default:
+      setFrameStyle(QFrame::Box | QFrame::Plain);
+      break;
   }
   setLineWidth(1);
   LayoutBands();
@@ -265,10 +273,8 @@ const MemberBinding kBindings[] = {
     {com::dispPrint, MemberKind::Method, Bind<&TPrintedFormX::Print>()},
     {com::dispLoadFromXmlFile, MemberKind::Method, Bind<&TPrintedFormX::LoadFromXmlFile>()},
     {com::dispSaveToXmlFile, MemberKind::Method, Bind<&TPrintedFormX::SaveToXmlFile>()},
-    {com::dispAxBorderStyle, MemberKind::PropertyGet,
-     Bind<&TPrintedFormX::get_AxBorderStyle>()},
-    {com::dispAxBorderStyle, MemberKind::PropertyPut,
-     Bind<&TPrintedFormX::put_AxBorderStyle>()},
+    {com::dispAxBorderStyle, MemberKind::PropertyGet, Bind<&TPrintedFormX::get_AxBorderStyle>()},
+    {com::dispAxBorderStyle, MemberKind::PropertyPut, Bind<&TPrintedFormX::put_AxBorderStyle>()},
     {com::dispSelectedArea, MemberKind::PropertyGet, Bind<&TPrintedFormX::get_SelectedArea>()},
     {com::dispSelectedArea, MemberKind::PropertyPut, Bind<&TPrintedFormX::put_SelectedArea>()},
     {com::dispSetValue, MemberKind::Method, Bind<&TPrintedFormX::SetValue>()},
@@ -345,8 +351,8 @@ TPrintedFormX::~TPrintedFormX() {
   if (form_) {
     document_.reset();
     form_->ShowFrame1->SelectedChange = nullptr;
-    form_->OnActivate = form_->OnDeactivate = form_->OnClick = form_->OnDblClick =
-        form_->OnPaint = nullptr;
+    form_->OnActivate = form_->OnDeactivate = form_->OnClick = form_->OnDblClick = form_->OnPaint =
+        nullptr;
     form_->OnKeyPress = nullptr;
     delete form_.data();
   }
@@ -419,8 +425,8 @@ HRESULT TPrintedFormX::GetWidget(QWidget** widget) {
 
 // --- IPrintedFormX ---
 
-HRESULT TPrintedFormX::Print(BSTR PrinterName, double OffsetH, double OffsetV,
-                             int32_t Orientation, int32_t Align) {
+HRESULT TPrintedFormX::Print(BSTR PrinterName, double OffsetH, double OffsetV, int32_t Orientation,
+                             int32_t Align) {
   if (!ValidOrientation(Orientation) || !ValidAlign(Align)) {
     return ReportError(E_INVALIDARG, com::IID_IPrintedFormX, com::kProgId,
                        "Orientation must be otPortait or otLandscape and Align alLeft, "
@@ -681,14 +687,30 @@ void TPrintedFormX::MoveAreas(com::TxDirection direction, double v, bool selecte
   if (!t || !View()->CanModify) return;
   double dx = 0, dy = 0;
   switch (direction) {
-    case com::dtLeft: dx = -v; break;
-    case com::dtRight: dx = v; break;
-    case com::dtUp: dy = -v; break;
-    case com::dtDown: dy = v; break;
-    case com::dtLeftUp: dx = -v, dy = -v; break;
-    case com::dtLeftDown: dx = -v, dy = v; break;
-    case com::dtRightUp: dx = v, dy = -v; break;
-    case com::dtRightDown: dx = v, dy = v; break;
+    case com::dtLeft:
+      dx = -v;
+      break;
+    case com::dtRight:
+      dx = v;
+      break;
+    case com::dtUp:
+      dy = -v;
+      break;
+    case com::dtDown:
+      dy = v;
+      break;
+    case com::dtLeftUp:
+      dx = -v, dy = -v;
+      break;
+    case com::dtLeftDown:
+      dx = -v, dy = v;
+      break;
+    case com::dtRightUp:
+      dx = v, dy = -v;
+      break;
+    case com::dtRightDown:
+      dx = v, dy = v;
+      break;
   }
   for (auto& area : t->Areas) {
     if (selectedOnly && !area->Selected) continue;
@@ -710,7 +732,7 @@ HRESULT TPrintedFormX::get_SelectCount(int32_t* Value) {
   if (!Value) return E_POINTER;
   const TTemplate* t = Template();
   *Value = t ? static_cast<int32_t>(std::count_if(t->Areas.begin(), t->Areas.end(),
-                                                   [](auto& a) { return a->Selected; }))
+                                                  [](auto& a) { return a->Selected; }))
              : 0;
   return S_OK;
 }
@@ -749,21 +771,39 @@ HRESULT TPrintedFormX::SetSelectedAlign(com::TxDirection Direction) {
     for (const auto& a : t->Areas) {
       if (!a->Selected) continue;
       switch (Direction) {
-        case com::dtLeft: r = std::min(r, a->Left); break;
-        case com::dtRight: r = std::max(r, a->Left + a->Width); break;
-        case com::dtUp: r = std::min(r, a->Top); break;
-        case com::dtDown: r = std::max(r, a->Top + a->Height); break;
-        default: break;
+        case com::dtLeft:
+          r = std::min(r, a->Left);
+          break;
+        case com::dtRight:
+          r = std::max(r, a->Left + a->Width);
+          break;
+        case com::dtUp:
+          r = std::min(r, a->Top);
+          break;
+        case com::dtDown:
+          r = std::max(r, a->Top + a->Height);
+          break;
+        default:
+          break;
       }
     }
     for (auto& a : t->Areas) {
       if (!a->Selected) continue;
       switch (Direction) {
-        case com::dtLeft: a->Left = r; break;
-        case com::dtRight: a->Left = r - a->Width; break;
-        case com::dtUp: a->Top = r; break;
-        case com::dtDown: a->Top = r - a->Height; break;
-        default: break;
+        case com::dtLeft:
+          a->Left = r;
+          break;
+        case com::dtRight:
+          a->Left = r - a->Width;
+          break;
+        case com::dtUp:
+          a->Top = r;
+          break;
+        case com::dtDown:
+          a->Top = r - a->Height;
+          break;
+        default:
+          break;
       }
     }
     View()->Redraw();
@@ -801,8 +841,7 @@ HRESULT CreatePrintedFormX(REFIID iid, void** object) {
 }  // namespace
 
 ServerModule& PaginaModule() {
-  static ServerModule module(&com::PaginaLibrary,
-                             {{&com::PrintedFormXClass, &CreatePrintedFormX}});
+  static ServerModule module(&com::PaginaLibrary, {{&com::PrintedFormXClass, &CreatePrintedFormX}});
   return module;
 }
 

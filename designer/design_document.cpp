@@ -119,8 +119,8 @@ std::vector<DocumentArea> TDesignDocument::Areas() const {
   if (!t) return list;
   for (const auto& a : t->Areas) {
     list.push_back({ToQString(a->ID), ToQString(a->Desc), ToQString(a->Value),
-                    QRectF(a->Left, a->Top, a->Width, a->Height), a->Selected,
-                    view_.Overflows(*a), a->AreaType == atSplitText ? a->SplitCount : -1});
+                    QRectF(a->Left, a->Top, a->Width, a->Height), a->Selected, view_.Overflows(*a),
+                    a->AreaType == atSplitText ? a->SplitCount : -1});
   }
   return list;
 }
@@ -270,7 +270,8 @@ PagePreview TDesignDocument::Preview(const PreviewSettings& s, int maxSide) {
   // Where the print puts the form: the offsets and, in landscape, the placement.
   p.fits = FormFitsPaper(m, *t, static_cast<TxAlign>(s.placement), s.scaleX, s.scaleY);
   if (maxSide <= 0) return p;
-  const double scale = std::min(1.0, static_cast<double>(maxSide) / std::max(m.PageWidth, m.PageHeight));
+  const double scale =
+      std::min(1.0, static_cast<double>(maxSide) / std::max(m.PageWidth, m.PageHeight));
   QImage page(std::max(1, static_cast<int>(m.PageWidth * scale)),
               std::max(1, static_cast<int>(m.PageHeight * scale)), QImage::Format_RGB32);
   page.fill(Qt::white);
@@ -280,9 +281,8 @@ PagePreview TDesignDocument::Preview(const PreviewSettings& s, int maxSide) {
     painter.scale(scale, scale);
     ts::gdi::PainterCanvas canvas(painter, m.PageWidth, m.PageHeight, m.DpiX, m.DpiY);
     DrawFormPage(canvas, *t, static_cast<TxAlign>(s.placement), CorrectionOf(s), true, true,
-                 [&canvas](const ts::gdi::Rect& dest, const QImage& image, std::span<const uint8_t>) {
-                   canvas.StretchDraw(dest, image);
-                 });
+                 [&canvas](const ts::gdi::Rect& dest, const QImage& image,
+                           std::span<const uint8_t>) { canvas.StretchDraw(dest, image); });
   }
   p.page = page;
   return p;

@@ -29,7 +29,7 @@ struct DocumentArea {
   QString id;
   QString desc;
   QString value;
-  QRectF mm;           // left, top, width, height in millimetres
+  QRectF mm;  // left, top, width, height in millimetres
   bool selected = false;
   bool overflow = false;  // the last layout found no size down to 2 mm for the value
   int cells = -1;         // the number of cells of a split area; -1: not split
@@ -37,11 +37,11 @@ struct DocumentArea {
 
 // What a preview of the printed page shows.
 struct PagePreview {
-  QImage page;              // the whole page at a reduced resolution; null on failure
-  double pageWidthMm = 0;   // the page in the chosen orientation
+  QImage page;             // the whole page at a reduced resolution; null on failure
+  double pageWidthMm = 0;  // the page in the chosen orientation
   double pageHeightMm = 0;
-  bool fits = true;         // the form lies wholly on the page
-  QString error;            // why there is no page (the printer's message), else empty
+  bool fits = true;  // the form lies wholly on the page
+  QString error;     // why there is no page (the printer's message), else empty
 };
 
 // The print settings a preview or a fit check uses.

@@ -35,8 +35,7 @@ std::unique_ptr<TTemplate> MakeTemplate(double width, double height,
   return t;
 }
 
-std::string WriteTemplateFile(const QTemporaryDir& dir, const TTemplate& tmpl,
-                              const char* name) {
+std::string WriteTemplateFile(const QTemporaryDir& dir, const TTemplate& tmpl, const char* name) {
   const std::string path = dir.filePath(name).toStdString();
   SaveTemplateFile(tmpl, path);
   return path;

@@ -30,8 +30,8 @@ void DrawBackgroundPart(QPainter& painter, const QImage& picture, QPoint origin,
   const double sy = static_cast<double>(picture.height()) / fullSize.height();
   const int x1 = std::max(0, static_cast<int>(std::floor(origin.x() * sx)) - 2);
   const int y1 = std::max(0, static_cast<int>(std::floor(origin.y() * sy)) - 2);
-  const int x2 = std::min(picture.width(),
-                          static_cast<int>(std::ceil((origin.x() + part.width()) * sx)) + 2);
+  const int x2 =
+      std::min(picture.width(), static_cast<int>(std::ceil((origin.x() + part.width()) * sx)) + 2);
   const int y2 = std::min(picture.height(),
                           static_cast<int>(std::ceil((origin.y() + part.height()) * sy)) + 2);
   if (x2 <= x1 || y2 <= y1) return;

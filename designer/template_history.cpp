@@ -54,8 +54,7 @@ void TemplateState::ApplyTo(TTemplate& t) const {
   t.Areas.clear();
   for (const TArea& a : Areas) t.Areas.push_back(std::make_unique<TArea>(a));
   t.SelectedIndex =
-      SelectedIndex >= 0 && SelectedIndex < static_cast<int32_t>(Areas.size()) ? SelectedIndex
-                                                                                : -1;
+      SelectedIndex >= 0 && SelectedIndex < static_cast<int32_t>(Areas.size()) ? SelectedIndex : -1;
 }
 
 bool TemplateState::SameDocument(const TemplateState& o) const {

@@ -12,8 +12,8 @@ TTemplate TwoAreas() {
   t.Width = 200;
   t.Height = 100;
   for (const char* id : {"A1", "A2"}) {
-    t.Areas.push_back(std::make_unique<TArea>(TArea{.ID = id, .Left = 10, .Top = 10,
-                                                    .Width = 20, .Height = 10}));
+    t.Areas.push_back(
+        std::make_unique<TArea>(TArea{.ID = id, .Left = 10, .Top = 10, .Width = 20, .Height = 10}));
   }
   return t;
 }

@@ -35,8 +35,8 @@ bool LiesInside(const TArea& a, double w, double h) {
 // The move rule for one area: the moved rectangle is strictly inside, or the area does not
 // lie inside now (so an area off the form can always be dragged back).
 bool MoveAllowed(const TArea& a, double dx, double dy, double w, double h) {
-  const bool inside = a.Left + dx > 0 && a.Top + dy > 0 && a.Left + dx + a.Width < w &&
-                      a.Top + dy + a.Height < h;
+  const bool inside =
+      a.Left + dx > 0 && a.Top + dy > 0 && a.Left + dx + a.Width < w && a.Top + dy + a.Height < h;
   return inside || !LiesInside(a, w, h);
 }
 
@@ -56,8 +56,7 @@ bool DragArea(TArea& a, THitZone zone, double dx, double dy, double w, double h)
       return apply(a.Left + dx > 0 && a.Width - dx > kMinSideMm,
                    [&] { a.Left += dx, a.Width -= dx; });
     case hzRight:
-      return apply(a.Left + a.Width + dx < w && a.Width + dx > kMinSideMm,
-                   [&] { a.Width += dx; });
+      return apply(a.Left + a.Width + dx < w && a.Width + dx > kMinSideMm, [&] { a.Width += dx; });
     case hzTop:
       return apply(a.Top + dy > 0 && a.Height - dy > kMinSideMm,
                    [&] { a.Top += dy, a.Height -= dy; });
@@ -88,16 +87,22 @@ bool DragArea(TArea& a, THitZone zone, double dx, double dy, double w, double h)
 
 Qt::CursorShape CursorFor(THitZone zone) {
   switch (zone) {
-    case hzInside: return Qt::SizeAllCursor;
+    case hzInside:
+      return Qt::SizeAllCursor;
     case hzLeft:
-    case hzRight: return Qt::SizeHorCursor;
+    case hzRight:
+      return Qt::SizeHorCursor;
     case hzTop:
-    case hzBottom: return Qt::SizeVerCursor;
+    case hzBottom:
+      return Qt::SizeVerCursor;
     case hzTopLeft:
-    case hzBottomRight: return Qt::SizeFDiagCursor;
+    case hzBottomRight:
+      return Qt::SizeFDiagCursor;
     case hzBottomLeft:
-    case hzTopRight: return Qt::SizeBDiagCursor;
-    case hzNone: break;
+    case hzTopRight:
+      return Qt::SizeBDiagCursor;
+    case hzNone:
+      break;
   }
   return Qt::ArrowCursor;
 }
@@ -331,8 +336,7 @@ void TShowFrame::ZoomTo(int32_t zoom, QPoint anchor) {
   if (!Drawable()) return;
   const QPoint inViewport = anchor + image1_->pos();
   const double fx = image1_->width() > 0 ? static_cast<double>(anchor.x()) / image1_->width() : 0;
-  const double fy =
-      image1_->height() > 0 ? static_cast<double>(anchor.y()) / image1_->height() : 0;
+  const double fy = image1_->height() > 0 ? static_cast<double>(anchor.y()) / image1_->height() : 0;
   Zoom = std::clamp(zoom, kMinFreeZoom, 1000);
   Redraw();
   for (auto& area : current_->Areas) LayoutOne(*area);
@@ -488,9 +492,7 @@ double SnapTo(double mm, double grid) { return std::round(mm / grid) * grid; }
 bool MovesLeftEdge(THitZone z) {
   return z == hzInside || z == hzLeft || z == hzTopLeft || z == hzBottomLeft;
 }
-bool MovesRightEdge(THitZone z) {
-  return z == hzRight || z == hzTopRight || z == hzBottomRight;
-}
+bool MovesRightEdge(THitZone z) { return z == hzRight || z == hzTopRight || z == hzBottomRight; }
 bool MovesTopEdge(THitZone z) {
   return z == hzInside || z == hzTop || z == hzTopLeft || z == hzTopRight;
 }
@@ -548,8 +550,8 @@ void TShowFrame::Hover(int32_t x, int32_t y) {
 
 // Drag step: move or resize by the pointer's movement in millimetres, within the limits.
 void TShowFrame::DragStep(int32_t x, int32_t y) {
-  if (!Drawable() || !ValidIndex(*current_, current_->SelectedIndex) ||
-      image1_->width() <= 0 || image1_->height() <= 0) {
+  if (!Drawable() || !ValidIndex(*current_, current_->SelectedIndex) || image1_->width() <= 0 ||
+      image1_->height() <= 0) {
     return;
   }
   TArea& primary = *current_->Areas[current_->SelectedIndex];

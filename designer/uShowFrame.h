@@ -117,8 +117,7 @@ class TShowFrame : public QScrollArea {
   void Print(const ts::AnsiString& printer, bool landscape, double offsetH, double offsetV,
              TxAlign placement);
   // Sets the printer up and prints the calibration page (with or without a template).
-  void PrintOffset(const ts::AnsiString& printer, bool landscape, double offsetH,
-                   double offsetV);
+  void PrintOffset(const ts::AnsiString& printer, bool landscape, double offsetH, double offsetV);
 
   // Lays one area out (the engine's LayoutArea) and remembers whether its value overflowed.
   // Every layout of the view and of the control goes through here.

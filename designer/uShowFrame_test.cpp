@@ -216,13 +216,11 @@ TEST_F(ShowFrameTest, DragLimitsPerZone) {
   const double px = 200.0 / 988, py = 100.0 / 494;
   const Row rows[] = {
       {"move inside", 700, 320, 710, 330, hzInside, 120 + 10 * px, 60 + 10 * py, 40, 20},
-      {"move onto the right edge is refused", 700, 320, 700 + 199, 320, hzInside, 120, 60, 40,
-       20},
+      {"move onto the right edge is refused", 700, 320, 700 + 199, 320, hzInside, 120, 60, 40, 20},
       {"bottom edge grows", 691, 395, 691, 405, hzBottom, 120, 60, 40, 20 + 10 * py},
-      {"bottom edge may not reach the form's edge", 691, 395, 691, 494, hzBottom, 120, 60, 40,
-       20},
-      {"top-left corner", 593, 296, 583, 286, hzTopLeft, 120 - 10 * px, 60 - 10 * py,
-       40 + 10 * px, 20 + 10 * py},
+      {"bottom edge may not reach the form's edge", 691, 395, 691, 494, hzBottom, 120, 60, 40, 20},
+      {"top-left corner", 593, 296, 583, 286, hzTopLeft, 120 - 10 * px, 60 - 10 * py, 40 + 10 * px,
+       20 + 10 * py},
       {"bottom-right corner", 790, 395, 800, 400, hzBottomRight, 120, 60, 40 + 10 * px,
        20 + 5 * py},
   };
@@ -348,7 +346,9 @@ TEST_F(ShowFrameTest, APartOfTheBackgroundMatchesTheWholeStretch) {
 }
 
 TEST_F(ShowFrameTest, SetValueKeepsOnlyThePrimaryMarkAndGivesDuplicatesTheLastOne) {
-  Load({{"D", 10, 10, 20, 10}, {"D", 40, 10, 20, 10}, {"X", 70, 10, 20, 10},
+  Load({{"D", 10, 10, 20, 10},
+        {"D", 40, 10, 20, 10},
+        {"X", 70, 10, 20, 10},
         {"Y", 100, 10, 20, 10}});
   frame_.SetValue("D", "v");
   EXPECT_EQ(Area(0).Value, "");
@@ -419,8 +419,8 @@ namespace {
 // The view draws parts of its bitmap itself; the pixels must be those of the engine's own
 // drawing of the whole bitmap.
 TEST(EngineBridge, DrawingTheWholeAsAPartMatchesTheEngineDrawing) {
-  auto t = testing::MakeTemplate(200, 100, {{"A1", 10, 10, 60, 12}, {"S", 80, 30, 80, 15,
-                                                                   atSplitText, 8}});
+  auto t = testing::MakeTemplate(200, 100,
+                                 {{"A1", 10, 10, 60, 12}, {"S", 80, 30, 80, 15, atSplitText, 8}});
   std::vector<uint8_t> rgb;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 80; ++x) rgb.insert(rgb.end(), {uint8_t(x * 3), uint8_t(y * 6), 90});

@@ -25,11 +25,11 @@ constexpr const char* kPropPageProgId = "KADENZ.KadenzPropPage.1";
 
 // Dispatch ids of `_DKadenz`.
 enum : DISPID {
-    dispidRetString = 1,
-    dispidZFMM2_CalcZFMM = 2,
-    dispidSetParam = 3,
-    dispidReadMatchID = 4,
-    dispidAboutBox = -552,  // the standard About-box id
+  dispidRetString = 1,
+  dispidZFMM2_CalcZFMM = 2,
+  dispidSetParam = 3,
+  dispidReadMatchID = 4,
+  dispidAboutBox = -552,  // the standard About-box id
 };
 
 // OLE misc status: activate when visible, set client site first, inside-out, cannot link
@@ -43,9 +43,9 @@ constexpr uint32_t kTypeLibLcid = 0x409;
 constexpr const char* kTypeLibHelp = "Kadenz ActiveX Control module";
 constexpr const char* kDispatchHelp = "Dispatch interface for Kadenz Control";
 constexpr const char* kEventsHelp = "Event interface for Kadenz Control";
-constexpr const char* kControlTypeName = "Kadenz Control";          // string 1
-constexpr const char* kPropPageTypeName = "Kadenz Property Page";   // string 2
-constexpr const char* kPropPageCaption = "General";                 // string 200
+constexpr const char* kControlTypeName = "Kadenz Control";         // string 1
+constexpr const char* kPropPageTypeName = "Kadenz Property Page";  // string 2
+constexpr const char* kPropPageCaption = "General";                // string 200
 constexpr const char* kAboutCaption = "About Kadenz Control";
 constexpr const char* kAboutText = "Kadenz Control, Version 1.0";
 constexpr const char* kPropPageText =

@@ -12,12 +12,12 @@ namespace kadenz {
 // painter's default pen (black) and brush (white). Offers "Properties" on its context menu,
 // which shows the property page.
 class KadenzPlaceholder : public QWidget {
-public:
-    explicit KadenzPlaceholder(QWidget* parent = nullptr);
+ public:
+  explicit KadenzPlaceholder(QWidget* parent = nullptr);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 // The About box: caption, icon, version text and a default "OK" button. Owned by the caller.

@@ -29,13 +29,13 @@ inline constexpr uint8_t kEtx = 0x03;
 inline constexpr int kBaudRate = 9600;
 inline constexpr int kReceiveQueue = 4096;
 inline constexpr int kTransmitQueue = 2048;
-inline constexpr int kReplyTimeoutMs = 5000;      // per one-byte read of a reply
+inline constexpr int kReplyTimeoutMs = 5000;  // per one-byte read of a reply
 // Writing and draining one request frame: at 9600 baud the longest frame (256 bytes) leaves
 // the line in 267 ms, so a line that takes no bytes for this long is held (flow control
 // asserted by a peer that never releases it, output stopped) and the frame is given up.
 inline constexpr int kWriteTimeoutMs = 2000;
 inline constexpr size_t kReceiveBufferSize = 1000;
-inline constexpr int kOverflowPosition = 250;     // a reply may hold at most 249 bytes
+inline constexpr int kOverflowPosition = 250;  // a reply may hold at most 249 bytes
 inline constexpr const char* kModeFormat = "baud=%1d parity=N data=8 stop=1";
 inline constexpr const char* kTraceSinkList = "zfmmlog.log";
 inline constexpr size_t kMaxTraceSinks = 10;
@@ -68,18 +68,18 @@ inline constexpr int kInvalidReply = -1;
 // ---- Process-wide state ----------------------------------------------------------------------
 
 struct LinkState {
-    int32_t PortNumber = 0;      // written only by the control's SetParam
-    std::string PortName;        // "COM%d" from PortNumber, set at the start of each command
-    std::unique_ptr<serial::SerialPort> PortHandle;  // open only inside one ExchangeFrame
-    uint8_t Sequence = 0;        // frame sequence number
-    std::vector<FILE*> TraceSinks;  // opened at the first trace entry, never closed
-    bool TraceSinksOpened = false;
+  int32_t PortNumber = 0;  // written only by the control's SetParam
+  std::string PortName;    // "COM%d" from PortNumber, set at the start of each command
+  std::unique_ptr<serial::SerialPort> PortHandle;  // open only inside one ExchangeFrame
+  uint8_t Sequence = 0;                            // frame sequence number
+  std::vector<FILE*> TraceSinks;                   // opened at the first trace entry, never closed
+  bool TraceSinksOpened = false;
 
-    // The platform edge and the per-byte reply timeout. Production keeps the defaults; tests
-    // inject faults or shorten the wait for a silent device.
-    serial::SerialEnv* Env = &serial::DefaultSerialEnv();
-    int ReplyTimeoutMs = kReplyTimeoutMs;
-    int WriteTimeoutMs = kWriteTimeoutMs;
+  // The platform edge and the per-byte reply timeout. Production keeps the defaults; tests
+  // inject faults or shorten the wait for a silent device.
+  serial::SerialEnv* Env = &serial::DefaultSerialEnv();
+  int ReplyTimeoutMs = kReplyTimeoutMs;
+  int WriteTimeoutMs = kWriteTimeoutMs;
 };
 
 // The one `LinkState` of the process. Lives until the process ends.
@@ -115,8 +115,7 @@ int WriteBytes(serial::SerialPort& port, std::span<const uint8_t> bytes, int tim
 // Returns 0 with `count` set; -1 on a timeout, a failed read call or a failed timeout
 // access (trace sites 340, 355, 366); 262 when 250 bytes arrived without a final 0x03
 // (site 373), even when the 250th byte is 0x03.
-int ReadUntilEtx(serial::SerialPort& port, std::span<uint8_t> buffer, int& count,
-                 int timeout_ms);
+int ReadUntilEtx(serial::SerialPort& port, std::span<uint8_t> buffer, int& count, int timeout_ms);
 
 // Checks the port is a character device (else trace site 398 and -1), then reads as
 // `ReadUntilEtx`. Returns the byte count (> 0), -1 or 262.
@@ -166,8 +165,7 @@ std::vector<uint8_t> BuildRequestFrame(uint8_t sequence, uint8_t command,
 
 // The line form of any record, as `BuildRequestFrame` makes it but without the send-buffer
 // limit (the device side uses it for replies). Data beyond 65535 bytes gives an empty frame.
-std::vector<uint8_t> EncodeFrame(uint8_t sequence, uint8_t command,
-                                 std::span<const uint8_t> data);
+std::vector<uint8_t> EncodeFrame(uint8_t sequence, uint8_t command, std::span<const uint8_t> data);
 
 // Finds the first 0x02 within the first 251 bytes, decodes the header, the declared data
 // (at most 126 bytes) and the checksum, and checks it. Returns true with `data` set to the

@@ -68,20 +68,24 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
       endRecord();
     } else if (c == '\r') {
       if (s.find('\n') == std::string_view::npos) {
-        throw BatchError("The batch file's lines end in a carriage return alone (CR); save it with LF or CRLF "
-                         "line ends.");
+        throw BatchError(
+            "The batch file's lines end in a carriage return alone (CR); save it with LF or CRLF "
+            "line ends.");
       }
-      throw BatchError(Where(record, row.size() + 1) + " has a carriage return (CR) that does not end a line.");
-    } else if (closed) {
       throw BatchError(Where(record, row.size() + 1) +
-                       " has text after its closing quote; a quote inside a quoted field is written \"\".");
+                       " has a carriage return (CR) that does not end a line.");
+    } else if (closed) {
+      throw BatchError(
+          Where(record, row.size() + 1) +
+          " has text after its closing quote; a quote inside a quoted field is written \"\".");
     } else if (c == '"' && field.empty()) {
       quoted = wasQuoted = true;
     } else {
       field += c;
     }
   }
-  if (quoted) throw BatchError("The quote opened in " + Where(record, row.size() + 1) + " is never closed.");
+  if (quoted)
+    throw BatchError("The quote opened in " + Where(record, row.size() + 1) + " is never closed.");
   if (!field.empty() || !row.empty() || wasQuoted) endRecord();
   // Blank lines at the end of the file are not bills.
   while (!blank.empty() && blank.back()) {
@@ -125,7 +129,8 @@ bool Gb18030ToUtf8(const std::string& in, std::string& out) {
 
 std::string Decode(const std::string& raw, BatchEncoding enc, size_t row, size_t column) {
   std::string out;
-  const bool ok = enc == BatchEncoding::Utf8 ? (out = raw, ts::IsValidUtf8(raw)) : Gb18030ToUtf8(raw, out);
+  const bool ok =
+      enc == BatchEncoding::Utf8 ? (out = raw, ts::IsValidUtf8(raw)) : Gb18030ToUtf8(raw, out);
   if (!ok) {
     throw BatchError(Where(row, column) + " is not valid " +
                      (enc == BatchEncoding::Utf8 ? "UTF-8" : "GB18030") + " text.");
@@ -168,7 +173,8 @@ std::vector<char32_t> ControlCharacters(const QString& text) {
 
 BillValues RowValues(const BillTable& table, size_t row) {
   BillValues out;
-  for (size_t c = 0; c < table.Ids.size(); ++c) out.emplace_back(table.Ids[c], table.Rows.at(row)[c]);
+  for (size_t c = 0; c < table.Ids.size(); ++c)
+    out.emplace_back(table.Ids[c], table.Rows.at(row)[c]);
   return out;
 }
 
@@ -176,9 +182,11 @@ std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values) {
   std::vector<size_t> index;
   for (const auto& [id, value] : values) {
     index.push_back(AreaIndex(tmpl, id));
-    if (index.back() == static_cast<size_t>(-1)) throw BatchError("The template has no area \"" + id + "\".");
+    if (index.back() == static_cast<size_t>(-1))
+      throw BatchError("The template has no area \"" + id + "\".");
   }
-  for (size_t i = 0; i < values.size(); ++i) tmpl.Areas[index[i]]->Value = ts::Utf8ToAnsi(values[i].second);
+  for (size_t i = 0; i < values.size(); ++i)
+    tmpl.Areas[index[i]]->Value = ts::Utf8ToAnsi(values[i].second);
   std::vector<LayoutOutcome> outcomes;
   for (auto& a : tmpl.Areas) outcomes.push_back(LayoutArea(&tmpl, *a));
   return outcomes;
@@ -193,7 +201,8 @@ std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& value
   for (size_t i = 0; i < tmpl.Areas.size(); ++i) {
     const TArea& a = *tmpl.Areas[i];
     if (!a.IsPrint || a.Value.empty()) continue;
-    AreaCheck check{ts::AnsiToUtf8(a.ID), given[i] != nullptr ? *given[i] : ts::AnsiToUtf8(a.Value)};
+    AreaCheck check{ts::AnsiToUtf8(a.ID),
+                    given[i] != nullptr ? *given[i] : ts::AnsiToUtf8(a.Value)};
     const QString text = QString::fromStdString(check.Value);
     check.Overflow = outcomes[i] == LayoutOutcome::Overflow;
     check.NoGlyph = MissingGlyphs(ToQString(a.FontName), text);
@@ -211,8 +220,9 @@ void PrintBills(TTemplate& tmpl, const BillTable& table, const AnsiString& print
   PrintBillPages(tmpl, pages, printerName, landscape, placement, correction);
 }
 
-void PrintBillPages(TTemplate& tmpl, const std::vector<BillValues>& pages, const AnsiString& printerName,
-                    bool landscape, TxAlign placement, const PrintCorrection& correction) {
+void PrintBillPages(TTemplate& tmpl, const std::vector<BillValues>& pages,
+                    const AnsiString& printerName, bool landscape, TxAlign placement,
+                    const PrintCorrection& correction) {
   std::vector<AnsiString> base;
   for (const auto& a : tmpl.Areas) base.push_back(a->Value);
   PrintTemplatePages(tmpl, printerName, landscape, placement, correction, pages.size(),
@@ -242,14 +252,17 @@ BillTable ParseBillCsv(std::string_view bytes) {
   for (size_t r = 1; r < raw.size(); ++r) {
     if (raw[r].size() != t.Ids.size() && raw[r].size() == 1 && raw[r][0].empty()) {
       throw BatchError("Row " + std::to_string(numbers[r]) + " is blank but the header has " +
-                       std::to_string(t.Ids.size()) + " fields; a bill with no values is a line of commas.");
+                       std::to_string(t.Ids.size()) +
+                       " fields; a bill with no values is a line of commas.");
     }
     if (raw[r].size() != t.Ids.size()) {
-      throw BatchError("Row " + std::to_string(numbers[r]) + " has " + std::to_string(raw[r].size()) +
-                       " fields but the header has " + std::to_string(t.Ids.size()) + ".");
+      throw BatchError("Row " + std::to_string(numbers[r]) + " has " +
+                       std::to_string(raw[r].size()) + " fields but the header has " +
+                       std::to_string(t.Ids.size()) + ".");
     }
     std::vector<std::string> cells;
-    for (size_t c = 0; c < raw[r].size(); ++c) cells.push_back(Decode(raw[r][c], t.Encoding, numbers[r], c + 1));
+    for (size_t c = 0; c < raw[r].size(); ++c)
+      cells.push_back(Decode(raw[r][c], t.Encoding, numbers[r], c + 1));
     t.Rows.push_back(std::move(cells));
     t.RowNumbers.push_back(numbers[r]);
   }
@@ -257,9 +270,11 @@ BillTable ParseBillCsv(std::string_view bytes) {
   return t;
 }
 
-void CheckBillIds(const BillTable& table, const TTemplate& tmpl, const std::vector<std::string>& alsoAllowed) {
+void CheckBillIds(const BillTable& table, const TTemplate& tmpl,
+                  const std::vector<std::string>& alsoAllowed) {
   for (size_t c = 0; c < table.Ids.size(); ++c) {
-    const bool allowed = std::find(alsoAllowed.begin(), alsoAllowed.end(), table.Ids[c]) != alsoAllowed.end();
+    const bool allowed =
+        std::find(alsoAllowed.begin(), alsoAllowed.end(), table.Ids[c]) != alsoAllowed.end();
     if (!allowed && AreaIndex(tmpl, table.Ids[c]) == static_cast<size_t>(-1)) {
       throw BatchError(Where(1, c + 1) + ": the template has no area \"" + table.Ids[c] + "\".");
     }

@@ -29,27 +29,28 @@ enum class BatchEncoding { Utf8, Gb18030 };
 
 struct BillTable {
   BatchEncoding Encoding = BatchEncoding::Utf8;
-  std::vector<std::string> Ids;                  // header cells, UTF-8
-  std::vector<std::vector<std::string>> Rows;    // each as many cells as Ids, UTF-8
-  std::vector<size_t> RowNumbers;                // each row's number in the file (header: 1)
+  std::vector<std::string> Ids;                // header cells, UTF-8
+  std::vector<std::vector<std::string>> Rows;  // each as many cells as Ids, UTF-8
+  std::vector<size_t> RowNumbers;              // each row's number in the file (header: 1)
 };
 
 // Reads CSV text: fields separated by commas, optionally in double quotes (a quoted field may
 // hold commas, line breaks and "" for a quote), records ended by LF or CRLF. A blank line is a
 // record of one empty field: in a one-column file a bill whose value is empty, elsewhere a
-// row of the wrong length; blank lines at the end of the file are not records. The encoding is UTF-8 when the bytes start with a UTF-8 byte-order mark (which is
-// dropped), are valid UTF-8 throughout, or hold more valid multi-byte UTF-8 sequences than
-// invalid bytes; otherwise GB18030. Throws BatchError, naming the row and column, for a field
-// whose bytes are not valid in the detected encoding, a row with another number of fields
-// than the header, an unterminated quote, text after a closing quote, a carriage return that
-// is not part of a CRLF line end (CR-only line ends are named as such), an empty or repeated
-// header cell, or no bill rows.
+// row of the wrong length; blank lines at the end of the file are not records. The encoding is
+// UTF-8 when the bytes start with a UTF-8 byte-order mark (which is dropped), are valid UTF-8
+// throughout, or hold more valid multi-byte UTF-8 sequences than invalid bytes; otherwise GB18030.
+// Throws BatchError, naming the row and column, for a field whose bytes are not valid in the
+// detected encoding, a row with another number of fields than the header, an unterminated quote,
+// text after a closing quote, a carriage return that is not part of a CRLF line end (CR-only line
+// ends are named as such), an empty or repeated header cell, or no bill rows.
 BillTable ParseBillCsv(std::string_view bytes);
 
 // Checks that each header cell is an area identifier of `tmpl` (UTF-8 against the code page
 // 936 identifiers) or one of `alsoAllowed` (columns read only as sources of derived values).
 // Throws BatchError naming row 1 and the column otherwise.
-void CheckBillIds(const BillTable& table, const TTemplate& tmpl, const std::vector<std::string>& alsoAllowed = {});
+void CheckBillIds(const BillTable& table, const TTemplate& tmpl,
+                  const std::vector<std::string>& alsoAllowed = {});
 
 // One bill's values: (area identifier, value), both UTF-8.
 using BillValues = std::vector<std::pair<std::string, std::string>>;
@@ -59,13 +60,15 @@ BillValues RowValues(const BillTable& table, size_t row);
 
 // What the check of one printing area with a value found.
 struct AreaCheck {
-  std::string AreaId;                  // UTF-8
-  std::string Value;                   // UTF-8, as given
-  bool Overflow = false;               // nothing fit down to 2 mm; a fallback was printed
-  std::vector<char32_t> NoGlyph;       // characters no installed font can draw
-  std::vector<char32_t> NotInCodePage; // characters code page 936 lacks (stored as '?')
-  std::vector<char32_t> Control;       // control characters (C0, DEL, C1): they print as nothing
-  bool Unprintable() const { return !NoGlyph.empty() || !NotInCodePage.empty() || !Control.empty(); }
+  std::string AreaId;                   // UTF-8
+  std::string Value;                    // UTF-8, as given
+  bool Overflow = false;                // nothing fit down to 2 mm; a fallback was printed
+  std::vector<char32_t> NoGlyph;        // characters no installed font can draw
+  std::vector<char32_t> NotInCodePage;  // characters code page 936 lacks (stored as '?')
+  std::vector<char32_t> Control;        // control characters (C0, DEL, C1): they print as nothing
+  bool Unprintable() const {
+    return !NoGlyph.empty() || !NotInCodePage.empty() || !Control.empty();
+  }
 };
 
 // Gives each identifier's first area its value (converted to code page 936), then lays out
@@ -76,8 +79,8 @@ std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values);
 // FillBill, then the findings for every printing area with a value that overflows or holds
 // a character that would not print as given (checked against the area's font with the
 // font configuration's fallback, against code page 936, and for control characters, which
-// no area draws: a NUL ends the value there, a line break or tab vanishes). Areas whose value is not in
-// `values` are checked from their stored value. Empty when the bill prints as given.
+// no area draws: a NUL ends the value there, a line break or tab vanishes). Areas whose value is
+// not in `values` are checked from their stored value. Empty when the bill prints as given.
 std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& values);
 
 // Prints every row of `table` as one page of one job, in order: each page starts from the
@@ -89,7 +92,8 @@ void PrintBills(TTemplate& tmpl, const BillTable& table, const AnsiString& print
 
 // Prints each of `pages` as one page of one job, as PrintBills prints a row: from the values
 // the template has now, with that page's values filled in by FillBill.
-void PrintBillPages(TTemplate& tmpl, const std::vector<BillValues>& pages, const AnsiString& printerName,
-                    bool landscape, TxAlign placement, const PrintCorrection& correction);
+void PrintBillPages(TTemplate& tmpl, const std::vector<BillValues>& pages,
+                    const AnsiString& printerName, bool landscape, TxAlign placement,
+                    const PrintCorrection& correction);
 
 }  // namespace pagina

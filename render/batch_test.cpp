@@ -48,16 +48,22 @@ TEST(BillCsv, RefusesBadInputNamingRowAndColumn) {
     std::string csv;
     std::string message;
   } cases[] = {
-      {"stray byte in UTF-8 text", "payee,amount\n北京,1\n上海,\xFF\n", "row 3, column 2 is not valid UTF-8"},
-      {"bad GB18030 field", "payee,amount\n\xB1\xB1,1\n\xB1\x20,2\n", "row 3, column 1 is not valid GB18030"},
+      {"stray byte in UTF-8 text", "payee,amount\n北京,1\n上海,\xFF\n",
+       "row 3, column 2 is not valid UTF-8"},
+      {"bad GB18030 field", "payee,amount\n\xB1\xB1,1\n\xB1\x20,2\n",
+       "row 3, column 1 is not valid GB18030"},
       {"short row", "payee,amount\nA\n", "Row 2 has 1 fields but the header has 2"},
       {"open quote", "payee\n\"A\n", "never closed"},
       {"text after a closing quote", "payee,amount\nA,1\nB,\"12\"34\n",
        "row 3, column 2 has text after its closing quote"},
-      {"space after a closing quote", "payee,amount\n\"A\" ,1\n", "row 2, column 1 has text after its closing quote"},
-      {"CR-only line ends", "payee,amount\rA,1\rB,2\r", "lines end in a carriage return alone (CR)"},
-      {"stray CR in an LF file", "payee,amount\nA\rB,1\n", "row 2, column 1 has a carriage return (CR)"},
-      {"blank line in a two-column file", "payee,amount\nA,1\n\nB,2\n", "Row 3 is blank but the header has 2"},
+      {"space after a closing quote", "payee,amount\n\"A\" ,1\n",
+       "row 2, column 1 has text after its closing quote"},
+      {"CR-only line ends", "payee,amount\rA,1\rB,2\r",
+       "lines end in a carriage return alone (CR)"},
+      {"stray CR in an LF file", "payee,amount\nA\rB,1\n",
+       "row 2, column 1 has a carriage return (CR)"},
+      {"blank line in a two-column file", "payee,amount\nA,1\n\nB,2\n",
+       "Row 3 is blank but the header has 2"},
       {"empty header cell", "payee,,amount\nA,B,C\n", "row 1, column 2 has no area identifier"},
       {"repeated header", "payee,payee\nA,B\n", "row 1, column 2 repeats"},
       {"no rows", "payee\n", "no bill rows"},
@@ -68,7 +74,8 @@ TEST(BillCsv, RefusesBadInputNamingRowAndColumn) {
       ParseBillCsv(c.csv);
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const BatchError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.name << ": " << e.what();
     }
   }
 }
@@ -134,7 +141,8 @@ TEST_F(BillPrinting, AFailingPageAbortsTheWholeJob) {
   t.IsPrintBack = true;
   auto log = Use(true);
   PrepareLayoutBitmap(&t, "");
-  EXPECT_THROW(PrintBills(t, ParseBillCsv("payee\nA\nB\n"), "", false, alLeft, {}), ts::print::PrintError);
+  EXPECT_THROW(PrintBills(t, ParseBillCsv("payee\nA\nB\n"), "", false, alLeft, {}),
+               ts::print::PrintError);
   EXPECT_EQ(log->aborted, 1);
   EXPECT_EQ(log->ended, 0);
   EXPECT_TRUE(log->pages.empty());
@@ -154,8 +162,14 @@ TEST_F(BillPrinting, ChecksFindOverflowAndCharactersThatWouldNotPrint) {
       {"overflows", {{"payee", std::string(300, 'W')}}, true, {}, {}},
       {"private-use character", {{"payee", "付\uE000款"}}, false, {0xE000}, {0xE000}},
       {"outside code page 936", {{"payee", "\u20A9 100"}}, false, {}, {0x20A9}},
-      {"NUL, line break, tab, DEL and C1", {{"payee", std::string("12\0" "34\n5\t6\x7F\u0085\n", 12)}},
-       false, {}, {0x85}, {0x00, 0x0A, 0x09, 0x7F, 0x85}},
+      {"NUL, line break, tab, DEL and C1",
+       {{"payee", std::string("12\0"
+                              "34\n5\t6\x7F\u0085\n",
+                              12)}},
+       false,
+       {},
+       {0x85},
+       {0x00, 0x0A, 0x09, 0x7F, 0x85}},
   };
   for (const Case& c : cases) {
     const std::vector<AreaCheck> found = FillAndCheckBill(t, c.values);
@@ -170,7 +184,8 @@ TEST_F(BillPrinting, ChecksFindOverflowAndCharactersThatWouldNotPrint) {
     EXPECT_EQ(found[0].NoGlyph, c.noGlyph) << c.name;
     EXPECT_EQ(found[0].NotInCodePage, c.notInCodePage) << c.name;
     EXPECT_EQ(found[0].Control, c.control) << c.name;
-    EXPECT_EQ(found[0].Unprintable(), !c.noGlyph.empty() || !c.notInCodePage.empty() || !c.control.empty())
+    EXPECT_EQ(found[0].Unprintable(),
+              !c.noGlyph.empty() || !c.notInCodePage.empty() || !c.control.empty())
         << c.name;
   }
   // An area that is not printed is not checked; an unknown identifier changes nothing.

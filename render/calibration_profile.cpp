@@ -18,7 +18,8 @@ namespace {
 QJsonObject ReadRoot(const std::string& path) {
   QFile f(QString::fromStdString(path));
   if (!f.exists()) return {};
-  if (!f.open(QIODevice::ReadOnly)) throw ProfileError("Cannot read the printer profiles " + path + ".");
+  if (!f.open(QIODevice::ReadOnly))
+    throw ProfileError("Cannot read the printer profiles " + path + ".");
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject() ||
@@ -34,12 +35,15 @@ double Field(const QJsonObject& o, const char* key, double fallback, double min,
              const std::string& printer, const std::string& path) {
   if (!o.contains(key)) return fallback;
   const QJsonValue v = o[key];
-  const std::string where = "The printer profiles " + path + ": printer \"" + printer + "\": " + key;
-  if (!v.isDouble() || !std::isfinite(v.toDouble())) throw ProfileError(where + " is not a number.");
+  const std::string where =
+      "The printer profiles " + path + ": printer \"" + printer + "\": " + key;
+  if (!v.isDouble() || !std::isfinite(v.toDouble()))
+    throw ProfileError(where + " is not a number.");
   const double x = v.toDouble();
   if (x < min || x > max) {
     throw ProfileError(where + " " + QString::number(x).toStdString() + " is outside " +
-                       QString::number(min).toStdString() + " to " + QString::number(max).toStdString() + ".");
+                       QString::number(min).toStdString() + " to " +
+                       QString::number(max).toStdString() + ".");
   }
   return x;
 }
@@ -47,7 +51,8 @@ double Field(const QJsonObject& o, const char* key, double fallback, double min,
 PrintCorrection ReadEntry(const QString& printer, const QJsonValue& v, const std::string& path) {
   const std::string name = printer.toStdString();
   if (!v.isObject()) {
-    throw ProfileError("The printer profiles " + path + ": printer \"" + name + "\": the entry is not an object.");
+    throw ProfileError("The printer profiles " + path + ": printer \"" + name +
+                       "\": the entry is not an object.");
   }
   const QJsonObject o = v.toObject();
   return {Field(o, "offset_h", 0, -kMaxOffsetMm, kMaxOffsetMm, name, path),
@@ -90,7 +95,8 @@ std::string DefaultProfilePath() {
   if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/pagina/printers.json";
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0') return std::string(home) + "/.config/pagina/printers.json";
-  throw ProfileError("Neither XDG_CONFIG_HOME nor HOME is set, so there is no place for printer profiles.");
+  throw ProfileError(
+      "Neither XDG_CONFIG_HOME nor HOME is set, so there is no place for printer profiles.");
 }
 
 std::map<std::string, PrintCorrection> ProfileStore::All() const {
@@ -116,14 +122,18 @@ void ProfileStore::Save(const std::string& printer, const PrintCorrection& c) co
   QJsonObject root = ReadRoot(path_);
   QJsonObject printers = root["printers"].toObject();
   for (const QString& key : printers.keys()) {
-    if (key.compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0) printers.remove(key);
+    if (key.compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0)
+      printers.remove(key);
   }
-  printers[QString::fromStdString(printer)] = QJsonObject{{"offset_h", c.OffsetHmm}, {"offset_v", c.OffsetVmm},
-                                     {"scale_x", c.ScaleX}, {"scale_y", c.ScaleY}};
+  printers[QString::fromStdString(printer)] = QJsonObject{{"offset_h", c.OffsetHmm},
+                                                          {"offset_v", c.OffsetVmm},
+                                                          {"scale_x", c.ScaleX},
+                                                          {"scale_y", c.ScaleY}};
   root["printers"] = printers;
   try {
     QDir().mkpath(QFileInfo(QString::fromStdString(ts::ResolveSaveTarget(path_))).absolutePath());
-    ts::ReplaceFileContents(path_, QJsonDocument(root).toJson().toStdString(), "the printer profiles");
+    ts::ReplaceFileContents(path_, QJsonDocument(root).toJson().toStdString(),
+                            "the printer profiles");
   } catch (const ts::FileReplaceError& e) {
     throw ProfileError(e.what());
   }
@@ -133,16 +143,20 @@ PrintCorrection ComputeCalibration(const PrintCorrection& printedWith,
                                    const CalibrationReading& reading) {
   CheckDistance(reading.LeftMm, "The left distance");
   CheckDistance(reading.TopMm, "The top distance");
-  const double ax = Factor(reading.HorizontalRulerMm, kHorizontalRulerMm, "The horizontal ruler's length");
-  const double ay = Factor(reading.VerticalRulerMm, kVerticalRulerMm, "The vertical ruler's length");
+  const double ax =
+      Factor(reading.HorizontalRulerMm, kHorizontalRulerMm, "The horizontal ruler's length");
+  const double ay =
+      Factor(reading.VerticalRulerMm, kVerticalRulerMm, "The vertical ruler's length");
   const Axis x = SolveAxis(printedWith.OffsetHmm, printedWith.ScaleX, reading.LeftMm, ax);
   const Axis y = SolveAxis(printedWith.OffsetVmm, printedWith.ScaleY, reading.TopMm, ay);
   for (const Axis& axis : {x, y}) {
-    if (!(std::abs(axis.offset) <= kMaxOffsetMm) || !(axis.scale >= kMinScale && axis.scale <= kMaxScale)) {
-      throw std::invalid_argument("These readings would need a correction beyond what a print accepts (offsets up to " +
-                                  QString::number(kMaxOffsetMm).toStdString() + " mm, scales from " +
-                                  QString::number(kMinScale).toStdString() + " to " +
-                                  QString::number(kMaxScale).toStdString() + "); measure the page again.");
+    if (!(std::abs(axis.offset) <= kMaxOffsetMm) ||
+        !(axis.scale >= kMinScale && axis.scale <= kMaxScale)) {
+      throw std::invalid_argument(
+          "These readings would need a correction beyond what a print accepts (offsets up to " +
+          QString::number(kMaxOffsetMm).toStdString() + " mm, scales from " +
+          QString::number(kMinScale).toStdString() + " to " +
+          QString::number(kMaxScale).toStdString() + "); measure the page again.");
     }
   }
   return {x.offset, y.offset, x.scale, y.scale};

@@ -20,8 +20,14 @@ TEST(Calibration, OffsetsAndScaleFromTheReading) {
       {"page printed with offsets", {1, -2, 1, 1}, {10.5, 11, {}, {}}, {1.5, -1, 1, 1}},
       // The line at 10 mm lands at 10 on a printer that shrinks by 0.995, so the form itself
       // starts 0.05 mm right of where it belongs, in paper millimetres: 0.05 / 0.995 page mm.
-      {"short rulers", {}, {10, 10, 199, 80.8}, {0.05 / 0.995, -0.1 / 1.01, 200.0 / 199, 80 / 80.8}},
-      {"scale in force kept without rulers", {0, 0, 1.01, 0.99}, {11, 10, {}, {}}, {1.01, 0, 1.01, 0.99}},
+      {"short rulers",
+       {},
+       {10, 10, 199, 80.8},
+       {0.05 / 0.995, -0.1 / 1.01, 200.0 / 199, 80 / 80.8}},
+      {"scale in force kept without rulers",
+       {0, 0, 1.01, 0.99},
+       {11, 10, {}, {}},
+       {1.01, 0, 1.01, 0.99}},
   };
   for (const Case& c : cases) {
     const PrintCorrection r = ComputeCalibration(c.printedWith, c.reading);
@@ -36,7 +42,9 @@ TEST(Calibration, SavedCorrectionPutsTheLinesWhereTheyBelong) {
   // A printer that shifts its page positions by c and stretches them by k; printing with
   // (offset h, scale s) puts form point x at k * (s * x - h) + c on the paper.
   const double k = 1.004, c = 3.2;
-  const auto paper = [&](const PrintCorrection& p, double x) { return k * (p.ScaleX * x - p.OffsetHmm) + c; };
+  const auto paper = [&](const PrintCorrection& p, double x) {
+    return k * (p.ScaleX * x - p.OffsetHmm) + c;
+  };
   const PrintCorrection first{0.7, 0, 0.98, 1};
   const CalibrationReading reading{paper(first, 10), 10, paper(first, 200) - paper(first, 0), {}};
   const PrintCorrection fixed = ComputeCalibration(first, reading);
@@ -70,8 +78,8 @@ TEST(ProfileStore, DamagedFileIsReportedAndNeverOverwritten) {
   const QString path = dir.filePath("printers.json");
   const ProfileStore store(path.toStdString());
   for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1]"),
-                               QByteArray(R"({"printers": {"PDF": {"offset_h": "x"}}})"),
-                               QByteArray(R"({"printers": {"PDF": {"scale_x": 0}}})")}) {
+                                QByteArray(R"({"printers": {"PDF": {"offset_h": "x"}}})"),
+                                QByteArray(R"({"printers": {"PDF": {"scale_x": 0}}})")}) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bad);
@@ -96,7 +104,8 @@ TEST(ProfileStore, ValuesBeyondWhatAPrintAcceptsAreRefusedNamingFilePrinterAndFi
     const char* entry;
     const char* message;
   } cases[] = {
-      {R"({"offset_h": 1e300})", ": printer \"Office-01\": offset_h 1e+300 is outside -1000 to 1000."},
+      {R"({"offset_h": 1e300})",
+       ": printer \"Office-01\": offset_h 1e+300 is outside -1000 to 1000."},
       {R"({"offset_v": -1000.5})", "offset_v -1000.5 is outside -1000 to 1000."},
       {R"({"scale_x": 1e-300})", "scale_x 1e-300 is outside 0.5 to 2."},
       {R"({"scale_y": 2.01})", "scale_y 2.01 is outside 0.5 to 2."},
@@ -119,7 +128,8 @@ TEST(ProfileStore, ValuesBeyondWhatAPrintAcceptsAreRefusedNamingFilePrinterAndFi
   // The limits themselves are accepted.
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(R"({"printers": {"P": {"offset_h": -1000, "offset_v": 1000, "scale_x": 0.5, "scale_y": 2}}})");
+  f.write(
+      R"({"printers": {"P": {"offset_h": -1000, "offset_v": 1000, "scale_x": 0.5, "scale_y": 2}}})");
   f.close();
   ASSERT_TRUE(store.Find("P"));
   EXPECT_DOUBLE_EQ(store.Find("P")->ScaleX, 0.5);
@@ -137,7 +147,10 @@ TEST(ProfileStore, DefaultPathFollowsXdgConfigHome) {
   const std::string saved = old ? old : "";
   setenv("XDG_CONFIG_HOME", "/tmp/cfg-home", 1);
   EXPECT_EQ(DefaultProfilePath(), "/tmp/cfg-home/pagina/printers.json");
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ void ShrinkToWidth(Canvas& c, const QString& text, int32_t width) {
   while (c.TextWidth(text) > width && c.FontHeight() < -1) c.SetFontHeight(c.FontHeight() + 1);
 }
 
-void DrawAreas(ts::gdi::Bitmap& target, const TTemplate& tmpl, bool onlyPrinting,
-               bool drawValues, bool fitOnDraw) {
+void DrawAreas(ts::gdi::Bitmap& target, const TTemplate& tmpl, bool onlyPrinting, bool drawValues,
+               bool fitOnDraw) {
   Canvas& c = target.GetCanvas();
   const int32_t layoutHeight = LayoutBitmapHeight();
   for (const auto& a : tmpl.Areas) {

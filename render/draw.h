@@ -36,8 +36,8 @@ void DrawTemplate(ts::gdi::Bitmap& target, const TTemplate& tmpl, bool fitOnDraw
 // Draws one area into its AreaPixelRect on the canvas (whose clip rectangle shows the whole
 // form) with the font already selected, by kind: single line, multi-line (also auto-wrap
 // text), split cells.
-void DrawArea(ts::gdi::Canvas& canvas, const TTemplate& tmpl, const TArea& area,
-              bool drawValues, bool fitOnDraw);
+void DrawArea(ts::gdi::Canvas& canvas, const TTemplate& tmpl, const TArea& area, bool drawValues,
+              bool fitOnDraw);
 
 // The same into an explicit pixel rectangle (a printer page's device rectangle of the area).
 void DrawArea(ts::gdi::Canvas& canvas, const TPixelRect& rect, const TTemplate& tmpl,

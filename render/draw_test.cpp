@@ -57,7 +57,8 @@ TEST_F(DrawTest, SplitCharactersAreRightJustifiedAndCentredInTheirCells) {
       EXPECT_TRUE(ink.isNull()) << cell;
     } else {
       ASSERT_FALSE(ink.isNull()) << cell;
-      EXPECT_NEAR(ink.center().x(), 100 + cell * 100 + 50, 8) << cell;  // advance, not ink, is centred
+      EXPECT_NEAR(ink.center().x(), 100 + cell * 100 + 50, 8)
+          << cell;  // advance, not ink, is centred
     }
   }
   // Surplus leading characters are not drawn: "1234567890" shows as "34567890".

@@ -69,7 +69,8 @@ std::vector<char32_t> MissingGlyphs(const QString& face, const QString& text) {
 }
 
 QString CodePointName(char32_t c) {
-  return QStringLiteral("U+") + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, '0');
+  return QStringLiteral("U+") +
+         QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, '0');
 }
 
 }  // namespace pagina

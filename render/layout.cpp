@@ -37,10 +37,10 @@ QString CharAt(const QString& text, qsizetype p) {
 struct Frame {
   Canvas* canvas = nullptr;
   TPixelRect r;
-  int32_t sMax = 0;  // font height in pixels at the area's maximum font size
-  int32_t sMin = 0;  // font height in pixels at 2 mm
-  QString value;     // the value in UTF-16
-  int64_t bytes = 0; // the value's length in code page 936 bytes
+  int32_t sMax = 0;   // font height in pixels at the area's maximum font size
+  int32_t sMin = 0;   // font height in pixels at 2 mm
+  QString value;      // the value in UTF-16
+  int64_t bytes = 0;  // the value's length in code page 936 bytes
   int32_t Width() const { return r.Right - r.Left; }
   int32_t Height() const { return r.Bottom - r.Top; }
 };
@@ -93,8 +93,10 @@ int32_t Cells(const TArea& area) { return std::max(1, area.SplitCount); }
 
 bool SplitFits(Frame& f, int32_t cells) {
   Canvas& c = *f.canvas;
-  return c.TextHeight(kSplitProbe) < f.Height() - kSplitMargin &&
-         static_cast<long double>(f.Width()) / cells > c.TextWidth(kSplitProbe);
+  return c
+      .TextHeight(
+          kSplitProbe)<f.Height() - kSplitMargin&& static_cast<long double>(f.Width()) / cells>
+          c.TextWidth(kSplitProbe);
 }
 
 // --- the two ways of finding the size ---
@@ -131,12 +133,18 @@ int32_t SearchedSize(Frame& f, const FitTest& fits, const Guess& guess) {
   if (test(g)) {
     good = g;
     if (g + 1 < bad) {
-      if (test(g + 1)) good = g + 1; else bad = g + 1;
+      if (test(g + 1))
+        good = g + 1;
+      else
+        bad = g + 1;
     }
   } else {
     bad = g;
     if (g - 1 >= f.sMin) {
-      if (test(g - 1)) good = g - 1; else bad = g - 1;
+      if (test(g - 1))
+        good = g - 1;
+      else
+        bad = g - 1;
     }
   }
   if (good == 0) {
@@ -145,7 +153,10 @@ int32_t SearchedSize(Frame& f, const FitTest& fits, const Guess& guess) {
   }
   while (bad - good > 1) {
     const int32_t mid = good + (bad - good) / 2;
-    if (test(mid)) good = mid; else bad = mid;
+    if (test(mid))
+      good = mid;
+    else
+      bad = mid;
   }
   return good;
 }
@@ -153,8 +164,7 @@ int32_t SearchedSize(Frame& f, const FitTest& fits, const Guess& guess) {
 // Largest s with `extentAtMax * s / sMax < limit`, for guesses.
 int32_t Scaled(const Frame& f, int64_t limit, int32_t extentAtMax) {
   if (extentAtMax <= 0) return f.sMax;
-  return static_cast<int32_t>(std::floor((static_cast<double>(limit) - 1) * f.sMax /
-                                         extentAtMax));
+  return static_cast<int32_t>(std::floor((static_cast<double>(limit) - 1) * f.sMax / extentAtMax));
 }
 
 int32_t SingleLineGuess(Frame& f) {
@@ -265,8 +275,9 @@ LayoutOutcome Layout(const TTemplate* tmpl, TArea& area, const SizeFinder& find)
     case atText:
       if (!area.IsAutoWrap) {
         const int32_t s = find(f, SingleLineFits, SingleLineGuess);
-        return finish(s, [&] { area.Lines.push_back(area.Value); },
-                      [&] { area.Lines.push_back(LongestPrefix(f)); });
+        return finish(
+            s, [&] { area.Lines.push_back(area.Value); },
+            [&] { area.Lines.push_back(LongestPrefix(f)); });
       }
       area.LineCount = 1;
       [[fallthrough]];
@@ -275,14 +286,16 @@ LayoutOutcome Layout(const TTemplate* tmpl, TArea& area, const SizeFinder& find)
       const int32_t s = find(
           f, [lc](Frame& fr) { return MultiLineFits(fr, lc); },
           [lc](Frame& fr) { return MultiLineGuess(fr, lc); });
-      return finish(s, [&] { WrapAll(f, area); }, [&] { WrapWhatFits(f, area); });
+      return finish(
+          s, [&] { WrapAll(f, area); }, [&] { WrapWhatFits(f, area); });
     }
     case atSplitText: {
       const int32_t cells = Cells(area);
       const int32_t s = find(
           f, [cells](Frame& fr) { return SplitFits(fr, cells); },
           [cells](Frame& fr) { return SplitGuess(fr, cells); });
-      return finish(s, [] {}, [] {});
+      return finish(
+          s, [] {}, [] {});
     }
   }
   return LayoutOutcome::Skipped;
@@ -295,9 +308,8 @@ LayoutOutcome LayoutArea(const TTemplate* tmpl, TArea& area) {
 }
 
 LayoutOutcome LayoutAreaStepwise(const TTemplate* tmpl, TArea& area) {
-  return Layout(tmpl, area, [](Frame& f, const FitTest& fits, const Guess&) {
-    return StepwiseSize(f, fits);
-  });
+  return Layout(tmpl, area,
+                [](Frame& f, const FitTest& fits, const Guess&) { return StepwiseSize(f, fits); });
 }
 
 std::vector<AnsiString> WrapText(Canvas& canvas, const AnsiString& text, int32_t width) {

@@ -34,7 +34,6 @@ LayoutOutcome LayoutAreaStepwise(const TTemplate* tmpl, TArea& area);
 // Greedy wrap of `text` (code page 936) into `width` pixels in the canvas's current font:
 // a line ends before the character that would make it wider than `width`; a character wider
 // than `width` by itself becomes a line of its own. Returns the lines in order.
-std::vector<AnsiString> WrapText(ts::gdi::Canvas& canvas, const AnsiString& text,
-                                 int32_t width);
+std::vector<AnsiString> WrapText(ts::gdi::Canvas& canvas, const AnsiString& text, int32_t width);
 
 }  // namespace pagina

@@ -97,8 +97,7 @@ TEST_F(LayoutTest, MultiLineCapacityCountsCodePage936Bytes) {
   const int32_t sMax = ts::Round(1000.0L * FontSizeTable[5] / 254);
   const int32_t w = CanvasAt("宋体", sMax).TextWidth(QStringLiteral("W"));
   // Two lines of 8 "W" widths: 16 > 10 bytes of ASCII, but < 20 bytes of 10 Chinese.
-  TArea& ascii = AddArea(t, atMultiLineText, 0, 0, 8 * w * kPx, 200 * kPx, "abcdefghij",
-                         "宋体", 5);
+  TArea& ascii = AddArea(t, atMultiLineText, 0, 0, 8 * w * kPx, 200 * kPx, "abcdefghij", "宋体", 5);
   TArea& chinese = AddArea(t, atMultiLineText, 0, 0, 8 * w * kPx, 200 * kPx,
                            Utf8ToAnsi("一二三四五六七八九十"), "宋体", 5);
   ascii.LineCount = chinese.LineCount = 2;
@@ -170,8 +169,11 @@ TEST_F(LayoutTest, EmptyValueLeavesThePreviousLayout) {
 // fewer measurements, over values, faces, boxes and kinds.
 TEST_F(LayoutTest, SearchedLayoutMatchesTheStepwiseLoop) {
   const char* faces[] = {"宋体", "Arial", "黑体", "Times New Roman", "Courier New"};
-  const char* values[] = {"7", "12,345.67", "人民币壹拾贰万叁仟肆佰伍拾陆元整",
-                          "Payee 北京某某贸易有限公司 Ltd.", "20261212",
+  const char* values[] = {"7",
+                          "12,345.67",
+                          "人民币壹拾贰万叁仟肆佰伍拾陆元整",
+                          "Payee 北京某某贸易有限公司 Ltd.",
+                          "20261212",
                           "一段较长的用途说明文字，用于测试多行排版与自动换行的效果。"};
   struct Box {
     TxAreaType type;
@@ -180,13 +182,11 @@ TEST_F(LayoutTest, SearchedLayoutMatchesTheStepwiseLoop) {
     int32_t split;
     double w, h;  // millimetres on a 240 x 80 mm form
     int32_t maxFont;
-  } boxes[] = {{atText, false, 0, 0, 60, 8, 0},       {atText, false, 0, 0, 20, 4, 5},
-               {atText, false, 0, 0, 3, 20, 2},       {atText, true, 0, 0, 50, 15, 3},
-               {atMultiLineText, false, 0, 0, 90, 20, 0},
-               {atMultiLineText, false, 3, 0, 70, 12, 4},
-               {atMultiLineText, false, 0, 0, 3, 3, 13},
-               {atSplitText, false, 0, 12, 60, 8, 0}, {atSplitText, false, 0, 0, 5, 9, 6},
-               {atSplitText, false, 0, 8, 40, 3, 1}};
+  } boxes[] = {{atText, false, 0, 0, 60, 8, 0},           {atText, false, 0, 0, 20, 4, 5},
+               {atText, false, 0, 0, 3, 20, 2},           {atText, true, 0, 0, 50, 15, 3},
+               {atMultiLineText, false, 0, 0, 90, 20, 0}, {atMultiLineText, false, 3, 0, 70, 12, 4},
+               {atMultiLineText, false, 0, 0, 3, 3, 13},  {atSplitText, false, 0, 12, 60, 8, 0},
+               {atSplitText, false, 0, 0, 5, 9, 6},       {atSplitText, false, 0, 8, 40, 3, 1}};
   for (int32_t dpi : {300, 600}) {
     TTemplate t = MakeTemplate(240, 80);
     UsePrinterAt(t, dpi);
@@ -230,9 +230,9 @@ TEST_F(LayoutTest, SearchedSizeStaysAtOrAboveTheFloorAndMatchesAOnePixelLoopFrom
     double w, h;
     const char* value;
     int32_t split;
-  } boxes[] = {{atText, 40, 2.2, "12,345.67", 0}, {atText, 40, 2.6, "12,345.67", 0},
+  } boxes[] = {{atText, 40, 2.2, "12,345.67", 0},    {atText, 40, 2.6, "12,345.67", 0},
                {atText, 30, 3.1, "北京某某公司", 0}, {atText, 12, 6, "人民币壹拾贰万元整", 0},
-               {atSplitText, 20, 2.8, "1234", 8}, {atSplitText, 30, 3.4, "1234", 10}};
+               {atSplitText, 20, 2.8, "1234", 8},    {atSplitText, 30, 3.4, "1234", 10}};
   for (int32_t dpi : {72, 75, 90, 96, 100, 120, 150, 180, 200, 240, 300, 360, 600, 720, 1200}) {
     TTemplate t = MakeTemplate(formW, formH);
     UsePrinterAt(t, dpi);
@@ -252,11 +252,12 @@ TEST_F(LayoutTest, SearchedSizeStaysAtOrAboveTheFloorAndMatchesAOnePixelLoopFrom
           ts::gdi::Canvas& c = CanvasAt("Arial", s);
           const bool fits = b.type == atText
                                 ? c.TextHeight(text) < h && c.TextWidth(text) < w
-                                : c.TextHeight(text) < h - 4 && static_cast<double>(w) / b.split > c.TextWidth(text);
+                                : c.TextHeight(text) < h - 4 &&
+                                      static_cast<double>(w) / b.split > c.TextWidth(text);
           if (fits) expected = s;
         }
-        SCOPED_TRACE(::testing::Message() << dpi << " dpi, font index " << index << ", box " << b.w << "x" << b.h
-                                          << " " << b.value);
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi, font index " << index << ", box " << b.w
+                                          << "x" << b.h << " " << b.value);
         const LayoutOutcome o = LayoutArea(&tt, area);
         if (expected > 0) {
           EXPECT_EQ(o, LayoutOutcome::Fitted);

@@ -7,8 +7,10 @@ namespace pagina {
 FormShift PlacementShift(const TPrinterMetrics& m, TxAlign placement, int32_t w, int32_t h) {
   if (!m.Landscape) return {};
   switch (placement) {
-    case alLeft: return {0, m.PageHeight - h};
-    case alRight: return {0, 0};
+    case alLeft:
+      return {0, m.PageHeight - h};
+    case alRight:
+      return {0, 0};
     case alCenter:
       return {m.PageWidth - w, ts::Round(static_cast<long double>(m.PageHeight - h) / 2)};
   }

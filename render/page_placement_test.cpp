@@ -35,9 +35,9 @@ TEST(PagePlacement, LandscapePlacementsShiftTheForm) {
     int32_t dx, dy;
   } cases[] = {
       {true, alRight, 0, 0},
-      {true, alLeft, 0, 4961 - 2362},                // to the bottom
-      {true, alCenter, 7016 - 4724, 1300},           // the right end; 1299.5 rounds to even
-      {false, alLeft, 0, 0},                         // portrait ignores the placement
+      {true, alLeft, 0, 4961 - 2362},       // to the bottom
+      {true, alCenter, 7016 - 4724, 1300},  // the right end; 1299.5 rounds to even
+      {false, alLeft, 0, 0},                // portrait ignores the placement
       {false, alCenter, 0, 0},
   };
   for (const auto& c : cases) {

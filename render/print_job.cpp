@@ -37,8 +37,10 @@ struct Shift {
 Shift Placement(const TPrinterMetrics& m, TxAlign placement, int32_t w, int32_t h) {
   if (!m.Landscape) return {};
   switch (placement) {
-    case alLeft: return {0, m.PageHeight - h};
-    case alRight: return {0, 0};
+    case alLeft:
+      return {0, m.PageHeight - h};
+    case alRight:
+      return {0, 0};
     case alCenter:
       return {m.PageWidth - w, ts::Round(static_cast<long double>(m.PageHeight - h) / 2)};
   }
@@ -60,7 +62,8 @@ void RunJob(const char* title, Draw draw) {
 
 // The area's rectangle in device pixels on the page.
 TPixelRect DeviceRect(const TArea& a, const TPrinterMetrics& m, Shift s) {
-  return {MmToPixels(m.DpiX, a.Left) + m.OriginX + s.dx, MmToPixels(m.DpiY, a.Top) + m.OriginY + s.dy,
+  return {MmToPixels(m.DpiX, a.Left) + m.OriginX + s.dx,
+          MmToPixels(m.DpiY, a.Top) + m.OriginY + s.dy,
           MmToPixels(m.DpiX, a.Left + a.Width) + m.OriginX + s.dx,
           MmToPixels(m.DpiY, a.Top + a.Height) + m.OriginY + s.dy};
 }
@@ -187,7 +190,8 @@ void PrintTemplate(const TTemplate* tmpl, const AnsiString& printerName, bool la
 void DrawFormPage(Canvas& c, const TTemplate& tmpl, TxAlign placement,
                   const PrintCorrection& correction, bool background, bool frames,
                   const PageImageSink& drawImage) {
-  DrawForm(c, tmpl, background ? PictureImage(tmpl) : QImage(), placement, correction, frames, drawImage);
+  DrawForm(c, tmpl, background ? PictureImage(tmpl) : QImage(), placement, correction, frames,
+           drawImage);
 }
 
 void PrintTemplatePages(TTemplate& tmpl, const AnsiString& printerName, bool landscape,

@@ -207,12 +207,12 @@ TEST_F(PrintJobTest, ProofShowsBackgroundFramesAndValuesWithTheOffsets) {
   const auto at = [&](double xMm, double yMm) {
     return qGray(page.pixel(MmToPixels(100, xMm + 5), MmToPixels(100, yMm + 5)));
   };
-  EXPECT_NEAR(at(60, 45), 200, 12);  // background
+  EXPECT_NEAR(at(60, 45), 200, 12);                                           // background
   EXPECT_EQ(qGray(page.pixel(MmToPixels(100, 3), MmToPixels(100, 3))), 255);  // left of the form
-  EXPECT_EQ(at(10, 15), 0);                      // the printing area's frame, black
-  EXPECT_GT(at(11, 30), 100);                    // the other's top edge in gray
+  EXPECT_EQ(at(10, 15), 0);    // the printing area's frame, black
+  EXPECT_GT(at(11, 30), 100);  // the other's top edge in gray
   EXPECT_LT(at(11, 30), 190);
-  EXPECT_EQ(qGray(page.pixel(400, 800)), 255);   // below the form: white paper
+  EXPECT_EQ(qGray(page.pixel(400, 800)), 255);  // below the form: white paper
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ struct PrintCorrection {
 
 // Draws a picture onto the page: its destination in page pixels, the decoded image and the
 // JPEG stream it came from (may be empty).
-using PageImageSink =
-    std::function<void(const ts::gdi::Rect& dest, const QImage& image, std::span<const uint8_t> jpeg)>;
+using PageImageSink = std::function<void(const ts::gdi::Rect& dest, const QImage& image,
+                                         std::span<const uint8_t> jpeg)>;
 
 // Draws the form onto a page whose printer state is PrinterMetrics (after SetupPrinter):
 // the background when `background` (through `drawImage`), then each printing area with a

@@ -64,8 +64,7 @@ class FakePrinter : public ts::print::Printer {
 
 class FakeJob : public ts::print::PrintJob {
  public:
-  FakeJob(const FakePrinterConfig& cfg, std::shared_ptr<FakePrinterLog> log, int32_t w,
-          int32_t h)
+  FakeJob(const FakePrinterConfig& cfg, std::shared_ptr<FakePrinterLog> log, int32_t w, int32_t h)
       : cfg_(cfg), log_(std::move(log)), w_(w), h_(h) {
     StartPage();
     ++log_->begun;

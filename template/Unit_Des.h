@@ -30,10 +30,8 @@ TDesSchedule MakeDesSchedule(std::string_view key);
 // Enciphers or deciphers `blocks` whole 8-byte blocks from `in` to `out` (which may be the
 // same buffer). Triple DES enciphers as E_K3(D_K2(E_K1(P))) and deciphers as
 // D_K1(E_K2(D_K3(C))).
-void DesEcbEncrypt(const TDesSchedule& schedule, const uint8_t* in, uint8_t* out,
-                   size_t blocks);
-void DesEcbDecrypt(const TDesSchedule& schedule, const uint8_t* in, uint8_t* out,
-                   size_t blocks);
+void DesEcbEncrypt(const TDesSchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+void DesEcbDecrypt(const TDesSchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
 
 // Enciphers data (any bytes) under the key text: the data is completed with zero bytes to a
 // multiple of 8 (nothing is added when it already is one, so "" gives "") and each block is

@@ -40,18 +40,19 @@ struct Vector {
 // Published known-answer values for DES and three-key triple DES.
 const Vector kVectors[] = {
     {"textbook example", "133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
-    {"variable plaintext, first bit", "0101010101010101", "8000000000000000",
-     "95F8A5E5DD31D900"},
-    {"variable plaintext, last bit", "0101010101010101", "0000000000000001",
-     "166B40B44ABA4BD6"},
+    {"variable plaintext, first bit", "0101010101010101", "8000000000000000", "95F8A5E5DD31D900"},
+    {"variable plaintext, last bit", "0101010101010101", "0000000000000001", "166B40B44ABA4BD6"},
     {"variable key, first bit", "8001010101010101", "0000000000000000", "95A8D72813DAA94D"},
     {"permutation operation", "1046913489980131", "0000000000000000", "88D55E54F54C97B4"},
     {"substitution table", "7CA110454A1A6E57", "01A1D6D039776742", "690F5B0D9A26939B"},
     {"text with a known key", "0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
-    {"three-key triple DES",
-     "0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123",
-     "5468652071756663" "6B2062726F776E20" "666F78206A756D70",
-     "A826FD8CE53B855F" "CCE21C8112256FE6" "68D5C05DD9B6B900"},
+    {"three-key triple DES", "0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123",
+     "5468652071756663"
+     "6B2062726F776E20"
+     "666F78206A756D70",
+     "A826FD8CE53B855F"
+     "CCE21C8112256FE6"
+     "68D5C05DD9B6B900"},
 };
 
 TEST(Des, MatchesPublishedVectorsBothWays) {
@@ -141,14 +142,14 @@ TEST(Des, PartialLastBlockIsCompletedOnDecrypt) {
 
 std::string RunOpenssl(const std::string& cipher, const std::string& keyHex, bool decrypt,
                        const std::string& input) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("des_openssl_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("des_openssl_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto in = dir / "in.bin", out = dir / "out.bin";
   std::ofstream(in, std::ios::binary) << input;
-  const std::string command = "openssl enc -" + cipher + (decrypt ? " -d" : "") + " -K " +
-                              keyHex + " -nopad -provider legacy -provider default -in " +
-                              in.string() + " -out " + out.string() + " 2>&1";
+  const std::string command = "openssl enc -" + cipher + (decrypt ? " -d" : "") + " -K " + keyHex +
+                              " -nopad -provider legacy -provider default -in " + in.string() +
+                              " -out " + out.string() + " 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream file(out, std::ios::binary);
   std::string result((std::istreambuf_iterator<char>(file)), {});

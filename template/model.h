@@ -73,7 +73,7 @@ struct TArea {
   bool IsAutoWrap = false;
   bool Selected = false;
   AnsiString FontName;
-  int32_t FontHeight = 0;  // fitted height in LayoutBitmap pixels, negative; set by layout
+  int32_t FontHeight = 0;         // fitted height in LayoutBitmap pixels, negative; set by layout
   std::vector<AnsiString> Lines;  // lines produced by layout
   int32_t MaxFontSize = 0;        // largest allowed font-size index, 0..13
   bool IsPrint = false;
@@ -96,9 +96,9 @@ class TTemplate {
   double Width = 0;   // millimetres
   double Height = 0;  // millimetres
   AnsiString FontName;
-  int32_t FontSize = 0;  // default font-size index of areas, 0..13
+  int32_t FontSize = 0;                       // default font-size index of areas, 0..13
   std::vector<std::unique_ptr<TArea>> Areas;  // file order; nothing sorts it
-  AnsiString File;  // picture file name as carried in the file; never opened
+  AnsiString File;             // picture file name as carried in the file; never opened
   int32_t SelectedIndex = -1;  // -1 or a valid index into Areas
   bool IsDrawBack = false;
   bool IsPrintBack = false;

@@ -56,8 +56,8 @@ TDecodedImage DecodeJpeg(std::span<const uint8_t> jpeg) {
   image.Height = height;
   image.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   // TJFLAG_STOPONWARNING: a truncated or corrupt stream is an error, not a grey picture.
-  if (tjDecompress2(d.get(), jpeg.data(), CheckedSize(jpeg), image.Pixels.data(), width,
-                    width * 4, height, TJPF_RGBX, TJFLAG_STOPONWARNING) != 0)
+  if (tjDecompress2(d.get(), jpeg.data(), CheckedSize(jpeg), image.Pixels.data(), width, width * 4,
+                    height, TJPF_RGBX, TJFLAG_STOPONWARNING) != 0)
     throw JpegError("the JPEG image cannot be decoded: " + d.LastError());
   return image;
 }

@@ -51,8 +51,7 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int32_t width, 
   return jpeg;
 }
 
-std::vector<uint8_t> SampleChequeJpeg(int32_t widthPx, int32_t heightPx, int grain,
-                                      int quality) {
+std::vector<uint8_t> SampleChequeJpeg(int32_t widthPx, int32_t heightPx, int grain, int quality) {
   std::vector<uint8_t> rgb(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx) * 3);
   const double sx = widthPx / kWidthMm, sy = heightPx / kHeightMm;
   auto inBox = [&](int x, int y, const SampleArea& a) {
@@ -76,8 +75,9 @@ std::vector<uint8_t> SampleChequeJpeg(int32_t widthPx, int32_t heightPx, int gra
         const int n = static_cast<int>(noise % static_cast<uint32_t>(2 * grain + 1)) - grain;
         r += n, g += n, b += n;
       }
-      uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(widthPx) +
-                         static_cast<size_t>(x)) * 3];
+      uint8_t* p =
+          &rgb[(static_cast<size_t>(y) * static_cast<size_t>(widthPx) + static_cast<size_t>(x)) *
+               3];
       p[0] = static_cast<uint8_t>(std::clamp(r, 0, 255));
       p[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
       p[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));

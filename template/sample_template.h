@@ -19,8 +19,8 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int32_t width, 
 // like wave pattern, a border and a box for each area of SampleChequeTemplate (scaled from
 // 240 x 80 mm). `grain` adds deterministic noise (0 = none, 255 = strongest), which makes
 // the JPEG larger: about 2 MB needs a 3000 x 1000 picture with grain 48 at quality 95.
-std::vector<uint8_t> SampleChequeJpeg(int32_t widthPx = 1920, int32_t heightPx = 640,
-                                      int grain = 0, int quality = 90);
+std::vector<uint8_t> SampleChequeJpeg(int32_t widthPx = 1920, int32_t heightPx = 640, int grain = 0,
+                                      int quality = 90);
 
 // The sample cheque template: 240 x 80 mm, default font "WenQuanYi Zen Hei" at index 9, with
 // the areas date (split), payee, bankname, account (split), amountwords (multi-line),

@@ -48,11 +48,12 @@ size_t ReadBlockLength(std::span<const uint8_t> bytes, size_t offset, const char
                                   block + " block.");
   const int32_t length = ReadInt32Le(bytes, offset);
   if (length < 0)
-    throw TemplateUnreadableError(std::string("The template file announces a negative length for its ") +
-                                  block + " block.");
+    throw TemplateUnreadableError(
+        std::string("The template file announces a negative length for its ") + block + " block.");
   if (static_cast<size_t>(length) > bytes.size() - offset - 4)
-    throw TemplateUnreadableError(std::string("The template file is shorter than the length of its ") +
-                                  block + " block says.");
+    throw TemplateUnreadableError(
+        std::string("The template file is shorter than the length of its ") + block +
+        " block says.");
   return static_cast<size_t>(length);
 }
 
@@ -65,7 +66,8 @@ TTemplateContainer ParseTemplateContainer(std::span<const uint8_t> bytes) {
   c.Marker = ReadInt32Le(bytes, 0);
   const size_t n = ReadBlockLength(bytes, 4, "XML");
   if (n % 8 != 0)
-    throw TemplateUnreadableError("The template file's XML block is not made of whole cipher blocks.");
+    throw TemplateUnreadableError(
+        "The template file's XML block is not made of whole cipher blocks.");
   c.CipherXml.assign(reinterpret_cast<const char*>(bytes.data()) + 8, n);
   const size_t p = ReadBlockLength(bytes, 8 + n, "picture");
   const auto picture = bytes.subspan(12 + n, p);
@@ -109,10 +111,14 @@ DecipheredXml DecipherTemplateXml(const TTemplateContainer& c, std::string_view 
   std::vector<std::pair<std::string, std::string>> keys;  // (key, its name in messages)
   if (!ownKey) keys.emplace_back(kBuiltInTemplateKey, "the built-in key");
   if (ownKey && !callerKey.empty()) keys.emplace_back(callerKey, "the key given");
-  if (!site.empty() && (keys.empty() || keys.front().first != site)) keys.emplace_back(site, siteName);
+  if (!site.empty() && (keys.empty() || keys.front().first != site))
+    keys.emplace_back(site, siteName);
   if (keys.empty()) {
-    return {std::string(), std::string("The template file is enciphered with a key of its own (a caller's key, or a "
-                                       "site key set in ") + kTemplateKeyVariable + "), and no key was given."};
+    return {
+        std::string(),
+        std::string("The template file is enciphered with a key of its own (a caller's key, or a "
+                    "site key set in ") +
+            kTemplateKeyVariable + "), and no key was given."};
   }
   DecipheredXml first;
   std::string firstReason;
@@ -130,12 +136,15 @@ DecipheredXml DecipherTemplateXml(const TTemplateContainer& c, std::string_view 
   if (!ownKey) {
     // A standard file that does not read with the built-in key is damaged; the site key is
     // named when it was tried too.
-    first.Problem = keys.size() == 1 ? firstReason + "."
-                                     : "The template file is marked as enciphered with the built-in key but "
-                                       "cannot be read with " + tried + " (" + firstReason + ").";
+    first.Problem = keys.size() == 1
+                        ? firstReason + "."
+                        : "The template file is marked as enciphered with the built-in key but "
+                          "cannot be read with " +
+                              tried + " (" + firstReason + ").";
   } else {
-    first.Problem = "The template file is enciphered with a key of its own and cannot be read with " + tried +
-                    " (" + firstReason + ").";
+    first.Problem =
+        "The template file is enciphered with a key of its own and cannot be read with " + tried +
+        " (" + firstReason + ").";
   }
   return first;
 }
@@ -160,8 +169,8 @@ void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::str
   try {
     picture.Verify();
   } catch (const JpegError& e) {
-    throw TemplateDamagedError(std::string("The template file's picture is damaged: ") +
-                               e.what() + ".");
+    throw TemplateDamagedError(std::string("The template file's picture is damaged: ") + e.what() +
+                               ".");
   }
   tmpl.Picture = std::move(picture);
   if (prepareLayout) prepareLayout(tmpl);
@@ -183,8 +192,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
   // Opened without blocking, so that a FIFO or a device is refused instead of waited on.
   Fd f{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (f.fd < 0)
-    throw TemplateUnreadableError("The template file " + fileName + " cannot be opened: " +
-                                  ErrnoText() + ".");
+    throw TemplateUnreadableError("The template file " + fileName +
+                                  " cannot be opened: " + ErrnoText() + ".");
   struct stat kind {};
   if (::fstat(f.fd, &kind) != 0 || !S_ISREG(kind.st_mode))
     throw TemplateUnreadableError("The template file " + fileName + " is not a regular file" +
@@ -206,8 +215,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw TemplateUnreadableError("The template file " + fileName + " cannot be read: " +
-                                    ErrnoText() + ".");
+      throw TemplateUnreadableError("The template file " + fileName +
+                                    " cannot be read: " + ErrnoText() + ".");
     }
     if (bytes.size() + static_cast<size_t>(got) > kMaxTemplateFileBytes) throw tooLarge();
     bytes.insert(bytes.end(), chunk, chunk + got);

@@ -73,11 +73,11 @@ DecipheredXml DecipherTemplateXml(const TTemplateContainer& container, std::stri
 using PrepareLayoutHook = std::function<void(TTemplate&)>;
 
 // Loads the bytes of a template file into an empty template: splits the container,
-// deciphers the XML block (DecipherTemplateXml with `key`), reads the XML, verifies and decodes the JPEG block into the picture, then
-// calls `prepareLayout` if one is given.
-// Throws TemplateUnreadableError (template untouched) for a bad container and
-// TemplateDamagedError when the content cannot be fully understood; the template then keeps
-// everything read before the failure and the later steps (picture, hook) are skipped.
+// deciphers the XML block (DecipherTemplateXml with `key`), reads the XML, verifies and decodes the
+// JPEG block into the picture, then calls `prepareLayout` if one is given. Throws
+// TemplateUnreadableError (template untouched) for a bad container and TemplateDamagedError when
+// the content cannot be fully understood; the template then keeps everything read before the
+// failure and the later steps (picture, hook) are skipped.
 void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::string_view key,
                        const PrepareLayoutHook& prepareLayout = {});
 

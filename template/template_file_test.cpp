@@ -25,7 +25,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void PutLe(std::vector<uint8_t>& out, uint32_t v) {
@@ -113,8 +114,9 @@ TEST_F(TemplateFileTest, ContainerIsDefaultKeyCipherOfTheXmlAndThePicture) {
   const std::vector<uint8_t> bytes = BuildTemplateFile(original);
   const TTemplateContainer c = ParseTemplateContainer(bytes);
   EXPECT_EQ(c.Marker, 123434);
-  EXPECT_EQ(DesDecryptString(c.CipherXml, kBuiltInTemplateKey),
-            DesDecryptString(DesEncryptString(WriteTemplateXmlText(original), "5F1B6A27"), "5F1B6A27"));
+  EXPECT_EQ(
+      DesDecryptString(c.CipherXml, kBuiltInTemplateKey),
+      DesDecryptString(DesEncryptString(WriteTemplateXmlText(original), "5F1B6A27"), "5F1B6A27"));
   EXPECT_EQ(c.Jpeg, SmallJpeg());
   EXPECT_EQ(BuildTemplateContainer(c), bytes);
 }
@@ -139,8 +141,8 @@ TEST_F(TemplateFileTest, CallerKeyFileLoadsOnlyWithItsKey) {
 
 TEST_F(TemplateFileTest, DefaultMarkerFileFromTheIndependentPackerLoads) {
   const std::string xml = WriteTemplateXmlText(SampleChequeTemplate(SmallJpeg()));
-  WriteBytes(Path("d.tpl"),
-             PackWithOpenssl(kDefaultKeyMarker, xml, std::string(kBuiltInTemplateKey), SmallJpeg()));
+  WriteBytes(Path("d.tpl"), PackWithOpenssl(kDefaultKeyMarker, xml,
+                                            std::string(kBuiltInTemplateKey), SmallJpeg()));
   TTemplate t;
   LoadTemplateFile(t, Path("d.tpl"), "ignored");
   EXPECT_EQ(t.Areas.size(), 8u);

@@ -132,8 +132,8 @@ void ReadTemplateXmlText(TTemplate& tmpl, std::string_view text) {
       document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
   if (!parsed)
     throw TemplateDamagedError(std::string("The template's XML is not well-formed (") +
-                               parsed.description() + " at byte " +
-                               std::to_string(parsed.offset) + ").");
+                               parsed.description() + " at byte " + std::to_string(parsed.offset) +
+                               ").");
   ReadTemplateXml(tmpl, document);
 }
 
@@ -141,18 +141,24 @@ namespace {
 
 const char* AreaTypeWord(TxAreaType type) {
   switch (type) {
-    case atText: return "text";
-    case atMultiLineText: return "multilinetext";
-    case atSplitText: return "splittext";
+    case atText:
+      return "text";
+    case atMultiLineText:
+      return "multilinetext";
+    case atSplitText:
+      return "splittext";
   }
   return nullptr;
 }
 
 const char* AlignWord(TxAlign align) {
   switch (align) {
-    case alLeft: return "left";
-    case alRight: return "right";
-    case alCenter: return "center";
+    case alLeft:
+      return "left";
+    case alRight:
+      return "right";
+    case alCenter:
+      return "center";
   }
   return nullptr;
 }

@@ -16,7 +16,8 @@ std::string Doc(const std::string& templateExtra, const std::string& areas) {
 
 std::string Area(const std::string& attrs) {
   return "<area id=\"a\" desc=\"\" type=\"text\" align=\"left\" left=\"1\" top=\"2\" width=\"3\" "
-         "height=\"4\"" + attrs + "/>";
+         "height=\"4\"" +
+         attrs + "/>";
 }
 
 TTemplate Read(const std::string& text) {
@@ -95,8 +96,8 @@ TEST(TemplateXml, WriterOmitsDefaultsAndReaderRestoresThem) {
   a->MaxFontSize = 4;
   t.Areas.push_back(std::move(a));
   std::string text = WriteTemplateXmlText(t);
-  for (const char* omitted : {"linecount", "splitcount", "wordsperline", "isprint",
-                              "autowrap", "area fontname", "\" fontsize"})
+  for (const char* omitted : {"linecount", "splitcount", "wordsperline", "isprint", "autowrap",
+                              "area fontname", "\" fontsize"})
     EXPECT_EQ(text.find(omitted, text.find("<area")), std::string::npos) << omitted;
   // The area follows a changed default font of the template.
   text.replace(text.find("fontname=\"Old\""), 14, "fontname=\"New\"");
@@ -193,9 +194,11 @@ TEST(TemplateXml, FailuresKeepWhatWasReadBefore) {
     size_t areas;
     bool heightRead;
   } cases[] = {
-      {"area without left", Doc("", Area("") + "<area id=\"b\" desc=\"\" type=\"text\" "
-                                               "align=\"left\" top=\"1\" width=\"1\" height=\"1\"/>" +
-                                               Area("")),
+      {"area without left",
+       Doc("", Area("") +
+                   "<area id=\"b\" desc=\"\" type=\"text\" "
+                   "align=\"left\" top=\"1\" width=\"1\" height=\"1\"/>" +
+                   Area("")),
        1, true},
       {"bad number in an area", Doc("", Area("") + Area(" linecount=\"2x\"")), 1, true},
       {"comment among areas", Doc("", Area("") + "<!-- note -->" + Area("")), 1, true},
@@ -215,8 +218,8 @@ TEST(TemplateXml, FailuresKeepWhatWasReadBefore) {
 }
 
 TEST(TemplateXml, DocumentsWithoutATemplateFail) {
-  for (const char* text : {"", "not xml", "<template id=\"x\"", "<other/>",
-                           "<template id=\"x\" desc=\"\"/>"}) {
+  for (const char* text :
+       {"", "not xml", "<template id=\"x\"", "<other/>", "<template id=\"x\" desc=\"\"/>"}) {
     TTemplate t;
     EXPECT_THROW(ReadTemplateXmlText(t, text), TemplateDamagedError) << text;
     EXPECT_TRUE(t.Areas.empty());

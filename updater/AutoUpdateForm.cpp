@@ -31,7 +31,8 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   setObjectName("AutoUpdateForm");
   setWindowTitle(QString::fromUtf8("自动升级更新"));
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(212, 45);
   QFont font("Tahoma");
   font.setPixelSize(10);

@@ -37,7 +37,8 @@ struct UpdaterSettings {
   std::string releasePublicKey;
   std::string programFolder;  // with a trailing '/'
   // The built-in defaults with the environment's overrides and the real program folder.
-  static UpdaterSettings FromEnvironment(const std::string& builtInUrl, const std::string& builtInKey);
+  static UpdaterSettings FromEnvironment(const std::string& builtInUrl,
+                                         const std::string& builtInKey);
 };
 
 using UiFactory = std::function<std::unique_ptr<IUpgradeUi>(TupUpgrader&)>;

@@ -40,8 +40,7 @@ std::optional<std::string> SafeRelativePath(std::string_view entryName) {
   size_t pos = 0;
   for (;;) {
     size_t sep = utf8.find_first_of("\\/", pos);
-    std::string_view part(utf8.data() + pos,
-                          (sep == std::string::npos ? utf8.size() : sep) - pos);
+    std::string_view part(utf8.data() + pos, (sep == std::string::npos ? utf8.size() : sep) - pos);
     if (part.empty() || part == "." || part == ".." || part.find(':') != part.npos ||
         IsDriveLetter(part)) {
       return std::nullopt;
@@ -80,7 +79,8 @@ void ArchiveWriter::AddFile(const std::string& name, InFile& in) {
     if (copied > size) break;
     out_.Write(buffer.data(), n);
   }
-  if (copied != size) throw ArchiveError("file changed while it was backed up: " + AnsiToUtf8(name));
+  if (copied != size)
+    throw ArchiveError("file changed while it was backed up: " + AnsiToUtf8(name));
 }
 
 ArchiveReader::ArchiveReader(InFile& in) : in_(in), left_(in.Size()) {
@@ -135,7 +135,8 @@ bool ArchiveReader::Next(std::string& name, int64_t& size) {
 void ArchiveReader::ReadData(const std::function<void(const char*, size_t)>& sink) {
   std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(kChunk, dataLeft_ + 1)));
   while (dataLeft_ > 0) {
-    size_t n = static_cast<size_t>(std::min<int64_t>(dataLeft_, static_cast<int64_t>(buffer.size())));
+    size_t n =
+        static_cast<size_t>(std::min<int64_t>(dataLeft_, static_cast<int64_t>(buffer.size())));
     ReadExact(buffer.data(), n, "entry data");
     dataLeft_ -= static_cast<int64_t>(n);
     sink(buffer.data(), n);

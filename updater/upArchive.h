@@ -58,7 +58,9 @@ class ArchiveReader {
   bool Next(std::string& name, int64_t& size);
   // Hands the current entry's data to `sink` in pieces of at most 1 MiB.
   void ReadData(const std::function<void(const char*, size_t)>& sink);
-  void SkipData() { ReadData([](const char*, size_t) {}); }
+  void SkipData() {
+    ReadData([](const char*, size_t) {});
+  }
 
  private:
   int32_t ReadInt(const char* what);

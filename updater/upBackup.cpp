@@ -98,9 +98,14 @@ void Restore(FileSystem& fs, const std::string& program, const std::vector<Journ
         fs.Remove(target);
         RemoveLeftovers(fs, target);
         break;
-      case 'D': fs.RemoveDir(target); break;
-      case 'X': unpacked = true; break;
-      default: break;
+      case 'D':
+        fs.RemoveDir(target);
+        break;
+      case 'X':
+        unpacked = true;
+        break;
+      default:
+        break;
     }
   }
   // The unpacked backup is the only thing in the staging folder after 'X' (every staged file
@@ -301,8 +306,10 @@ void ListFilesRecursive(FileSystem& fs, const std::string& folder, std::vector<s
   }
   for (const auto& e : entries) {
     std::string path = folder + "/" + e.name;
-    if (e.isDirectory) ListFilesRecursive(fs, path, list);
-    else if (e.isFile) list.push_back(path);
+    if (e.isDirectory)
+      ListFilesRecursive(fs, path, list);
+    else if (e.isFile)
+      list.push_back(path);
   }
 }
 

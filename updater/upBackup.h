@@ -35,12 +35,12 @@ void WriteBackupArchive(FileSystem& fs, const std::string& programFolder,
 
 // The paths a database migration works on during installation.
 struct MigrationPaths {
-  std::string newDatabase;        // the release's database (a work copy until it succeeded)
+  std::string newDatabase;  // the release's database (a work copy until it succeeded)
   std::string newWorkgroup;
-  std::string oldDatabase;        // the user's database, unpacked from the backup
+  std::string oldDatabase;  // the user's database, unpacked from the backup
   std::string oldWorkgroup;
-  std::string transferTemplate;   // the empty database the transfer copy is made from
-  std::string transferDatabase;   // the transfer copy
+  std::string transferTemplate;  // the empty database the transfer copy is made from
+  std::string transferDatabase;  // the transfer copy
   // The new database is a private copy that replaces the real one only after the migration
   // succeeded (and is flushed then), so it need not be flushed statement by statement.
   bool newDatabaseIsWorkCopy = false;

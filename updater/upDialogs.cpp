@@ -24,7 +24,6 @@
 namespace ts::updater {
 namespace {
 
-
 // Text for a widget: "\r" is a line break in the message table, "\n" in Qt.
 QString WidgetText(const std::string& utf8) {
   QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -101,8 +100,8 @@ std::string TitleUtf8() { return AnsiToUtf8(ApplicationTitle()); }
 // The locale whose Qt translations go with each language of the message table (in the order
 // of TupUpgraderLanguage, wlEnglish first).
 constexpr const char* kQtLocales[kLanguageCount] = {
-    "en", "ru", "de", "fr", "es", "pt_PT", "pt_BR", "it", "nl", "da", "sv", "fi", "et",
-    "uk", "cs", "hu", "ro", "ca", "eu", "af", "zh_TW", "zh_CN", "id", "ms", "is"};
+    "en", "ru", "de", "fr", "es", "pt_PT", "pt_BR", "it",    "nl",    "da", "sv", "fi", "et",
+    "uk", "cs", "hu", "ro", "ca", "eu",    "af",    "zh_TW", "zh_CN", "id", "ms", "is"};
 
 // Qt's own texts (the Yes, No, OK and Cancel of every box) in the language of the message
 // table, so that a Chinese box does not carry English buttons. A language that Qt has no
@@ -118,8 +117,9 @@ void UseQtTranslationsFor(TupUpgraderLanguage language) {
   const int ordinal = static_cast<int>(language);
   if (ordinal < 1 || ordinal > kLanguageCount) return;
   auto* translator = new QTranslator;
-  if (!translator->load(QLocale(QString::fromLatin1(kQtLocales[ordinal - 1])), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(QLocale(QString::fromLatin1(kQtLocales[ordinal - 1])),
+                        QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return;
   }
@@ -175,7 +175,8 @@ void TupUpgraderUpgradeMessageForm::Prepare(const std::string& message) {
   std::string framed = message.empty() ? std::string() : "\n" + message + "\n";
   MessageArg args[] = {ApplicationTitle(), AnsiString(Utf8ToAnsi(framed))};
   int width = this->width() - Label1->x() - 11;
-  int height = WrapInto(Label1, width, WidgetText(FormatText(LoadMessageUtf8(kMsgUpgradeQuestion), args)));
+  int height =
+      WrapInto(Label1, width, WidgetText(FormatText(LoadMessageUtf8(kMsgUpgradeQuestion), args)));
   setWindowTitle(Msg(kMsgCaption));
   YesBtn->setText(Msg(kMsgYes));
   LaterBtn->setText(Msg(kMsgLater));
@@ -214,10 +215,12 @@ TupUpgraderPasswordForm::TupUpgraderPasswordForm(EngineLink& engine, QWidget* pa
 void TupUpgraderPasswordForm::Prepare() {
   AnsiString url = engine_.Url ? engine_.Url() : AnsiString();
   MessageArg args[] = {AnsiString(UrlFileName(url))};
-  int height = WrapInto(Label1, width() - Label1->x() - 11, WidgetText(FormatMessageUtf8(kMsgPasswordText, args)));
+  int height = WrapInto(Label1, width() - Label1->x() - 11,
+                        WidgetText(FormatMessageUtf8(kMsgPasswordText, args)));
   setWindowTitle(Msg(kMsgPasswordCaption));
   UsernameLab->setText(Msg(kMsgUserName));
-  UsernameEdit->setText(WidgetTextFromAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
+  UsernameEdit->setText(
+      WidgetTextFromAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
   PasswordLab->setText(Msg(kMsgPassword));
   OKBtn->setText(Msg(kMsgOk));
   CancelBtn->setText(Msg(kMsgCancel));
@@ -263,8 +266,8 @@ TupUpgraderWizardForm::TupUpgraderWizardForm(EngineLink& engine, FinishContext f
   FileURL->setFrame(false);
   FileURL->setReadOnly(true);
   FileURL->setFocusPolicy(Qt::NoFocus);
-  FileURL->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: palette(button); color: palette(highlight); }"));
+  FileURL->setStyleSheet(
+      QStringLiteral("QLineEdit { background: palette(button); color: palette(highlight); }"));
   FileSizeLab = MakeLabel(LCurrentFile, 6, 44);
   TransferRateLab = MakeLabel(LCurrentFile, 6, 60);
   EstimatedTimeLeftLab = MakeLabel(LCurrentFile, 6, 76);
@@ -293,8 +296,8 @@ TupUpgraderWizardForm::TupUpgraderWizardForm(EngineLink& engine, FinishContext f
 }
 
 void TupUpgraderWizardForm::Prepare() {
-  QString about = QStringLiteral(" ") + WidgetText(LoadResourceString(kSharedStringId)) +
-                  QStringLiteral(" ");
+  QString about =
+      QStringLiteral(" ") + WidgetText(LoadResourceString(kSharedStringId)) + QStringLiteral(" ");
   AboutLabel->setText(about);
   AboutShadow->setText(about);
   bool stayOnTop = engine_.StayOnTop ? engine_.StayOnTop() : true;
@@ -309,8 +312,8 @@ void TupUpgraderWizardForm::Prepare() {
   LDownloadingFileFrom->setText(Msg(kMsgDownloadingFrom));
   FinishBtn->setText(Msg(kMsgNext));
   CancelBtn->setText(Msg(kMsgCancel));
-  for (QLabel* label : {WizardTitle, LDownloadingFileFrom, EstimatedTimeLeftLab, AboutLabel,
-                        AboutShadow}) {
+  for (QLabel* label :
+       {WizardTitle, LDownloadingFileFrom, EstimatedTimeLeftLab, AboutLabel, AboutShadow}) {
     label->adjustSize();
   }
 }
@@ -321,7 +324,8 @@ void TupUpgraderWizardForm::CloseQuietly() {
 }
 
 void TupUpgraderWizardForm::closeEvent(QCloseEvent* event) {
-  if (!quiet_ && !ShowBox(this, LoadMessageUtf8(kMsgAbortQuestion), TitleUtf8(), BoxIcon::Question, true)) {
+  if (!quiet_ &&
+      !ShowBox(this, LoadMessageUtf8(kMsgAbortQuestion), TitleUtf8(), BoxIcon::Question, true)) {
     event->ignore();
     return;
   }
@@ -334,7 +338,9 @@ void TupUpgraderWizardForm::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TupUpgraderWizardForm::SetFileUrl(const AnsiString& url) { FileURL->setText(WidgetTextFromAnsi(url)); }
+void TupUpgraderWizardForm::SetFileUrl(const AnsiString& url) {
+  FileURL->setText(WidgetTextFromAnsi(url));
+}
 
 void TupUpgraderWizardForm::SetAllFilesText(const AnsiString& text) {
   AllDownloading->setText(WidgetTextFromAnsi(text));
@@ -360,7 +366,9 @@ void TupUpgraderWizardForm::SetCurrentFileProgress(int percent) {
   ProgressCurrentFile->setValue(percent);
 }
 
-void TupUpgraderWizardForm::SetAllFilesProgress(int percent) { ProgressAllFiles->setValue(percent); }
+void TupUpgraderWizardForm::SetAllFilesProgress(int percent) {
+  ProgressAllFiles->setValue(percent);
+}
 
 void TupUpgraderWizardForm::Focus() {
   activateWindow();
@@ -425,8 +433,9 @@ bool TupUpgraderWizardForm::InstallStagedFiles() {
     DatabaseMigration(paths, LoadMigrationSettings(program + kSettingsFile)).MigrateDatabase();
   };
   try {
-    ts::updater::InstallStagedFiles(Fs(), program, archive, migrate,
-                                    [this](int position) { ProgressCurrentFile->setValue(position); });
+    ts::updater::InstallStagedFiles(Fs(), program, archive, migrate, [this](int position) {
+      ProgressCurrentFile->setValue(position);
+    });
     return true;
   } catch (const InstallError& e) {
     ShowBox(this, InstallFailedNoteUtf8(e.what(), e.restored(), archive),

@@ -28,18 +28,18 @@ namespace ts::updater {
 // What the dialogs use of the engine that shows them.
 struct EngineLink {
   std::function<void()> AbortUpgrade;
-  std::function<AnsiString()> Url;           // the transfer's address (password dialog)
+  std::function<AnsiString()> Url;  // the transfer's address (password dialog)
   std::function<AnsiString()> HttpUsername;
   std::function<void(const AnsiString& user, const AnsiString& password)> SetCredentials;
-  std::function<bool()> StayOnTop;           // the wizard option; true when unset
-  std::function<QImage()> Picture;           // the wizard option Pic118x218; null: none
+  std::function<bool()> StayOnTop;  // the wizard option; true when unset
+  std::function<QImage()> Picture;  // the wizard option Pic118x218; null: none
 };
 
 // Where and how the finishing step works.
 struct FinishContext {
-  std::string programFolder;                 // with a trailing '/'
-  FileSystem* fileSystem = nullptr;          // nullptr: the real one
-  std::function<std::tm()> today;            // unset: the local date
+  std::string programFolder;         // with a trailing '/'
+  FileSystem* fileSystem = nullptr;  // nullptr: the real one
+  std::function<std::tm()> today;    // unset: the local date
 };
 
 // The kinds of boxes; shown with QMessageBox.

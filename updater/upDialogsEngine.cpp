@@ -24,7 +24,8 @@ std::unique_ptr<IUpgradeUi> CreateUpgradeUi(TupUpgrader& engine) {
                                             static_cast<int>(bytes.size()));
   };
   FinishContext finish;
-  finish.programFolder = engine.ProgramFolder.empty() ? shell::ProgramFolder() : engine.ProgramFolder;
+  finish.programFolder =
+      engine.ProgramFolder.empty() ? shell::ProgramFolder() : engine.ProgramFolder;
   return std::make_unique<UpgradeDialogs>(std::move(link), std::move(finish));
 }
 

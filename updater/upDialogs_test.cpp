@@ -107,12 +107,12 @@ class Dialogs : public ::testing::Test {
 
   std::unique_ptr<UpgradeDialogs> MakeUi(const std::string& program = {}) {
     return std::make_unique<UpgradeDialogs>(engine_, FinishContext{program, nullptr, [] {
-                                              std::tm d{};
-                                              d.tm_year = 126;
-                                              d.tm_mon = 11;
-                                              d.tm_mday = 12;
-                                              return d;
-                                            }});
+                                                                     std::tm d{};
+                                                                     d.tm_year = 126;
+                                                                     d.tm_mon = 11;
+                                                                     d.tm_mday = 12;
+                                                                     return d;
+                                                                   }});
   }
 
   EngineLink engine_;
@@ -123,7 +123,11 @@ class Dialogs : public ::testing::Test {
 TEST_F(Dialogs, UpgradeQuestionShowsTheChineseTextsAndKillsTheBillApplicationOnYes) {
   ScratchFolder dir;
   auto ui = MakeUi();
-  struct Case { const char* message; bool accept; const char* label; } cases[] = {
+  struct Case {
+    const char* message;
+    bool accept;
+    const char* label;
+  } cases[] = {
       {"修复了打印偏移", false,
        "Lumo票据软件升级程序已经有新版本推出，\n\n修复了打印偏移\n\n您要升级到新版本吗？"},
       {"", true, "Lumo票据软件升级程序已经有新版本推出，\n\n您要升级到新版本吗？"},
@@ -193,9 +197,10 @@ TEST_F(Dialogs, PasswordDialogFillsTheEnginesCredentialsOnOkOnly) {
   auto ui = MakeUi();
   for (bool ok : {false, true}) {
     WhenShown<TupUpgraderPasswordForm> fill([&](TupUpgraderPasswordForm* form) {
-      EXPECT_EQ(form->Label1->text(),
-                QStringLiteral("远端的文档\"保密.dat\"被密码保护，\n\n请输入您的帐号及密码[注册用户]"
-                               "来继续进行升级操作。"));
+      EXPECT_EQ(
+          form->Label1->text(),
+          QStringLiteral("远端的文档\"保密.dat\"被密码保护，\n\n请输入您的帐号及密码[注册用户]"
+                         "来继续进行升级操作。"));
       EXPECT_EQ(form->windowTitle(), QStringLiteral("请输入密码"));
       EXPECT_EQ(form->UsernameEdit->text(), QStringLiteral("张三"));
       EXPECT_EQ(form->PasswordEdit->echoMode(), QLineEdit::Password);
@@ -218,8 +223,9 @@ TEST_F(Dialogs, ErrorBoxUsesMessageZeroAsCaption) {
   ui->ShowError(ui->LoadMessage(25));
   EXPECT_TRUE(ok->fired());
   EXPECT_EQ(seen.title, QStringLiteral("Application update wizard"));
-  EXPECT_EQ(seen.text, QStringLiteral(
-                           "File which contains upgrade information was not found on developer's site."));
+  EXPECT_EQ(
+      seen.text,
+      QStringLiteral("File which contains upgrade information was not found on developer's site."));
   EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
 
@@ -291,7 +297,8 @@ TEST_F(Dialogs, AFailedInstallationIsToldInTheUsersLanguage) {
   auto ok = Answer(seen, QMessageBox::Ok);
   EXPECT_FALSE(ui->ShowWizard()->BackupAndInstall());
   EXPECT_TRUE(ok->fired());
-  EXPECT_TRUE(seen.text.startsWith("The upgrade could not be completed: ")) << seen.text.toStdString();
+  EXPECT_TRUE(seen.text.startsWith("The upgrade could not be completed: "))
+      << seen.text.toStdString();
   EXPECT_TRUE(seen.text.contains("The previous program and data have been restored."));
   EXPECT_TRUE(seen.text.endsWith(QString::fromStdString(
       "The backup file is kept at: " + p + "MarbrookUpdate/MarbrookUpdate_2026-12-12.bak")))
@@ -301,7 +308,11 @@ TEST_F(Dialogs, AFailedInstallationIsToldInTheUsersLanguage) {
 }
 
 TEST_F(Dialogs, FinishingStepFailuresAreToldAndChangeNothing) {
-  struct Case { const char* what; std::function<void(const std::string&)> damage; const char* told; } cases[] = {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* told;
+  } cases[] = {
       {"backup without sysconfig.ini",
        [](const std::string& p) { fs::remove(p + "sysconfig.ini"); }, "备份失败，请重新升级！"},
       {"install into an occupied path",
@@ -345,7 +356,8 @@ TEST_F(Dialogs, AnUnfinishedRestoreIsReportedAndKeptForTheNextStart) {
   auto ui = MakeUi(p);
   EXPECT_TRUE(ui->ShowUnfinishedRestore(ui->UnfinishedRestore()));
   EXPECT_TRUE(ok->fired());
-  EXPECT_TRUE(seen.text.startsWith(QStringLiteral("上次升級中斷，原有程式的恢復未能完成："))) << seen.text.toStdString();
+  EXPECT_TRUE(seen.text.startsWith(QStringLiteral("上次升級中斷，原有程式的恢復未能完成：")))
+      << seen.text.toStdString();
   EXPECT_EQ(seen.title, QStringLiteral("提示"));
 
   fs::remove_all(p + "data/tessaro.mdb");

@@ -75,7 +75,7 @@ std::unique_ptr<OutFile> OpenForWriting(const std::string& path, int flags) {
 }
 
 int LstatMode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode) : -1;
 }
 
@@ -84,7 +84,7 @@ int LstatMode(const std::string& path) {
 std::unique_ptr<InFile> PosixFileSystem::OpenRead(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("cannot open", path);
-  struct stat st{};
+  struct stat st {};
   const bool statted = ::fstat(fd, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode)) {
     const int error = statted ? EISDIR : errno;
@@ -110,7 +110,7 @@ std::vector<DirEntry> PosixFileSystem::List(const std::string& folder) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
-    struct stat st{};
+    struct stat st {};
     DirEntry entry{name, false, false};
     if (::lstat(path.c_str(), &st) == 0) {
       entry.isDirectory = S_ISDIR(st.st_mode);
@@ -181,7 +181,8 @@ int PosixFileSystem::PermissionsOf(const std::string& path) {
 }
 
 void PosixFileSystem::SetPermissions(const std::string& path, int permissions) {
-  if (::chmod(path.c_str(), static_cast<mode_t>(permissions)) != 0) Fail("cannot set permissions", path);
+  if (::chmod(path.c_str(), static_cast<mode_t>(permissions)) != 0)
+    Fail("cannot set permissions", path);
 }
 
 std::string ParentOf(const std::string& path) {

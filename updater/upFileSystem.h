@@ -53,7 +53,7 @@ class FileSystem {
   // Opens an existing file (never through a link at its last component when noFollow).
   virtual std::unique_ptr<InFile> OpenRead(const std::string& path) = 0;
   // Creates or truncates a file; a link at the last component is refused. A new file is
-// readable and writable by its owner only (0600).
+  // readable and writable by its owner only (0600).
   virtual std::unique_ptr<OutFile> Create(const std::string& path) = 0;
   // Opens a file for appending, creating it when missing.
   virtual std::unique_ptr<OutFile> Append(const std::string& path) = 0;

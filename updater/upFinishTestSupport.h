@@ -26,9 +26,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("upfinish_" + std::to_string(::getpid()) + "_" + info->name() + "_" +
-             std::to_string(counter_++));
+    path_ = fs::temp_directory_path() / ("upfinish_" + std::to_string(::getpid()) + "_" +
+                                         info->name() + "_" + std::to_string(counter_++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -128,10 +127,22 @@ class FaultyFileSystem : public PosixFileSystem {
     Tick(p);
     return std::make_unique<Out>(*this, PosixFileSystem::Append(p), p);
   }
-  std::vector<DirEntry> List(const std::string& p) override { Tick(p); return PosixFileSystem::List(p); }
-  bool MakeDir(const std::string& p) override { Tick(p); return PosixFileSystem::MakeDir(p); }
-  void Remove(const std::string& p) override { Tick(p); PosixFileSystem::Remove(p); }
-  bool RemoveDir(const std::string& p) override { Tick(p); return PosixFileSystem::RemoveDir(p); }
+  std::vector<DirEntry> List(const std::string& p) override {
+    Tick(p);
+    return PosixFileSystem::List(p);
+  }
+  bool MakeDir(const std::string& p) override {
+    Tick(p);
+    return PosixFileSystem::MakeDir(p);
+  }
+  void Remove(const std::string& p) override {
+    Tick(p);
+    PosixFileSystem::Remove(p);
+  }
+  bool RemoveDir(const std::string& p) override {
+    Tick(p);
+    return PosixFileSystem::RemoveDir(p);
+  }
   void Rename(const std::string& a, const std::string& b) override {
     Tick(a + "|" + b);
     PosixFileSystem::Rename(a, b);
@@ -140,8 +151,14 @@ class FaultyFileSystem : public PosixFileSystem {
     Tick(a + "|" + b);
     return PosixFileSystem::Link(a, b);
   }
-  void SyncDir(const std::string& p) override { Tick(p); PosixFileSystem::SyncDir(p); }
-  void SyncFile(const std::string& p) override { Tick(p); PosixFileSystem::SyncFile(p); }
+  void SyncDir(const std::string& p) override {
+    Tick(p);
+    PosixFileSystem::SyncDir(p);
+  }
+  void SyncFile(const std::string& p) override {
+    Tick(p);
+    PosixFileSystem::SyncFile(p);
+  }
   void SetPermissions(const std::string& p, int m) override {
     Tick(p);
     PosixFileSystem::SetPermissions(p, m);
@@ -158,7 +175,10 @@ class FaultyFileSystem : public PosixFileSystem {
   struct In : InFile {
     In(FaultyFileSystem& f, std::unique_ptr<InFile> in, std::string p)
         : fs(f), inner(std::move(in)), path(std::move(p)) {}
-    size_t Read(char* d, size_t n) override { fs.Tick(path); return inner->Read(d, n); }
+    size_t Read(char* d, size_t n) override {
+      fs.Tick(path);
+      return inner->Read(d, n);
+    }
     uint64_t Size() const override { return inner->Size(); }
     FaultyFileSystem& fs;
     std::unique_ptr<InFile> inner;
@@ -167,9 +187,18 @@ class FaultyFileSystem : public PosixFileSystem {
   struct Out : OutFile {
     Out(FaultyFileSystem& f, std::unique_ptr<OutFile> out, std::string p)
         : fs(f), inner(std::move(out)), path(std::move(p)) {}
-    void Write(const char* d, size_t n) override { fs.Tick(path); inner->Write(d, n); }
-    void Sync() override { fs.Tick(path); inner->Sync(); }
-    void Close() override { fs.Tick(path); inner->Close(); }
+    void Write(const char* d, size_t n) override {
+      fs.Tick(path);
+      inner->Write(d, n);
+    }
+    void Sync() override {
+      fs.Tick(path);
+      inner->Sync();
+    }
+    void Close() override {
+      fs.Tick(path);
+      inner->Close();
+    }
     FaultyFileSystem& fs;
     std::unique_ptr<OutFile> inner;
     std::string path;
@@ -221,9 +250,10 @@ inline void MakeInstallation(const std::string& p) {
   WriteFile(p + "UpdateTempFile/Template/cheque.tpl", "release template");
   WriteFile(p + "UpdateTempFile/help/readme.txt", "new folder");
   MakeDatabase(p + "UpdateTempFile/data/tessaro.mdb",
-               kBillSchema + "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
-                             "INSERT INTO Operators VALUES('admin','36184052',0);"
-                             "INSERT INTO BillPrintType VALUES(1,'cheque',0,0,'0','1');");
+               kBillSchema +
+                   "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                   "INSERT INTO Operators VALUES('admin','36184052',0);"
+                   "INSERT INTO BillPrintType VALUES(1,'cheque',0,0,'0','1');");
 }
 
 }  // namespace ts::updater::testing

@@ -71,7 +71,8 @@ std::string EscapeUnsafe(std::string_view s) {
 std::string Unescape(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() + 0 && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+    if (s[i] == '%' && i + 2 < s.size() + 0 &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
       out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
       i += 2;
@@ -179,7 +180,8 @@ TDateTime ParseHttpDate(std::string_view text) {
   if (rest.empty()) return 0;
   if (IsDayName(rest)) {
     const auto blank = rest.find(' ');
-    rest = blank == std::string_view::npos ? std::string_view() : TrimLeft(rest.substr(blank + 1), kSpaces);
+    rest = blank == std::string_view::npos ? std::string_view()
+                                           : TrimLeft(rest.substr(blank + 1), kSpaces);
   }
   const auto firstBlank = rest.find(' ');
   const auto dash = rest.find('-');
@@ -246,7 +248,8 @@ bool CrackUrl(const AnsiString& input, TupUrlParts& parts) {
   std::string_view rest = std::string_view(url).substr(schemeEnd + 3);
   const auto pathAt = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, pathAt);
-  std::string_view tail = pathAt == std::string_view::npos ? std::string_view() : rest.substr(pathAt);
+  std::string_view tail =
+      pathAt == std::string_view::npos ? std::string_view() : rest.substr(pathAt);
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
     const std::string_view userInfo = authority.substr(0, at);
     authority = authority.substr(at + 1);
@@ -313,25 +316,44 @@ TupProgress ComputeProgress(uint32_t bytesRead, uint32_t contentLength, uint64_t
 
 const char* StatusText(int code) {
   switch (code) {
-    case 10: return "Resolving name";
-    case 11: return "Name resolved";
-    case 20: return "Connecting to server";
-    case 21: return "Connected";
-    case 30: return "Sending Request";
-    case 31: return "Request sent";
-    case 40: return "Receiving response";
-    case 41: return "Response received";
-    case 42: return "CTL Response received";
-    case 43: return "Prefetch";
-    case 50: return "Closing connection";
-    case 51: return "Connection closed";
-    case 60: return "Handle created";
-    case 70: return "Handle closing";
-    case 100: return "Request complete";
-    case 110: return "Redirect";
-    case 120: return "Intermediate response";
-    case 200: return "State change";
-    default: return "Unknown status";
+    case 10:
+      return "Resolving name";
+    case 11:
+      return "Name resolved";
+    case 20:
+      return "Connecting to server";
+    case 21:
+      return "Connected";
+    case 30:
+      return "Sending Request";
+    case 31:
+      return "Request sent";
+    case 40:
+      return "Receiving response";
+    case 41:
+      return "Response received";
+    case 42:
+      return "CTL Response received";
+    case 43:
+      return "Prefetch";
+    case 50:
+      return "Closing connection";
+    case 51:
+      return "Connection closed";
+    case 60:
+      return "Handle created";
+    case 70:
+      return "Handle closing";
+    case 100:
+      return "Request complete";
+    case 110:
+      return "Redirect";
+    case 120:
+      return "Intermediate response";
+    case 200:
+      return "State change";
+    default:
+      return "Unknown status";
   }
 }
 
@@ -471,9 +493,9 @@ struct Transfer {
   }
   void AddChunk() {
     if (pendingChunks.empty()) pendingSince = std::chrono::steady_clock::now();
-    pendingChunks.push_back({bytesRead, ComputeProgress(static_cast<uint32_t>(bytesRead),
-                                                        static_cast<uint32_t>(headers.ContentLength),
-                                                        ElapsedMs())});
+    pendingChunks.push_back(
+        {bytesRead, ComputeProgress(static_cast<uint32_t>(bytesRead),
+                                    static_cast<uint32_t>(headers.ContentLength), ElapsedMs())});
   }
   static bool WriteAllTo(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -553,7 +575,9 @@ void TupCustomHTTP::StopWithoutEvents() {
   }
 }
 
-void TupCustomHTTP::SetTransferBufferSize(int32_t size) { bufferSize_ = std::max<int32_t>(size, 255); }
+void TupCustomHTTP::SetTransferBufferSize(int32_t size) {
+  bufferSize_ = std::max<int32_t>(size, 255);
+}
 
 bool TupCustomHTTP::Start() {
   if (busy_) return false;
@@ -661,7 +685,8 @@ Transfer::Stage ResumeStage(Transfer& t) {
     return first.empty() || !now || *now == first;
   };
   if (code != 200 && code != 206) return Transfer::Stage::Cancel;
-  if (!same("ETag", t.etag) || !same("Last-Modified", t.lastModifiedText)) return Transfer::Stage::Refused;
+  if (!same("ETag", t.etag) || !same("Last-Modified", t.lastModifiedText))
+    return Transfer::Stage::Refused;
   const uint64_t total = static_cast<uint64_t>(t.headers.ContentLength);
   if (code == 200) {
     const auto length = HeaderValue(t.rawHeaders, "Content-Length");
@@ -696,7 +721,8 @@ size_t Body(char* data, size_t size, size_t count, void* user) {
     const size_t piece = std::min(n - done, static_cast<size_t>(t.bufferSize));
     if (t.output == Transfer::Output::File) {
       t.fileBuffer.append(data + done, piece);
-      if (t.fileBuffer.size() >= Transfer::kFileBuffer && !t.FlushFile()) return CURL_WRITEFUNC_ERROR;
+      if (t.fileBuffer.size() >= Transfer::kFileBuffer && !t.FlushFile())
+        return CURL_WRITEFUNC_ERROR;
     } else if (!t.AppendToMemory(data + done, piece)) {
       return CURL_WRITEFUNC_ERROR;
     }
@@ -747,7 +773,8 @@ curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   Transfer& t = *cb->t;
   t.Status(20);
-  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  const curl_socket_t s =
+      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (s == CURL_SOCKET_BAD) return s;
   std::lock_guard lock(t.socketLock);
   if (t.cancelled) {
@@ -799,8 +826,8 @@ std::string NoProxyList(const AnsiString& bypass) {
 }
 
 // Reads a local file for a "file" URL into the output.
-void ReadLocalFile(Transfer& t, const TupUrlParts& parts,
-                   const std::function<bool()>& openOutput, const std::function<void()>& progress) {
+void ReadLocalFile(Transfer& t, const TupUrlParts& parts, const std::function<bool()>& openOutput,
+                   const std::function<void()>& progress) {
   const std::string path = Unescape(parts.path);
   const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
@@ -868,7 +895,8 @@ CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
   uint64_t furthest = t.bytesRead;
   for (int attempt = 0; attempt < t.resume.Tries && BrokeOff(t, rc); ++attempt) {
     const auto& pauses = t.resume.PausesMs;
-    const uint32_t pause = pauses.empty() ? 0 : pauses[std::min<size_t>(attempt, pauses.size() - 1)];
+    const uint32_t pause =
+        pauses.empty() ? 0 : pauses[std::min<size_t>(attempt, pauses.size() - 1)];
     if (!PauseUnlessStopped(pause)) break;
     t.resuming = true;
     t.resumeFrom = whole ? 0 : t.bytesRead;
@@ -882,7 +910,8 @@ CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
     rc = curl_easy_perform(t.curl);
     whole = t.stageDone && t.stage == Transfer::Stage::Refused;
     if (rc == CURLE_OK && !t.stageDone) rc = CURLE_PARTIAL_FILE;  // an answer without a body
-    if (whole || (t.stageDone && t.stage == Transfer::Stage::Cancel && !TupCustomThread::StopRequested())) {
+    if (whole ||
+        (t.stageDone && t.stage == Transfer::Stage::Cancel && !TupCustomThread::StopRequested())) {
       rc = CURLE_PARTIAL_FILE;  // this try failed; the next one may do better
     }
     // A try that got further than any before ends that outage: the next one starts the count
@@ -906,7 +935,8 @@ CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
 // share is the Transfer. Run() goes through them in order.
 class TransferSteps {
  public:
-  TransferSteps(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) : self_(self), tp_(tp), t_(*tp) {}
+  TransferSteps(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp)
+      : self_(self), tp_(tp), t_(*tp) {}
   ~TransferSteps() {
     // A stopped transfer gets no completion dispatch: it closes its own output file.
     if (TupCustomThread::StopRequested()) t_.CloseFile();
@@ -968,7 +998,8 @@ class TransferSteps {
         self->Progress = chunk.progress;
         self->BytesRead = static_cast<uint32_t>(chunk.bytesRead);
         if (self->OnTransferProgress) {
-          self->OnTransferProgress(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
+          self->OnTransferProgress(t.headers.ContentType,
+                                   static_cast<uint32_t>(t.headers.ContentLength),
                                    static_cast<uint32_t>(chunk.bytesRead), chunk.progress,
                                    t.output == Transfer::Output::Memory ? &t.memory : nullptr);
         }
@@ -999,14 +1030,16 @@ class TransferSteps {
       t_.output = Transfer::Output::Memory;
       // A hostile length must not reserve unbounded memory; the stream grows as data arrives.
       constexpr int64_t kMaxReserve = 64 << 20;
-      if (t_.lengthGiven) t_.memory.reserve(static_cast<size_t>(std::min(t_.headers.ContentLength, kMaxReserve)));
+      if (t_.lengthGiven)
+        t_.memory.reserve(static_cast<size_t>(std::min(t_.headers.ContentLength, kMaxReserve)));
     }
     return true;
   }
 
   // A "file" URL: the local file is the body.
   void ReadFileUrl(const TupUrlParts& parts) {
-    ReadLocalFile(t_, parts, [this] { return OpenOutput(); }, [this] { Progress(); });
+    ReadLocalFile(
+        t_, parts, [this] { return OpenOutput(); }, [this] { Progress(); });
     AnnounceRest();
     if (t_.succeeded && t_.statusCode == 200 && t_.output != Transfer::Output::None) {
       t_.succeeded = t_.bytesRead == static_cast<uint64_t>(t_.headers.ContentLength);
@@ -1031,7 +1064,8 @@ class TransferSteps {
       OnUi([self = self_, &t = t_] {
         self->Publish(t);
         self->TryAgain = false;
-        self->OnProxyAuthenticationRequest(self->ProxyUsername, self->ProxyPassword, self->TryAgain);
+        self->OnProxyAuthenticationRequest(self->ProxyUsername, self->ProxyPassword,
+                                           self->TryAgain);
         t.tryAgain = self->TryAgain;
         t.proxyUser = self->ProxyUsername;
         t.proxyPassword = self->ProxyPassword;
@@ -1062,7 +1096,8 @@ class TransferSteps {
     t_.headers.ContentEncoding = HeaderValue(t_.rawHeaders, "Content-Encoding").value_or("");
     t_.headers.Location = HeaderValue(t_.rawHeaders, "Location").value_or("");
     t_.headers.Date = ParseHttpDate(HeaderValue(t_.rawHeaders, "Date").value_or(""));
-    t_.headers.LastModified = ParseHttpDate(HeaderValue(t_.rawHeaders, "Last-Modified").value_or(""));
+    t_.headers.LastModified =
+        ParseHttpDate(HeaderValue(t_.rawHeaders, "Last-Modified").value_or(""));
     t_.headers.Expires = ParseHttpDate(HeaderValue(t_.rawHeaders, "Expires").value_or(""));
     OnUi([self = self_, &t = t_] {
       self->Publish(t);
@@ -1110,7 +1145,8 @@ class TransferSteps {
     // The receive buffer is at least 512 KB; the body is still handed on in chunks of the
     // transfer buffer's size.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
-                     static_cast<long>(std::clamp<int32_t>(std::max(t_.bufferSize, 512 << 10), 1024, CURL_MAX_READ_SIZE)));
+                     static_cast<long>(std::clamp<int32_t>(std::max(t_.bufferSize, 512 << 10), 1024,
+                                                           CURL_MAX_READ_SIZE)));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &callbacks_);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
@@ -1134,8 +1170,9 @@ class TransferSteps {
       if (line.find_first_of("\r\n") == std::string::npos && !line.empty()) headerLines_.Add(line);
     }
     if (t_.range.StartRange != 0 || t_.range.EndRange != 0) {
-      headerLines_.Add("RANGE: bytes=" + std::to_string(t_.range.StartRange) + "-" +
-                       (t_.range.EndRange != 0 ? std::to_string(t_.range.EndRange) : std::string()));
+      headerLines_.Add(
+          "RANGE: bytes=" + std::to_string(t_.range.StartRange) + "-" +
+          (t_.range.EndRange != 0 ? std::to_string(t_.range.EndRange) : std::string()));
     }
     if (!t_.useCache) {
       headerLines_.Add("Cache-Control: no-cache");
@@ -1170,12 +1207,14 @@ class TransferSteps {
         const std::string& password = round == 0 ? parts.password : t_.password;
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH,
+                         static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
       }
       if (!t_.proxyUser.empty()) {
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, t_.proxyUser.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, t_.proxyPassword.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH,
+                         static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
       }
       t_.stageDone = false;
       t_.headersSeen = false;
@@ -1223,7 +1262,9 @@ class TransferSteps {
   SList headerLines_;
 };
 
-void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) { TransferSteps(self, tp).Run(); }
+void TupCustomHTTP::Work(TupCustomHTTP* self, const std::shared_ptr<Transfer>& tp) {
+  TransferSteps(self, tp).Run();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Completion dispatch (user-interface thread, after the worker's body has ended)
@@ -1244,13 +1285,15 @@ void TupCustomHTTP::Finish(const std::shared_ptr<Transfer>& tp) {
         return;
       }
       t.CloseFile();
-      if (OnTransferDone) OnTransferDone(t.headers.ContentType, static_cast<uint32_t>(t.bytesRead), stream);
+      if (OnTransferDone)
+        OnTransferDone(t.headers.ContentType, static_cast<uint32_t>(t.bytesRead), stream);
     } else {
       t.CloseFile();
       if (OnAnyFailure) OnAnyFailure();
       if (t.statusCode == 200) {
         if (OnTransferIncomplete) {
-          OnTransferIncomplete(t.headers.ContentType, static_cast<uint32_t>(t.headers.ContentLength),
+          OnTransferIncomplete(t.headers.ContentType,
+                               static_cast<uint32_t>(t.headers.ContentLength),
                                static_cast<uint32_t>(t.bytesRead), stream);
         }
       } else if (t.statusCode == -1) {

@@ -190,7 +190,7 @@ class TupCustomHTTP : public TupLoginComponent {
   std::function<void()> OnTransferCancelled;
   std::function<void()> OnAbortWhileBusy;
   std::function<void(int code, const char* text)> OnStatusText;  // worker thread
-  std::function<void(const AnsiString& url)> OnRedirected;        // worker thread
+  std::function<void(const AnsiString& url)> OnRedirected;       // worker thread
 
   // Starts a transfer of URL on a fresh worker; false (doing nothing) while Busy.
   bool Start();

@@ -30,7 +30,9 @@ class ZoneScope {
   std::string saved_;
 };
 
-TDateTime At(int y, int mo, int d, int h, int mi, int s) { return *EncodeDateTime(y, mo, d, h, mi, s); }
+TDateTime At(int y, int mo, int d, int h, int mi, int s) {
+  return *EncodeDateTime(y, mo, d, h, mi, s);
+}
 
 void ExpectSameTime(TDateTime a, TDateTime b, const std::string& what) {
   EXPECT_NEAR(a, b, 0.5 / 86400) << what;
@@ -47,12 +49,13 @@ TEST(ParseHttpDate, TheThreeFormsGiveTheSameLocalTime) {
 
 TEST(ParseHttpDate, NumericZoneIsSubtractedAndBadTextGivesZero) {
   ZoneScope zone("UTC0");
-  ExpectSameTime(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 +0200"), At(1994, 11, 6, 6, 49, 37), "+0200");
+  ExpectSameTime(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 +0200"), At(1994, 11, 6, 6, 49, 37),
+                 "+0200");
   ExpectSameTime(ParseHttpDate("06 Nov 2004 08:49 GMT"), At(2004, 11, 6, 8, 49, 0), "no seconds");
   ExpectSameTime(ParseHttpDate("Sun, 06 Nov 79 00:00:00 GMT"), At(2079, 11, 6, 0, 0, 0), "year 79");
-  for (const char* bad : {"", "   ", "garbage", "Sun, 31 Feb 1994 08:49:37 GMT",
-                          "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:00:00 GMT",
-                          "Sun, 06 Nov"}) {
+  for (const char* bad :
+       {"", "   ", "garbage", "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Foo 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 25:00:00 GMT", "Sun, 06 Nov"}) {
     EXPECT_EQ(ParseHttpDate(bad), 0) << bad;
   }
 }
@@ -60,7 +63,8 @@ TEST(ParseHttpDate, NumericZoneIsSubtractedAndBadTextGivesZero) {
 TEST(GmtOffsetStrToDateTime, ReadsSignedHoursAndMinutes) {
   EXPECT_DOUBLE_EQ(GmtOffsetStrToDateTime("+0800"), 8.0 / 24);
   EXPECT_DOUBLE_EQ(GmtOffsetStrToDateTime(" -0130 trailing"), -(90.0 / 1440));
-  for (const char* bad : {"0800", "+08", "+08x0", "", "GMT"}) EXPECT_EQ(GmtOffsetStrToDateTime(bad), 0) << bad;
+  for (const char* bad : {"0800", "+08", "+08x0", "", "GMT"})
+    EXPECT_EQ(GmtOffsetStrToDateTime(bad), 0) << bad;
 }
 
 TEST(CrackUrl, SplitsPartsWithDefaultsAndEscapes) {
@@ -97,8 +101,8 @@ TEST(CrackUrl, RefusesWhatCannotBeSplit) {
 }
 
 TEST(Progress, FiguresFollowTheRoundingRules) {
-  EXPECT_EQ(PercentOf(1, 8), 12);   // 12.5 -> 12 (ties to even)
-  EXPECT_EQ(PercentOf(3, 8), 38);   // 37.5 -> 38
+  EXPECT_EQ(PercentOf(1, 8), 12);  // 12.5 -> 12 (ties to even)
+  EXPECT_EQ(PercentOf(3, 8), 38);  // 37.5 -> 38
   EXPECT_EQ(PercentOf(5, 0), 0);
   EXPECT_EQ(PercentOf(1000, 1000), 100);
 
@@ -111,7 +115,8 @@ TEST(Progress, FiguresFollowTheRoundingRules) {
   const TupProgress unknown = ComputeProgress(2048, 0, 2500);  // no Content-Length
   EXPECT_EQ(unknown.percentsDone, 0);
   EXPECT_EQ(unknown.estimatedTimeLeft, -2);
-  EXPECT_FLOAT_EQ(ComputeProgress(2048, 0, 500).transferRate, 2.0f);  // no division in the first second
+  EXPECT_FLOAT_EQ(ComputeProgress(2048, 0, 500).transferRate,
+                  2.0f);  // no division in the first second
 }
 
 TEST(StatusText, KnownAndUnknownCodes) {

@@ -21,12 +21,14 @@ const std::string kArchiveName = "MarbrookUpdate_2026-12-12.bak";
 
 std::string Int(int32_t v) {
   std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    b[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return b;
 }
 
 std::string Entry(const std::string& name, const std::string& data) {
-  return Int(static_cast<int32_t>(name.size())) + name + Int(static_cast<int32_t>(data.size())) + data;
+  return Int(static_cast<int32_t>(name.size())) + name + Int(static_cast<int32_t>(data.size())) +
+         data;
 }
 
 MigrateFunction RealMigration() {
@@ -41,7 +43,9 @@ void BackupAndInstall(FileSystem& fs, const std::string& p, const MigrateFunctio
 }
 
 using Files = std::map<std::string, std::string>;
-Files Installation(const std::string& p) { return Snapshot(p, {"MarbrookUpdate", "UpdateTempFile"}); }
+Files Installation(const std::string& p) {
+  return Snapshot(p, {"MarbrookUpdate", "UpdateTempFile"});
+}
 
 TEST(BackupArchive, WritesTheFixedFilesThenTheTemplatesByteForByte) {
   ScratchFolder dir;
@@ -61,7 +65,9 @@ TEST(BackupArchive, WritesTheFixedFilesThenTheTemplatesByteForByte) {
   // Without a Template folder the archive holds the three fixed files only.
   fs::remove_all(p + "Template");
   WriteBackupArchive(fs, p, p + "out.bak");  // same name: replaced
-  EXPECT_EQ(ReadFile(p + "out.bak"), expected.substr(0, expected.size() - Entry(Utf8ToAnsi("Template\\票据\\a.tpl"), "A").size()));
+  EXPECT_EQ(
+      ReadFile(p + "out.bak"),
+      expected.substr(0, expected.size() - Entry(Utf8ToAnsi("Template\\票据\\a.tpl"), "A").size()));
 }
 
 TEST(BackupArchive, AMissingPreservedFileFailsAndLeavesTheOlderArchive) {
@@ -111,7 +117,10 @@ TEST(ExtractArchive, SkipsTheHeaderAndWritesEveryEntry) {
 }
 
 TEST(ExtractArchive, RefusesHostileAndDamagedArchivesWithoutWritingOutside) {
-  struct Case { const char* what; std::string bytes; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
       {"parent folder", Int(0) + Entry("..\\evil", "x")},
       {"parent inside", Int(0) + Entry("a\\..\\..\\evil", "x")},
       {"absolute backslash", Int(0) + Entry("\\tmp\\evil", "x")},
@@ -229,12 +238,15 @@ TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {
     MigrateFunction migrate;
   } cases[] = {
       {"target occupied by a folder",
-       [](const std::string& p) { fs::create_directories(p + "help/readme.txt"); }, "", {}},
+       [](const std::string& p) { fs::create_directories(p + "help/readme.txt"); },
+       "",
+       {}},
       {"moving the program fails", {}, "UpdateTempFile/TessaroProj.exe", {}},
       {"reading a staged file fails", {}, "UpdateTempFile/Template/cheque.tpl", {}},
-      {"corrupt archive",
-       [](const std::string&) {}, "", {}},
-      {"migration fails", {}, "",
+      {"corrupt archive", [](const std::string&) {}, "", {}},
+      {"migration fails",
+       {},
+       "",
        [](const MigrationPaths& paths) {
          MakeDatabase(paths.newDatabase, "DELETE FROM Operators;");
          throw db::DbError("statement rejected: no such table");
@@ -243,7 +255,8 @@ TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {
        [](const std::string& p) {
          MakeDatabase(p + "UpdateTempFile/data/tessaro.mdb", "DROP TABLE Operators;");
        },
-       "", {}},
+       "",
+       {}},
   };
   for (auto& c : cases) {
     ScratchFolder dir;
@@ -294,7 +307,8 @@ TEST(InstallStagedFiles, DiskFullLeavesTheInstallationAsItWas) {
       InstallStagedFiles(fs, p, archive, RealMigration());
     } catch (const InstallError& e) {
       ::_exit(e.restored() && std::string(e.what()).find("File too large") != std::string::npos
-                  ? 0 : 2);
+                  ? 0
+                  : 2);
     }
     ::_exit(3);
   }
@@ -347,9 +361,12 @@ TEST(InstallStagedFiles, AKillAtAnyPointIsRecoveredByTheNextRun) {
     PosixFileSystem fs;
     RecoverInterruptedInstall(fs, p);
     Files now = Installation(p);
-    if (now == before) ++restored;
-    else if (now == after) ++finished;
-    else ADD_FAILURE() << "inconsistent installation after a kill at operation " << crashAt;
+    if (now == before)
+      ++restored;
+    else if (now == after)
+      ++finished;
+    else
+      ADD_FAILURE() << "inconsistent installation after a kill at operation " << crashAt;
     EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/install.journal"));
     EXPECT_FALSE(fs::exists(p + "MarbrookUpdate/rollback"));
   }

@@ -69,8 +69,8 @@ double AsReal(const MessageArg& arg) {
 }
 
 std::string IntegerText(int64_t value, int digits) {
-  uint64_t magnitude = value < 0 ? uint64_t(0) - static_cast<uint64_t>(value)
-                                 : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      value < 0 ? uint64_t(0) - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   std::string text = std::to_string(magnitude);
   if (digits > 0 && static_cast<int>(text.size()) < digits) {
     text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
@@ -92,8 +92,10 @@ std::string Substitute(char conversion, int precision, const MessageArg& arg) {
       if (auto* s = std::get_if<AnsiString>(&arg)) return AnsiToUtf8(*s);
       if (auto* d = std::get_if<double>(&arg)) return RealText(*d, precision);
       return IntegerText(AsInteger(arg), -1);
-    case 'd': return IntegerText(AsInteger(arg), precision);
-    default: return RealText(AsReal(arg), precision);
+    case 'd':
+      return IntegerText(AsInteger(arg), precision);
+    default:
+      return RealText(AsReal(arg), precision);
   }
 }
 
@@ -219,9 +221,8 @@ std::vector<std::string> FormatSpecifiers(std::string_view f) {
     size_t pos = i + 1;
     int precision;
     char conversion;
-    specs.push_back(ReadSpecifier(f, pos, precision, conversion)
-                        ? std::string(f.substr(i, pos - i))
-                        : std::string("%?"));
+    specs.push_back(ReadSpecifier(f, pos, precision, conversion) ? std::string(f.substr(i, pos - i))
+                                                                 : std::string("%?"));
   }
   return specs;
 }

@@ -41,12 +41,20 @@ TEST(MessageTable, StringNumbersFollowTheBlockLayout) {
 }
 
 TEST(MessageLanguage, SystemLanguageIdentifiersChooseTheBlock) {
-  struct Case { uint16_t id; L expect; } cases[] = {
-      {0x0804, L::wlChineseSimplified}, {0x0404, L::wlChineseTraditional},
-      {0x0C04, L::wlChineseTraditional}, {0x0416, L::wlPortugueseBrazilian},
-      {0x0816, L::wlPortuguese}, {0x0407, L::wlGerman}, {0x0419, L::wlRussian},
-      {0x0436, L::wlAfrikaans}, {0x040F, L::wlIcelandic}, {0x0411, L::wlEnglish},
-      {0x0000, L::wlEnglish}};
+  struct Case {
+    uint16_t id;
+    L expect;
+  } cases[] = {{0x0804, L::wlChineseSimplified},
+               {0x0404, L::wlChineseTraditional},
+               {0x0C04, L::wlChineseTraditional},
+               {0x0416, L::wlPortugueseBrazilian},
+               {0x0816, L::wlPortuguese},
+               {0x0407, L::wlGerman},
+               {0x0419, L::wlRussian},
+               {0x0436, L::wlAfrikaans},
+               {0x040F, L::wlIcelandic},
+               {0x0411, L::wlEnglish},
+               {0x0000, L::wlEnglish}};
   for (const auto& c : cases) {
     EXPECT_EQ(LanguageForLanguageId(c.id), c.expect) << std::hex << c.id;
   }
@@ -108,8 +116,9 @@ TEST(SafeguardNotes, FollowTheChosenLanguageWithEnglishForTheRest) {
   }
   ::setenv("LC_ALL", "C.UTF-8", 1);
   SetMessageLanguage(L::wlChineseTraditional);
-  EXPECT_EQ(InstallFailedNoteUtf8("x", false, "/b"),
-            "升級未能完成：x\r\r恢復尚未完成，下次執行升級程式時將自動完成恢復。\r備份檔案儲存在：/b");
+  EXPECT_EQ(
+      InstallFailedNoteUtf8("x", false, "/b"),
+      "升級未能完成：x\r\r恢復尚未完成，下次執行升級程式時將自動完成恢復。\r備份檔案儲存在：/b");
   for (const auto& row : kSafeguardTable) {
     for (const char* text : row) {
       ASSERT_NE(text, nullptr);
@@ -131,7 +140,11 @@ TEST(MessageFormat, SpecifiersFillInOrder) {
             "Lumo票据软件升级程序已经有新版本推出，\n\n修复\n\n您要升级到新版本吗？");
   EXPECT_EQ(FormatMessage(23, question), Utf8ToAnsi(FormatMessageUtf8(23, question)));
 
-  struct Case { const char* format; std::vector<MessageArg> args; const char* out; } cases[] = {
+  struct Case {
+    const char* format;
+    std::vector<MessageArg> args;
+    const char* out;
+  } cases[] = {
       {"%d:%.2d", {int32_t{-3}, int32_t{-4}}, "-3:-04"},
       {"%.1f", {int32_t{2}}, "2.0"},
       {"%s and %s", {AnsiString("one")}, "one and %s"},

@@ -26,8 +26,10 @@ db::Value IntegerOrNull(const db::Field& field, const char* column) {
 }  // namespace
 
 const std::vector<std::string> kMigratedTables = {
-    "BatchBillPrintRecords", "UsingType", "BillType", "CompanyType", "CompanyInf",
-    "Operators", "PLPrintTask", "PLTaskRecords", "BillPrintType", "BillPrintChildType"};
+    "BatchBillPrintRecords", "UsingType",     "BillType",
+    "CompanyType",           "CompanyInf",    "Operators",
+    "PLPrintTask",           "PLTaskRecords", "BillPrintType",
+    "BillPrintChildType"};
 
 MigrationSettings LoadMigrationSettings(const std::string& iniPath) {
   MigrationSettings settings;
@@ -48,8 +50,10 @@ MigrationSettings LoadMigrationSettings(const std::string& iniPath) {
     std::string value = Trimmed(line.substr(eq + 1));
     if (section == "database" && key == "user") settings.databaseUser = value;
     if (section == "database" && key == "password") settings.databasePassword = value;
-    if (section == "administrator" && key == "olddefaultpassword") settings.adminOldPassword = value;
-    if (section == "administrator" && key == "newdefaultpassword") settings.adminNewPassword = value;
+    if (section == "administrator" && key == "olddefaultpassword")
+      settings.adminOldPassword = value;
+    if (section == "administrator" && key == "newdefaultpassword")
+      settings.adminNewPassword = value;
   }
   return settings;
 }
@@ -108,9 +112,12 @@ void DatabaseMigration::MigrateDatabase() {
 
   for (const auto& table : kMigratedTables) {
     if (!TableExists(table)) continue;
-    if (table == "BillPrintType") MergeBillPrintType(table);
-    else if (table == "BillPrintChildType") MergeBillPrintChildType(table);
-    else CopyTable(table);
+    if (table == "BillPrintType")
+      MergeBillPrintType(table);
+    else if (table == "BillPrintChildType")
+      MergeBillPrintChildType(table);
+    else
+      CopyTable(table);
   }
   Execute(ADOConnection1,
           "update Operators set Permission =1 , User_Password=? where Log_Name ='admin' and "
@@ -140,14 +147,14 @@ void DatabaseMigration::MergeBillPrintType(const std::string& T) {
   db::Recordset hidden;
   hidden.Open(ADOConnection2, "SELECT *  FROM " + T + " where IsVisble='2' ");
   for (; !hidden.Eof(); hidden.MoveNext()) {
-    Execute(ADOConnection1,
-            "update  BillPrintType set  flag=? , myTemplate=?, liandongFlag =? ,IsVisble=? "
-            "where Bill_Print_Type=?",
-            {IntegerOrNull(hidden.FieldByName("flag"), "flag"),
-             IntegerOrNull(hidden.FieldByName("myTemplate"), "myTemplate"),
-             hidden.FieldByName("liandongFlag").AsString(),
-             hidden.FieldByName("IsVisble").AsString(),
-             IntegerOrNull(hidden.FieldByName("Bill_Print_Type"), "Bill_Print_Type")});
+    Execute(
+        ADOConnection1,
+        "update  BillPrintType set  flag=? , myTemplate=?, liandongFlag =? ,IsVisble=? "
+        "where Bill_Print_Type=?",
+        {IntegerOrNull(hidden.FieldByName("flag"), "flag"),
+         IntegerOrNull(hidden.FieldByName("myTemplate"), "myTemplate"),
+         hidden.FieldByName("liandongFlag").AsString(), hidden.FieldByName("IsVisble").AsString(),
+         IntegerOrNull(hidden.FieldByName("Bill_Print_Type"), "Bill_Print_Type")});
   }
   hidden.Close();
 }
@@ -162,20 +169,20 @@ void DatabaseMigration::MergeBillPrintChildType(const std::string& T) {
   db::Recordset hidden;
   hidden.Open(ADOConnection2, "SELECT *  FROM " + T + " where IsVisble='2' ");
   for (; !hidden.Eof(); hidden.MoveNext()) {
-    Execute(ADOConnection1,
-            "update  BillPrintChildType set  Bill_Number =? ,flag=? , myTemplate=?, "
-            "liandongFlag =? ,IsVisble=? where Bill_Print_Child_Name=?",
-            {hidden.FieldByName("Bill_Number").AsString(),
-             IntegerOrNull(hidden.FieldByName("flag"), "flag"),
-             IntegerOrNull(hidden.FieldByName("myTemplate"), "myTemplate"),
-             hidden.FieldByName("liandongFlag").AsString(),
-             hidden.FieldByName("IsVisble").AsString(),
-             hidden.FieldByName("Bill_Print_Child_Name").AsString()});
+    Execute(
+        ADOConnection1,
+        "update  BillPrintChildType set  Bill_Number =? ,flag=? , myTemplate=?, "
+        "liandongFlag =? ,IsVisble=? where Bill_Print_Child_Name=?",
+        {hidden.FieldByName("Bill_Number").AsString(),
+         IntegerOrNull(hidden.FieldByName("flag"), "flag"),
+         IntegerOrNull(hidden.FieldByName("myTemplate"), "myTemplate"),
+         hidden.FieldByName("liandongFlag").AsString(), hidden.FieldByName("IsVisble").AsString(),
+         hidden.FieldByName("Bill_Print_Child_Name").AsString()});
   }
   hidden.Close();
   Execute(ADOConnection1, "delete from  " + T + " where Bill_Print_Child_Content=1");
-  Execute(ADOConnection2,
-          "SELECT * into " + T + " in \"" + P + "\" FROM " + T + " where Bill_Print_Child_Content=1 ");
+  Execute(ADOConnection2, "SELECT * into " + T + " in \"" + P + "\" FROM " + T +
+                              " where Bill_Print_Child_Content=1 ");
   Execute(ADOConnection1, "insert  into " + T + " select * from " + T + " in \"" + P + "\"");
 }
 

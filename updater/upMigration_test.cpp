@@ -12,8 +12,11 @@ class Migration : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string p = dir_.str();
-    paths_ = {p + "new/tessaro.mdb", p + "new/ticketkey.mdw", p + "old/tessaro.mdb",
-              p + "old/ticketkey.mdw", p + "Template/UpdateTemplate.lw",
+    paths_ = {p + "new/tessaro.mdb",
+              p + "new/ticketkey.mdw",
+              p + "old/tessaro.mdb",
+              p + "old/ticketkey.mdw",
+              p + "Template/UpdateTemplate.lw",
               p + "Template/UpdateTemplate.mdb"};
     MakeWorkgroup(paths_.newWorkgroup);
     MakeWorkgroup(paths_.oldWorkgroup);
@@ -59,14 +62,15 @@ TEST_F(Migration, CopiesTheTablesTheOldDatabaseHasAndLeavesTheOthersAsShipped) {
   std::string oldSchema = kBillSchema;
   oldSchema.replace(oldSchema.find("CREATE TABLE UsingType(id INTEGER, name TEXT);"),
                     std::string("CREATE TABLE UsingType(id INTEGER, name TEXT);").size(), "");
-  MakeDatabases("INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien; DROP TABLE x --',1.5),"
-                "(2,'北京分行',200);"
-                "INSERT INTO CompanyInf VALUES(7,'用户公司');",
-                "INSERT INTO BatchBillPrintRecords VALUES(99,'sample',0);"
-                "INSERT INTO UsingType VALUES(1,'shipped');"
-                "INSERT INTO CompanyInf VALUES(1,'release');"
-                "INSERT INTO Operators VALUES('clerk','x',2);",
-                oldSchema);
+  MakeDatabases(
+      "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien; DROP TABLE x --',1.5),"
+      "(2,'北京分行',200);"
+      "INSERT INTO CompanyInf VALUES(7,'用户公司');",
+      "INSERT INTO BatchBillPrintRecords VALUES(99,'sample',0);"
+      "INSERT INTO UsingType VALUES(1,'shipped');"
+      "INSERT INTO CompanyInf VALUES(1,'release');"
+      "INSERT INTO Operators VALUES('clerk','x',2);",
+      oldSchema);
   Migrate();
   EXPECT_EQ(Rows("SELECT * FROM BatchBillPrintRecords ORDER BY id"),
             "1|O'Brien; DROP TABLE x --|1.5|\n2|北京分行|200.0|\n");
@@ -90,9 +94,10 @@ TEST_F(Migration, CopiedTablesCarryValuesByColumnName) {
   } cases[] = {
       {"reordered", "(note TEXT, amount REAL, PAYEE TEXT, Id INTEGER)", "*",
        "12,50|12.5|O'Brien|1|\nNULL|30.0|张三|2|\n"},
-      {"added", "(id INTEGER, payee TEXT, currency TEXT NOT NULL DEFAULT 'CNY', amount REAL, "
-                "note TEXT)", "*",
-       "1|O'Brien|CNY|12.5|12,50|\n2|张三|CNY|30.0|NULL|\n"},
+      {"added",
+       "(id INTEGER, payee TEXT, currency TEXT NOT NULL DEFAULT 'CNY', amount REAL, "
+       "note TEXT)",
+       "*", "1|O'Brien|CNY|12.5|12,50|\n2|张三|CNY|30.0|NULL|\n"},
       {"removed", "(id INTEGER, amount REAL)", "*", "1|12.5|\n2|30.0|\n"},
       {"retyped", "(id TEXT, payee TEXT, amount TEXT, note REAL)",
        "id, typeof(id), amount, note, typeof(note)",
@@ -100,13 +105,15 @@ TEST_F(Migration, CopiedTablesCarryValuesByColumnName) {
   };
   for (const auto& c : cases) {
     std::string newSchema = kBillSchema;
-    const std::string shipped = "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);";
+    const std::string shipped =
+        "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);";
     newSchema.replace(newSchema.find(shipped), shipped.size(),
                       std::string("CREATE TABLE BatchBillPrintRecords") + c.newTable + ";");
     std::string oldSchema = kBillSchema;
     oldSchema.replace(oldSchema.find(shipped), shipped.size(), oldTable);
     MakeDatabase(paths_.oldDatabase, oldSchema);
-    MakeDatabase(paths_.newDatabase, newSchema + "INSERT INTO BatchBillPrintRecords(id) VALUES(99);");
+    MakeDatabase(paths_.newDatabase,
+                 newSchema + "INSERT INTO BatchBillPrintRecords(id) VALUES(99);");
     Migrate();
     EXPECT_EQ(Rows(std::string("SELECT ") + c.query + " FROM BatchBillPrintRecords ORDER BY id"),
               c.rows)
@@ -131,7 +138,12 @@ TEST_F(Migration, UsersOwnSubTypesFollowTheirColumnNames) {
 }
 
 TEST_F(Migration, RenewsOnlyTheAdministratorsOldDefaultPassword) {
-  struct Case { const char* name; const char* password; int permission; const char* expect; } cases[] = {
+  struct Case {
+    const char* name;
+    const char* password;
+    int permission;
+    const char* expect;
+  } cases[] = {
       {"admin", "36184052", 0, "admin|517093|1|\n"},
       {"admin", "my'own", 3, "admin|my'own|3|\n"},
       {"clerk", "36184052", 2, "clerk|36184052|2|\n"},
@@ -142,8 +154,7 @@ TEST_F(Migration, RenewsOnlyTheAdministratorsOldDefaultPassword) {
     old.ConnectionString = db::BuildConnectionString(
         {"", paths_.oldDatabase, "harlow", "Tq7r#Hm2Lw9vE", paths_.oldWorkgroup});
     old.Open();
-    std::vector<db::Value> row{std::string(c.name), std::string(c.password),
-                               int64_t{c.permission}};
+    std::vector<db::Value> row{std::string(c.name), std::string(c.password), int64_t{c.permission}};
     old.Execute("INSERT INTO Operators VALUES(?,?,?)", row);
     old.Close();
     Migrate();
@@ -154,10 +165,11 @@ TEST_F(Migration, RenewsOnlyTheAdministratorsOldDefaultPassword) {
 }
 
 TEST_F(Migration, HiddenBillPrintTypesStayHiddenWithTheUsersSwitches) {
-  MakeDatabases("INSERT INTO BillPrintType VALUES(2,'old two',5,6,'x''y','2'),"
-                "(3,'old three',7,7,'7','1'),(9,'gone',1,1,'1','2'),(4,'nulls',NULL,NULL,NULL,'2');",
-                "INSERT INTO BillPrintType VALUES(1,'one',0,0,'0','2'),(2,'two',0,0,'0','1'),"
-                "(3,'three',0,0,'0','1'),(4,'four',0,0,'0','1');");
+  MakeDatabases(
+      "INSERT INTO BillPrintType VALUES(2,'old two',5,6,'x''y','2'),"
+      "(3,'old three',7,7,'7','1'),(9,'gone',1,1,'1','2'),(4,'nulls',NULL,NULL,NULL,'2');",
+      "INSERT INTO BillPrintType VALUES(1,'one',0,0,'0','2'),(2,'two',0,0,'0','1'),"
+      "(3,'three',0,0,'0','1'),(4,'four',0,0,'0','1');");
   Migrate();
   EXPECT_EQ(Rows("SELECT * FROM BillPrintType ORDER BY Bill_Print_Type"),
             "1|one|1|1|1|1|\n2|two|5|6|x'y|2|\n3|three|1|1|1|1|\n4|four|NULL|NULL||2|\n");
@@ -184,9 +196,10 @@ TEST_F(Migration, ASwitchThatIsNoNumberEndsTheMigration) {
 }
 
 TEST_F(Migration, TwoMigrationsInARowStartFromAFreshTransferDatabase) {
-  MakeDatabases("INSERT INTO BatchBillPrintRecords VALUES(1,'a',1);"
-                "INSERT INTO BillPrintChildType VALUES('C','n',1,1,'1','1',1);",
-                "");
+  MakeDatabases(
+      "INSERT INTO BatchBillPrintRecords VALUES(1,'a',1);"
+      "INSERT INTO BillPrintChildType VALUES('C','n',1,1,'1','1',1);",
+      "");
   Migrate();
   Migrate();
   EXPECT_EQ(Rows("SELECT id FROM BatchBillPrintRecords"), "1|\n");

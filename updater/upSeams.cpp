@@ -52,6 +52,8 @@ class MissingUpgradeUi final : public IUpgradeUi {
 const AnsiString& ApplicationTitle() { return Title(); }
 void SetApplicationTitle(const AnsiString& title) { Title() = title; }
 
-std::unique_ptr<IUpgradeUi> CreateMissingUpgradeUi() { return std::make_unique<MissingUpgradeUi>(); }
+std::unique_ptr<IUpgradeUi> CreateMissingUpgradeUi() {
+  return std::make_unique<MissingUpgradeUi>();
+}
 
 }  // namespace ts::updater

@@ -20,38 +20,60 @@ class TupUpgrader;
 // Languages of the message table, in their stored order (wlAuto chooses one of the others
 // from the system's default language).
 enum class TupUpgraderLanguage : uint8_t {
-  wlAuto, wlEnglish, wlRussian, wlGerman, wlFrench, wlSpanish, wlPortuguese,
-  wlPortugueseBrazilian, wlItalian, wlDutch, wlDanish, wlSwedish, wlFinnish, wlEstonian,
-  wlUkrainian, wlCzech, wlHungarian, wlRomanian, wlCatalan, wlBasque, wlAfrikaans,
-  wlChineseTraditional, wlChineseSimplified, wlIndonesian, wlMalay, wlIcelandic
+  wlAuto,
+  wlEnglish,
+  wlRussian,
+  wlGerman,
+  wlFrench,
+  wlSpanish,
+  wlPortuguese,
+  wlPortugueseBrazilian,
+  wlItalian,
+  wlDutch,
+  wlDanish,
+  wlSwedish,
+  wlFinnish,
+  wlEstonian,
+  wlUkrainian,
+  wlCzech,
+  wlHungarian,
+  wlRomanian,
+  wlCatalan,
+  wlBasque,
+  wlAfrikaans,
+  wlChineseTraditional,
+  wlChineseSimplified,
+  wlIndonesian,
+  wlMalay,
+  wlIcelandic
 };
 
 // The messages of the table by their use; the same number in every language's block.
 enum TupMessage : int {
-  kMsgCaption = 0,            // caption of the wizard, the upgrade question and every error box
-  kMsgDownloadingTitle = 1,   // wizard title while downloading
-  kMsgCompletedTitle = 2,     // wizard title on the completion page
-  kMsgCurrentFileGroup = 3,   // caption of the current-file group
-  kMsgAllFilesGroup = 4,      // caption of the all-files group
-  kMsgDownloadingFrom = 5,    // label above the file field
-  kMsgFileSize = 6,           // %.1f kilobytes
-  kMsgTransferRate = 7,       // %.1f kilobytes per second
-  kMsgTimeLeft = 8,           // %d:%.2d:%.2d hours, minutes, seconds
-  kMsgFileOfFiles = 9,        // %d of %d
-  kMsgCompletionNote = 10,    // %s the application title
+  kMsgCaption = 0,           // caption of the wizard, the upgrade question and every error box
+  kMsgDownloadingTitle = 1,  // wizard title while downloading
+  kMsgCompletedTitle = 2,    // wizard title on the completion page
+  kMsgCurrentFileGroup = 3,  // caption of the current-file group
+  kMsgAllFilesGroup = 4,     // caption of the all-files group
+  kMsgDownloadingFrom = 5,   // label above the file field
+  kMsgFileSize = 6,          // %.1f kilobytes
+  kMsgTransferRate = 7,      // %.1f kilobytes per second
+  kMsgTimeLeft = 8,          // %d:%.2d:%.2d hours, minutes, seconds
+  kMsgFileOfFiles = 9,       // %d of %d
+  kMsgCompletionNote = 10,   // %s the application title
   kMsgPasswordCaption = 11,
   kMsgUserName = 12,
   kMsgPassword = 13,
-  kMsgYes = 14,               // accepting button of the upgrade question
-  kMsgNo = 15,                // not shown
-  kMsgOk = 16,                // finish button of the finishing pages; OK of the password dialog
+  kMsgYes = 14,  // accepting button of the upgrade question
+  kMsgNo = 15,   // not shown
+  kMsgOk = 16,   // finish button of the finishing pages; OK of the password dialog
   kMsgCancel = 17,
-  kMsgNext = 18,              // finish button while downloading
-  kMsgLater = 19,             // declining button of the upgrade question
-  kMsgWarning = 20,           // not shown
-  kMsgError = 21,             // caption of the lost-file question (followed by " #" and the status)
-  kMsgPreparing = 22,         // first text of the time-left label
-  kMsgUpgradeQuestion = 23,   // %s the application title, %s the info file's message
+  kMsgNext = 18,             // finish button while downloading
+  kMsgLater = 19,            // declining button of the upgrade question
+  kMsgWarning = 20,          // not shown
+  kMsgError = 21,            // caption of the lost-file question (followed by " #" and the status)
+  kMsgPreparing = 22,        // first text of the time-left label
+  kMsgUpgradeQuestion = 23,  // %s the application title, %s the info file's message
   kMsgNoNewerVersion = 24,
   kMsgNoInfoFile = 25,
   kMsgHostUnreachable = 26,   // %s the server
@@ -75,13 +97,13 @@ class IUpgradeWizard {
  public:
   virtual ~IUpgradeWizard() = default;
   // Download page, filled by the engine while release files arrive.
-  virtual void SetFileUrl(const AnsiString& url) = 0;          // the file field
-  virtual void SetAllFilesText(const AnsiString& text) = 0;    // the all-files label
-  virtual void SetFileSizeText(const AnsiString& text) = 0;    // the file-size label
+  virtual void SetFileUrl(const AnsiString& url) = 0;        // the file field
+  virtual void SetAllFilesText(const AnsiString& text) = 0;  // the all-files label
+  virtual void SetFileSizeText(const AnsiString& text) = 0;  // the file-size label
   virtual void SetTransferRateText(const AnsiString& text) = 0;
   virtual void SetTimeLeftText(const AnsiString& text) = 0;
-  virtual void SetCurrentFileProgress(int percent) = 0;        // 0..100
-  virtual void SetAllFilesProgress(int percent) = 0;           // 0..100
+  virtual void SetCurrentFileProgress(int percent) = 0;  // 0..100
+  virtual void SetAllFilesProgress(int percent) = 0;     // 0..100
   // Gives the wizard the input focus (the engine calls it while waiting for the wizard to
   // close after the completion page).
   virtual void Focus() = 0;

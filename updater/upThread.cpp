@@ -78,7 +78,8 @@ struct WorkerCore {
     {
       std::lock_guard lock(m);
       terminated = true;
-      if (pending && pending->state == Call::State::Pending) pending->state = Call::State::Cancelled;
+      if (pending && pending->state == Call::State::Pending)
+        pending->state = Call::State::Cancelled;
       hook = stopHook;
     }
     cv.notify_all();
@@ -369,7 +370,9 @@ TThreadPriority TupEventThread::Priority() const {
   return PriorityFromOs(core_->osPriority);
 }
 
-void TupEventThread::SetPriority(TThreadPriority priority) { SetOsPriority(OsPriorityOf(priority)); }
+void TupEventThread::SetPriority(TThreadPriority priority) {
+  SetOsPriority(OsPriorityOf(priority));
+}
 
 void TupEventThread::SetOsPriority(int os) {
   std::lock_guard lock(core_->m);
@@ -421,7 +424,9 @@ void TupCustomThread::Loaded() {
 
 TThreadPriority TupCustomThread::ThreadPriority() const { return worker_->Priority(); }
 
-void TupCustomThread::SetThreadPriority(TThreadPriority priority) { worker_->SetPriority(priority); }
+void TupCustomThread::SetThreadPriority(TThreadPriority priority) {
+  worker_->SetPriority(priority);
+}
 
 void TupCustomThread::CallOnUiThread(const std::function<void()>& fn) {
   if (!tCurrentCore) {

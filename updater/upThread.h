@@ -18,7 +18,15 @@
 
 namespace ts::updater {
 
-enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+enum class TThreadPriority {
+  tpIdle,
+  tpLowest,
+  tpLower,
+  tpNormal,
+  tpHigher,
+  tpHighest,
+  tpTimeCritical
+};
 
 // The operating-system priority that a priority value stands for (-15, -2, -1, 0, 1, 2, 15).
 int OsPriorityOf(TThreadPriority priority);

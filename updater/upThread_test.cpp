@@ -16,7 +16,8 @@ namespace {
 using testing::SpinFor;
 using testing::SpinUntil;
 
-[[maybe_unused]] auto* const kQt = ::testing::AddGlobalTestEnvironment(new testing::QtEnvironment<>);
+[[maybe_unused]] auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new testing::QtEnvironment<>);
 
 // Waits (without serving events) until the flag is set.
 void WaitFlag(const std::atomic<bool>& flag) {

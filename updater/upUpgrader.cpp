@@ -54,8 +54,9 @@ void PruneStaging(const std::string& staging, const std::set<std::string>& keep)
   }
   for (const auto& path : doomed) fs::remove(path, ec);
   // Deepest first; a folder that still holds something is not removed.
-  std::sort(folders.begin(), folders.end(),
-            [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return a.native().size() > b.native().size();
+  });
   for (const auto& folder : folders) {
     if (fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
   }
@@ -123,7 +124,8 @@ AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool 
   if (braced) {
     end = rest.find('}');
   } else {
-    end = std::find_if(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }) -
+    end = std::find_if(rest.begin(), rest.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 32; }) -
           rest.begin();
   }
   return std::string(rest.substr(0, end));
@@ -183,13 +185,15 @@ int CompareVersions(std::string_view a, std::string_view b) {
 
 TDateTime ParseVersionDate(std::string_view text) {
   const auto first = text.find('/');
-  const auto second = first == std::string_view::npos ? std::string_view::npos : text.find('/', first + 1);
+  const auto second =
+      first == std::string_view::npos ? std::string_view::npos : text.find('/', first + 1);
   if (second == std::string_view::npos) return Today();
   const auto month = ReadDecimal(text.substr(0, first));
   const auto day = ReadDecimal(text.substr(first + 1, second - first - 1));
   const auto year = ReadDecimal(text.substr(second + 1));
   if (!month || !day || !year || *year > 9999 || *month > 12 || *day > 31) return Today();
-  const auto date = EncodeDateTime(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+  const auto date =
+      EncodeDateTime(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
   return date ? *date : Today();
 }
 
@@ -199,7 +203,8 @@ AnsiString FormatVersionDate(TDateTime date) {
   std::tm utc{};
   ::gmtime_r(&t, &utc);
   char text[48];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", utc.tm_mon + 1, utc.tm_mday,
+                utc.tm_year + 1900);
   return text;
 }
 
@@ -248,16 +253,22 @@ AnsiString UrlFileName(std::string_view url) {
 // The engine
 // ---------------------------------------------------------------------------------------------
 
-TupUpgrader::TupUpgrader() : ProgramFolder(shell::ProgramFolder()), missingUi_(CreateMissingUpgradeUi()) {
+TupUpgrader::TupUpgrader()
+    : ProgramFolder(shell::ProgramFolder()), missingUi_(CreateMissingUpgradeUi()) {
   OnHeaders = [this](const TupHeaders& h, bool& cont) { HandleFileStart(h, cont); };
-  OnTransferProgress = [this](const AnsiString&, uint32_t length, uint32_t bytes, const TupProgress& p,
+  OnTransferProgress = [this](const AnsiString&, uint32_t length, uint32_t bytes,
+                              const TupProgress& p,
                               const std::string*) { HandleProgress(length, bytes, p); };
   OnTransferDone = [this](const AnsiString&, uint32_t, const std::string* s) { HandleFileDone(s); };
   OnTransferCancelled = [this] { HandleFileSkipped(); };
-  OnTransferIncomplete = [this](const AnsiString&, uint32_t, uint32_t, const std::string*) { HandleConnLost(); };
+  OnTransferIncomplete = [this](const AnsiString&, uint32_t, uint32_t, const std::string*) {
+    HandleConnLost();
+  };
   OnServerUnreachable = [this] { HandleHostUnreachable(); };
   OnHttpStatusError = [this](int status, const std::string*) { HandleHttpError(status); };
-  OnAuthRequest = [this](const AnsiString& realm, bool& tryAgain) { HandlePasswordRequest(realm, tryAgain); };
+  OnAuthRequest = [this](const AnsiString& realm, bool& tryAgain) {
+    HandlePasswordRequest(realm, tryAgain);
+  };
 
   std::string temp = shell::TempFolder();
   if (temp.empty()) temp = ProgramFolder;
@@ -323,7 +334,8 @@ void TupUpgrader::Loaded(const AnsiString& firstArgument) {
 }
 
 AnsiString TupUpgrader::GetInstalledVersion() const {
-  const auto q = shell::QueryPeFileVersionString(ProgramFolder + kBillApplication, "080403A8", "FileVersion");
+  const auto q =
+      shell::QueryPeFileVersionString(ProgramFolder + kBillApplication, "080403A8", "FileVersion");
   if (!q.hasResource) return "0.0.0.0";
   return q.value.value_or("");
 }
@@ -394,8 +406,9 @@ bool TupUpgrader::AskLostFile(int status) {
   if (OnLostFile) OnLostFile(URL, status, cont);
   if (ShowMessages & mLostFile) {
     const MessageArg name[] = {UrlFileName(URL)};
-    cont = Dialogs().AskWarningYesNo(Dialogs().FormatMessage(kMsgLostFileQuestion, name),
-                                Dialogs().LoadMessage(kMsgError) + " #" + std::to_string(status));
+    cont =
+        Dialogs().AskWarningYesNo(Dialogs().FormatMessage(kMsgLostFileQuestion, name),
+                                  Dialogs().LoadMessage(kMsgError) + " #" + std::to_string(status));
   }
   return cont;
 }
@@ -482,7 +495,8 @@ void TupUpgrader::StartMainApplication() {
 }
 
 void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
-  if (reading_ != Reading::None && static_cast<uint64_t>(headers.ContentLength) > kMaxInfoFileSize) {
+  if (reading_ != Reading::None &&
+      static_cast<uint64_t>(headers.ContentLength) > kMaxInfoFileSize) {
     cont = false;  // refused unread; HandleFileSkipped reports it
     return;
   }
@@ -507,7 +521,8 @@ void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
 void TupUpgrader::HandleProgress(uint32_t contentLength, uint32_t bytesRead, const TupProgress& p) {
   if (readingInfo_) return;
   const int count = static_cast<int>(files_.size());
-  const int total = Round(static_cast<long double>(fileIndex_) * 100 / count) + p.percentsDone / count;
+  const int total =
+      Round(static_cast<long double>(fileIndex_) * 100 / count) + p.percentsDone / count;
   if (OnProgress) {
     OnProgress(URL, contentLength, bytesRead, p.elapsedTime, p.estimatedTimeLeft, p.percentsDone,
                static_cast<uint8_t>(total), p.transferRate);

@@ -29,8 +29,13 @@ enum class TupUpgradeMethod { umSelfUpgrade, umUseExternalSetup, umRedirectToURL
 
 // Members of the ShowMessages set, as their bit values.
 enum TupUpgraderShowMessage : uint8_t {
-  mAskUpgrade = 1, mConnLost = 2, mHostUnreachable = 4, mLostFile = 8, mNoInfoFile = 16,
-  mNoUpdateAvailable = 32, mPasswordRequest = 64
+  mAskUpgrade = 1,
+  mConnLost = 2,
+  mHostUnreachable = 4,
+  mLostFile = 8,
+  mNoInfoFile = 16,
+  mNoUpdateAvailable = 32,
+  mPasswordRequest = 64
 };
 
 // Design-time description of the info file; not read at run time.
@@ -129,14 +134,17 @@ class TupUpgrader : public TupCustomHTTP {
 
   // --- events ---
   std::function<void(const AnsiString& message, TupUpgradeMethod method,
-                     const std::vector<AnsiString>& files, bool& canUpgrade)> OnBeginUpgrade;
+                     const std::vector<AnsiString>& files, bool& canUpgrade)>
+      OnBeginUpgrade;
   std::function<void()> OnEndUpgrade;
   std::function<void()> OnLaterUpgrade;
   std::function<void(const AnsiString& fileUrl, uint32_t fileSize, uint32_t bytesRead,
                      uint32_t elapsedTime, int32_t estimatedTimeLeft, uint8_t percentsDone,
-                     uint8_t totalPercentsDone, float transferRate)> OnProgress;
+                     uint8_t totalPercentsDone, float transferRate)>
+      OnProgress;
   std::function<void(const AnsiString& fileUrl, int64_t fileSize, TDateTime fileTime,
-                     bool& canUpgrade)> OnFileStart;
+                     bool& canUpgrade)>
+      OnFileStart;
   std::function<void(const AnsiString& fileName)> OnFileDone;
   std::function<void()> OnDoOwnCloseAppMethod;  // never raised
   std::function<void()> OnAfterRestart;

@@ -40,7 +40,8 @@ TEST(CollectReleaseFiles, NumberedKeysContinueAfterTheCountCollected) {
     for (const auto& f : CollectReleaseFiles(row.info)) urls.push_back(f.url);
     EXPECT_EQ(urls, row.urls) << row.name;
   }
-  const auto files = CollectReleaseFiles("#url=A\n#hash=abc\n#url0=B\n#hash3=def\n#url3=C\n#hash0=0f\n");
+  const auto files =
+      CollectReleaseFiles("#url=A\n#hash=abc\n#url0=B\n#hash3=def\n#url3=C\n#hash0=0f\n");
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].sha256, "abc");
   EXPECT_EQ(files[1].sha256, "0f");
@@ -61,9 +62,9 @@ TEST(CompareVersions, NumbersThenTextWhenAPartIsNoNumber) {
     int result;
   };
   const Row rows[] = {
-      {"2.10", "2.9", 1},        {"1.0", "1.0.0.0", 0},   {"2.1b", "2.1a", 1},
+      {"2.10", "2.9", 1},         {"1.0", "1.0.0.0", 0},       {"2.1b", "2.1a", 1},
       {"1.2.3.4", "1.2.3.5", -1}, {"1.2.3.4.9", "1.2.3.4", 0}, {"0.0.0.1", "0.0.0.0", 1},
-      {"", "0.0.0.0", -1},       {"1..2", "1.0.2", -1},    {"10", "9", 1},
+      {"", "0.0.0.0", -1},        {"1..2", "1.0.2", -1},       {"10", "9", 1},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(CompareVersions(row.a, row.b), row.result) << row.a << " vs " << row.b;
@@ -84,8 +85,9 @@ TEST(UrlPaths, RelativePathsAndTheirRefusal) {
   EXPECT_EQ(UrlToRelativePath("http://server/root/data/tessaro.mdb"), "data\\tessaro.mdb");
   EXPECT_EQ(UrlToRelativePath("http://server/root"), "");
   EXPECT_EQ(*StagingRelativePath("http://server/root/data/tessaro.mdb"), "data/tessaro.mdb");
-  for (const char* bad : {"http://server/root", "http://server/root/", "http://server/root/../x",
-                          "http://server/root/a//b", "http://server/root/./x", "http://server/root/a\\..\\b"}) {
+  for (const char* bad :
+       {"http://server/root", "http://server/root/", "http://server/root/../x",
+        "http://server/root/a//b", "http://server/root/./x", "http://server/root/a\\..\\b"}) {
     EXPECT_FALSE(StagingRelativePath(bad)) << bad;
   }
   EXPECT_EQ(UrlFileName("http://server/root/data/tessaro.mdb"), "tessaro.mdb");

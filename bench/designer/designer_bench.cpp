@@ -32,8 +32,8 @@ using pagina::TShowFrame;
 // little and filled with values).
 std::string WriteFortyAreaTemplate(const QTemporaryDir& dir, int pictureWidth = 1920,
                                    int pictureHeight = 640) {
-  pagina::TTemplate t = pagina::SampleChequeTemplate(
-      pagina::SampleChequeJpeg(pictureWidth, pictureHeight, 40));
+  pagina::TTemplate t =
+      pagina::SampleChequeTemplate(pagina::SampleChequeJpeg(pictureWidth, pictureHeight, 40));
   t.IsDrawBack = true;
   const size_t base = t.Areas.size();
   for (size_t i = 0; t.Areas.size() < 40; ++i) {
@@ -48,9 +48,14 @@ std::string WriteFortyAreaTemplate(const QTemporaryDir& dir, int pictureWidth = 
 }
 
 void FillValues(TShowFrame& view) {
-  const char* values[] = {"20261212", "北京某某贸易有限公司", "中国工商银行北京分行",
-                          "6222020200112233", "人民币壹拾贰万叁仟肆佰伍拾陆元柒角捌分整",
-                          "123456.78", "货款及运费 payment for invoice 2026-118", "5821930467120938"};
+  const char* values[] = {"20261212",
+                          "北京某某贸易有限公司",
+                          "中国工商银行北京分行",
+                          "6222020200112233",
+                          "人民币壹拾贰万叁仟肆佰伍拾陆元柒角捌分整",
+                          "123456.78",
+                          "货款及运费 payment for invoice 2026-118",
+                          "5821930467120938"};
   int i = 0;
   for (const auto& area : view.CurrentTemplate()->Areas) {
     view.SetValue(area->ID, values[i++ % 8]);

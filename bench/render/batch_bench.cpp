@@ -52,11 +52,15 @@ int main() {
     const BillTable table = ParseBillCsv(csv);
     CheckBillIds(table, t);
     size_t findings = 0;
-    for (size_t r = 0; r < table.Rows.size(); ++r) findings += FillAndCheckBill(t, RowValues(table, r)).size();
+    for (size_t r = 0; r < table.Rows.size(); ++r)
+      findings += FillAndCheckBill(t, RowValues(table, r)).size();
     for (auto& a : t.Areas) a->Value.clear();
     PrintBills(t, table, "", false, alLeft, {});
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (findings != 0) std::fprintf(stderr, "batch_bench: %zu areas overflow or hold unprintable characters\n", findings);
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (findings != 0)
+      std::fprintf(stderr, "batch_bench: %zu areas overflow or hold unprintable characters\n",
+                   findings);
   }
   std::sort(seconds.begin(), seconds.end());
   const double bytes = static_cast<double>(QFileInfo(QString::fromStdString(pdf)).size());

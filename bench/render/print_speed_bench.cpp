@@ -29,7 +29,6 @@
 #include <string>
 #include <vector>
 
-
 extern char** environ;
 
 namespace {
@@ -51,7 +50,8 @@ std::string BillsCsv() {
     csv += "2026-12-" + std::to_string(10 + i % 18) + ",北京某某贸易有限公司第" + k +
            "分公司,中国工商银行北京分行营业部," + std::to_string(6222000000000LL + i * 7919LL) +
            ",人民币壹拾贰万叁仟肆佰伍拾陆元整," + std::to_string(100000 + i * 37) + "." +
-           std::to_string(10 + i % 90) + ",货款及运费 " + k + "," + std::to_string(100000 + (i * 7919) % 900000) + "\n";
+           std::to_string(10 + i % 90) + ",货款及运费 " + k + "," +
+           std::to_string(100000 + (i * 7919) % 900000) + "\n";
   }
   return csv;
 }
@@ -131,10 +131,13 @@ void BatchFigures(const QTemporaryDir& dir) {
   std::printf("batch_1000_bills_cpu_s: %.3f\n", cpu);
 
   const std::string glabelsDoc = Env("TS_SOURCE_DIR", ".") + "/bench/render/cheque.glabels";
-  const std::optional<Run> peer =
-      Median({"glabels-3-batch", "-o", dir.filePath("glabels.pdf").toStdString(), "-i", csv, glabelsDoc}, 3);
+  const std::optional<Run> peer = Median(
+      {"glabels-3-batch", "-o", dir.filePath("glabels.pdf").toStdString(), "-i", csv, glabelsDoc},
+      3);
   if (!peer) {
-    std::fprintf(stderr, "print_speed_bench: glabels-3-batch is missing or failed (bench/render/setup installs it)\n");
+    std::fprintf(stderr,
+                 "print_speed_bench: glabels-3-batch is missing or failed (bench/render/setup "
+                 "installs it)\n");
     return;
   }
   std::printf("batch_1000_vs_glabels: %.4f\n", wall->wallS / peer->wallS);
@@ -145,19 +148,24 @@ void BatchFigures(const QTemporaryDir& dir) {
 }
 
 // The values of one bill of the sample cheque, as --set options.
-const std::vector<std::string> kOneBill = {
-    "--set", "date=2026-12-13", "--set", "payee=北京某某贸易有限公司", "--set", "bankname=中国工商银行北京分行营业部",
-    "--set", "account=6222000012345678", "--set", "amountwords=人民币壹拾贰万叁仟肆佰伍拾陆元整",
-    "--set", "amount=123456.00", "--set", "purpose=货款及运费"};
+const std::vector<std::string> kOneBill = {"--set", "date=2026-12-13",
+                                           "--set", "payee=北京某某贸易有限公司",
+                                           "--set", "bankname=中国工商银行北京分行营业部",
+                                           "--set", "account=6222000012345678",
+                                           "--set", "amountwords=人民币壹拾贰万叁仟肆佰伍拾陆元整",
+                                           "--set", "amount=123456.00",
+                                           "--set", "purpose=货款及运费"};
 
 // One bill printed by `pagina print` from the sample cheque with a 2 MB background picture,
 // printed and not (both files carry the picture; a load decodes it either way).
 void BackgroundFigure(const QTemporaryDir& dir) {
-  const std::string plain = dir.filePath("plain.tpl").toStdString(), back = dir.filePath("back.tpl").toStdString();
-  const std::string xml = dir.filePath("cheque.xml").toStdString(), jpeg = dir.filePath("cheque.jpg").toStdString();
+  const std::string plain = dir.filePath("plain.tpl").toStdString(),
+                    back = dir.filePath("back.tpl").toStdString();
+  const std::string xml = dir.filePath("cheque.xml").toStdString(),
+                    jpeg = dir.filePath("cheque.jpg").toStdString();
   // About 2 MB of JPEG, as SampleChequeJpeg documents.
-  if (!Measure({Bin("pagina-sample"), "-o", plain, "--xml", xml, "--picture", jpeg, "--width", "3000", "--height",
-                "1000", "--grain", "96", "--quality", "95"})
+  if (!Measure({Bin("pagina-sample"), "-o", plain, "--xml", xml, "--picture", jpeg, "--width",
+                "3000", "--height", "1000", "--grain", "96", "--quality", "95"})
            .ok) {
     std::fprintf(stderr, "print_speed_bench: pagina-sample failed\n");
     return;
@@ -176,7 +184,8 @@ void BackgroundFigure(const QTemporaryDir& dir) {
     return;
   }
   auto print = [&](const std::string& tpl) {
-    std::vector<std::string> args = {Bin("pagina"), "print", tpl, "--pdf", dir.filePath("one.pdf").toStdString()};
+    std::vector<std::string> args = {Bin("pagina"), "print", tpl, "--pdf",
+                                     dir.filePath("one.pdf").toStdString()};
     args.insert(args.end(), kOneBill.begin(), kOneBill.end());
     return args;
   };

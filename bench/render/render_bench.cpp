@@ -43,11 +43,24 @@ TTemplate FortyAreaCheque() {
     a->MaxFontSize = i % 6;
     a->IsPrint = true;
     switch (i % 5) {
-      case 0: a->AreaType = atSplitText; a->SplitCount = 12; break;
-      case 1: a->AreaType = atText; break;
-      case 2: a->AreaType = atMultiLineText; break;
-      case 3: a->AreaType = atText; a->IsAutoWrap = true; break;
-      case 4: a->AreaType = atText; a->Align = alRight; break;
+      case 0:
+        a->AreaType = atSplitText;
+        a->SplitCount = 12;
+        break;
+      case 1:
+        a->AreaType = atText;
+        break;
+      case 2:
+        a->AreaType = atMultiLineText;
+        break;
+      case 3:
+        a->AreaType = atText;
+        a->IsAutoWrap = true;
+        break;
+      case 4:
+        a->AreaType = atText;
+        a->Align = alRight;
+        break;
     }
     t.Areas.push_back(std::move(a));
   }

@@ -35,16 +35,16 @@ double ProcessCpu() {
   return Seconds(r.ru_utime) + Seconds(r.ru_stime);
 }
 
-Figures Ours(const std::string& url, const std::string& out, int32_t bufferSize, bool progress = true) {
+Figures Ours(const std::string& url, const std::string& out, int32_t bufferSize,
+             bool progress = true) {
   TupCustomHTTP http;
   http.URL = url;
   http.OutputFileName = out;
   http.SetTransferBufferSize(bufferSize);
   uint64_t chunks = 0;
   bool done = false, ok = false;
-  http.OnTransferProgress = [&](const AnsiString&, uint32_t, uint32_t, const TupProgress&, const std::string*) {
-    ++chunks;
-  };
+  http.OnTransferProgress = [&](const AnsiString&, uint32_t, uint32_t, const TupProgress&,
+                                const std::string*) { ++chunks; };
   if (!progress) {
     http.OnTransferProgress = nullptr;
     chunks = 1;
@@ -69,7 +69,8 @@ Figures Curl(const std::string& url, const std::string& out) {
   const auto t0 = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::execlp("curl", "curl", "-s", "-f", "-o", out.c_str(), url.c_str(), static_cast<char*>(nullptr));
+    ::execlp("curl", "curl", "-s", "-f", "-o", out.c_str(), url.c_str(),
+             static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;

@@ -27,7 +27,8 @@ double Download(const std::string& url, const std::string& out, const TupHTTPRes
   http.OutputFileName = out;
   http.Resume = resume;
   bool done = false, ok = false;
-  http.OnTransferProgress = [](const AnsiString&, uint32_t, uint32_t, const TupProgress&, const std::string*) {};
+  http.OnTransferProgress = [](const AnsiString&, uint32_t, uint32_t, const TupProgress&,
+                               const std::string*) {};
   http.OnTransferDone = [&](const AnsiString&, uint32_t, const std::string*) { done = ok = true; };
   http.OnAnyFailure = [&] { done = true; };
   const auto t0 = std::chrono::steady_clock::now();
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     std::string block(1 << 20, '\0');
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + (i >> 9));
     std::FILE* f = std::fopen((root.path() + "big.bin").c_str(), "wb");
-    for (uint64_t n = 0; n < kSize; n += block.size()) std::fwrite(block.data(), 1, block.size(), f);
+    for (uint64_t n = 0; n < kSize; n += block.size())
+      std::fwrite(block.data(), 1, block.size(), f);
     std::fclose(f);
   }
   const TupHTTPResume resume = TupUpgrader().ReleaseResume;
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     server.PlanFor("big.bin", {});
     clean = std::min(clean, Download(url, out.path() + "clean.bin", resume));
-    server.PlanFor("big.bin", {.fault = ReleaseServer::Fault::kDrop, .every = kCutEvery, .times = 10});
+    server.PlanFor("big.bin",
+                   {.fault = ReleaseServer::Fault::kDrop, .every = kCutEvery, .times = 10});
     cut = std::min(cut, Download(url, out.path() + "cut.bin", resume));
   }
   const size_t requests = server.Ranges().size();

@@ -2,8 +2,9 @@
 // migrate_vs_sqlite3 (with their raw times). The backup is measured against tar writing an
 // archive of the same files; the installation (without the database migration, which has a
 // peer of its own) against mv putting the same staged files into place one by one, which is
-// what the installation does when the staging folder is on the installation's disk. The installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it
-// the user's templates and half the staged release.
+// what the installation does when the staging folder is on the installation's disk. The
+// installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it the user's
+// templates and half the staged release.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,9 +32,11 @@ using namespace ts::updater;
 const char* kSchema =
     "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL, memo TEXT);"
     "CREATE TABLE UsingType(id INTEGER, name TEXT); CREATE TABLE BillType(id INTEGER, name TEXT);"
-    "CREATE TABLE CompanyType(id INTEGER, name TEXT); CREATE TABLE CompanyInf(id INTEGER, name TEXT);"
+    "CREATE TABLE CompanyType(id INTEGER, name TEXT); CREATE TABLE CompanyInf(id INTEGER, name "
+    "TEXT);"
     "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);"
-    "CREATE TABLE PLPrintTask(id INTEGER, name TEXT); CREATE TABLE PLTaskRecords(id INTEGER, name TEXT);"
+    "CREATE TABLE PLPrintTask(id INTEGER, name TEXT); CREATE TABLE PLTaskRecords(id INTEGER, name "
+    "TEXT);"
     "CREATE TABLE BillPrintType(Bill_Print_Type INTEGER, flag INTEGER, myTemplate INTEGER, "
     "liandongFlag TEXT, IsVisble TEXT);"
     "CREATE TABLE BillPrintChildType(Bill_Print_Child_Name TEXT, Bill_Number TEXT, flag INTEGER, "
@@ -45,7 +48,8 @@ void Sql(const std::string& path, const std::string& sql) {
   sqlite3_open(path.c_str(), &db);
   char* error = nullptr;
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "finish_bench: %s: %s\n", path.c_str(), error ? error : sqlite3_errmsg(db));
+    std::fprintf(stderr, "finish_bench: %s: %s\n", path.c_str(),
+                 error ? error : sqlite3_errmsg(db));
     std::exit(1);
   }
   sqlite3_close(db);
@@ -105,7 +109,8 @@ void MakeInstallation(const std::string& p, size_t megabytes) {
 int main() {
   const char* env = std::getenv("TS_FINISH_BENCH_MB");
   size_t megabytes = env ? std::strtoul(env, nullptr, 10) : 500;
-  const std::string root = (fs::temp_directory_path() / ("finish_bench_" + std::to_string(getpid()))).string() + "/";
+  const std::string root =
+      (fs::temp_directory_path() / ("finish_bench_" + std::to_string(getpid()))).string() + "/";
   fs::remove_all(root);
   const std::string ours = root + "ours/", peer = root + "peer/";
   fs::create_directories(ours);
@@ -121,19 +126,21 @@ int main() {
   });
   double migrateSeconds = 0;
   double installSeconds = Seconds([&] {
-    InstallStagedFiles(fileSystem, ours, ours + kBackupFolder + "b.bak", [&](const MigrationPaths& paths) {
-      migrateSeconds = Seconds([&] { DatabaseMigration(paths, {}).MigrateDatabase(); });
-    });
+    InstallStagedFiles(
+        fileSystem, ours, ours + kBackupFolder + "b.bak", [&](const MigrationPaths& paths) {
+          migrateSeconds = Seconds([&] { DatabaseMigration(paths, {}).MigrateDatabase(); });
+        });
   });
   const double installFilesSeconds = installSeconds - migrateSeconds;
-  double tarSeconds = Seconds([&] {
-    Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template");
-  });
+  double tarSeconds =
+      Seconds([&] { Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template"); });
   // Every staged file renamed to its place in the installation (one mv per folder), the
   // replaced database included.
   double mvSeconds = Seconds([&] {
-    Shell("cd '" + peer + kStagingFolder + "' && for d in $(find . -type d); do "
-          "mkdir -p \"../$d\" && find \"$d\" -maxdepth 1 -type f -exec mv -f -t \"../$d\" {} +; done");
+    Shell("cd '" + peer + kStagingFolder +
+          "' && for d in $(find . -type d); do "
+          "mkdir -p \"../$d\" && find \"$d\" -maxdepth 1 -type f -exec mv -f -t \"../$d\" {} +; "
+          "done");
   });
   if (fs::exists(peer + kStagingFolder + "lib/r0.dat") || !fs::exists(peer + "lib/r0.dat")) {
     std::fprintf(stderr, "finish_bench: the peer's mv did not move the staged files\n");
@@ -181,15 +188,16 @@ int main() {
     fs::copy_file(m + "fresh.mdb", m + "peer.mdb", fs::copy_options::overwrite_existing);
     Shell("sync");
     double migrateRun = Seconds([&] {
-      DatabaseMigration({m + "new/tessaro.mdb", m + "new/ticketkey.mdw", m + "old/tessaro.mdb",
-                         m + "old/ticketkey.mdw", m + "UpdateTemplate.lw", m + "UpdateTemplate.mdb",
-                         true},
-                        {})
+      DatabaseMigration(
+          {m + "new/tessaro.mdb", m + "new/ticketkey.mdw", m + "old/tessaro.mdb",
+           m + "old/ticketkey.mdw", m + "UpdateTemplate.lw", m + "UpdateTemplate.mdb", true},
+          {})
           .MigrateDatabase();
       PosixFileSystem().SyncFile(m + "new/tessaro.mdb");  // as the installation does before use
     });
     double cliRun = Seconds([&] {
-      Shell("sqlite3 '" + m + "peer.mdb' \"ATTACH '" + m + "old/tessaro.mdb' AS o; "
+      Shell("sqlite3 '" + m + "peer.mdb' \"ATTACH '" + m +
+            "old/tessaro.mdb' AS o; "
             "DELETE FROM BatchBillPrintRecords; INSERT INTO BatchBillPrintRecords SELECT * FROM "
             "o.BatchBillPrintRecords;\"");
     });

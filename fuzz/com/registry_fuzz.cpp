@@ -19,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again || ts::com::json::Write(*again) != once) std::abort();
   }
   static const std::string path = "/tmp/com-registry-fuzz-" + std::to_string(getpid()) + ".json";
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
   ts::com::RegistryContents contents;
   if (ts::com::ReadRegistry(path, &contents, &error) == ts::com::S_OK) {
     size_t classes = contents.classes.size() + contents.unreadableClasses.size();
-    if (ts::com::UpdateRegistry(path, [](ts::com::RegistryContents&) { return true; }, &error) !=
-            ts::com::S_OK ||
+    if (ts::com::UpdateRegistry(
+            path, [](ts::com::RegistryContents&) { return true; }, &error) != ts::com::S_OK ||
         ts::com::ReadRegistry(path, &contents, &error) != ts::com::S_OK ||
         contents.classes.size() + contents.unreadableClasses.size() != classes)
       std::abort();

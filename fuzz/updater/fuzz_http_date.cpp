@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(std::fabs(offset) <= 100.0 / 24 + 100.0 / 1440)) std::abort();
   TupUrlParts parts;
   if (CrackUrl(text, parts)) {
-    if (parts.host.size() > 256 || parts.path.size() > 2048 || parts.extra.size() > 2048) std::abort();
+    if (parts.host.size() > 256 || parts.path.size() > 2048 || parts.extra.size() > 2048)
+      std::abort();
   }
   return 0;
 }

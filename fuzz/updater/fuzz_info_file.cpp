@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (;;) {
         const size_t slash = path->find('/', from);
         const std::string item = path->substr(from, slash - from);
-        if (item.empty() || item == "." || item == ".." || item.find('\\') != std::string::npos) std::abort();
+        if (item.empty() || item == "." || item == ".." || item.find('\\') != std::string::npos)
+          std::abort();
         if (slash == std::string::npos) break;
         from = slash + 1;
       }

@@ -21,7 +21,8 @@ bool Inside(const std::string& path) {
   size_t pos = 0;
   for (;;) {
     size_t slash = rel.find('/', pos);
-    std::string part = rel.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    std::string part =
+        rel.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     if (part.empty() || part == "." || part == "..") return false;
     if (slash == std::string::npos) return true;
     pos = slash + 1;

@@ -214,8 +214,8 @@ consteval uint64_t HexField(const char* text, int from, int count) {
 
 consteval GUID MakeGuid(const char* t) {
   // Layout: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-  if (t[0] != '{' || t[9] != '-' || t[14] != '-' || t[19] != '-' || t[24] != '-' ||
-      t[37] != '}' || t[38] != 0)
+  if (t[0] != '{' || t[9] != '-' || t[14] != '-' || t[19] != '-' || t[24] != '-' || t[37] != '}' ||
+      t[38] != 0)
     throw "malformed GUID literal";
   GUID g{};
   g.Data1 = static_cast<uint32_t>(detail::HexField(t, 1, 8));
@@ -223,7 +223,8 @@ consteval GUID MakeGuid(const char* t) {
   g.Data3 = static_cast<uint16_t>(detail::HexField(t, 15, 4));
   g.Data4[0] = static_cast<uint8_t>(detail::HexField(t, 20, 2));
   g.Data4[1] = static_cast<uint8_t>(detail::HexField(t, 22, 2));
-  for (int i = 0; i < 6; ++i) g.Data4[2 + i] = static_cast<uint8_t>(detail::HexField(t, 25 + 2 * i, 2));
+  for (int i = 0; i < 6; ++i)
+    g.Data4[2 + i] = static_cast<uint8_t>(detail::HexField(t, 25 + 2 * i, 2));
   return g;
 }
 

@@ -51,13 +51,15 @@ HRESULT LoadLibrary(const std::string& path, Loaded* out) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    return LoadError(CO_E_DLLNOTFOUND, "cannot load " + path + ": " + (why ? why : "unknown error"));
+    return LoadError(CO_E_DLLNOTFOUND,
+                     "cannot load " + path + ": " + (why ? why : "unknown error"));
   }
   Loaded lib{handle, reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject")),
              reinterpret_cast<CanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"))};
   if (!lib.getClassObject || !lib.canUnloadNow) {
     dlclose(handle);
-    return LoadError(CO_E_ERRORINDLL, path + " does not export DllGetClassObject and DllCanUnloadNow");
+    return LoadError(CO_E_ERRORINDLL,
+                     path + " does not export DllGetClassObject and DllCanUnloadNow");
   }
   Libraries().emplace(path, lib);
   *out = lib;
@@ -95,10 +97,11 @@ std::string UnsafeLibraryReason(const std::string& path, std::string* resolved) 
   const std::string target = real;
   std::free(real);
   struct stat st {};
-  if (stat(target.c_str(), &st) != 0) return "it cannot be examined: " + std::string(std::strerror(errno));
+  if (stat(target.c_str(), &st) != 0)
+    return "it cannot be examined: " + std::string(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return target + " is not a regular file";
   if (std::string why = OpenToOthers(target, st, false); !why.empty()) return why;
-  for (std::string folder = target.substr(0, target.rfind('/')); ;
+  for (std::string folder = target.substr(0, target.rfind('/'));;
        folder = folder.substr(0, folder.rfind('/'))) {
     const std::string name = folder.empty() ? "/" : folder;
     if (stat(name.c_str(), &st) != 0) return "the folder " + name + " cannot be examined";
@@ -126,8 +129,9 @@ HRESULT FindRegistration(REFCLSID clsid, std::string* path) {
       access(r->inprocServer.c_str(), F_OK) != 0 && errno == ENOENT)
     return LoadError(CO_E_DLLNOTFOUND, "cannot load " + r->inprocServer + ": no such file");
   if (std::string why = UnsafeLibraryReason(r->inprocServer, path); !why.empty())
-    return LoadError(REGDB_E_CLASSNOTREG, "the class " + FormatGuid(clsid) + " is not loaded from " +
-                                              r->inprocServer.c_str() + ": " + why);
+    return LoadError(REGDB_E_CLASSNOTREG, "the class " + FormatGuid(clsid) +
+                                              " is not loaded from " + r->inprocServer.c_str() +
+                                              ": " + why);
   return S_OK;
 }
 
@@ -225,7 +229,9 @@ bool ServerLibrary::Open(const std::string& path, std::string* error) {
     return false;
   }
   if (!dlsym(handle_, "DllGetClassObject") || !dlsym(handle_, "DllCanUnloadNow")) {
-    if (error) *error = path + " is not a COM server library (it lacks DllGetClassObject and DllCanUnloadNow)";
+    if (error)
+      *error =
+          path + " is not a COM server library (it lacks DllGetClassObject and DllCanUnloadNow)";
     dlclose(handle_);
     handle_ = nullptr;
     return false;
@@ -251,7 +257,8 @@ HRESULT ServerLibrary::CanUnloadNow() const {
 HRESULT ServerLibrary::GetTypeLibrary(const TypeLibraryDesc** library) const {
   if (!library) return E_POINTER;
   *library = nullptr;
-  auto fn = reinterpret_cast<GetTypeLibraryFn>(handle_ ? dlsym(handle_, "DllGetTypeLibrary") : nullptr);
+  auto fn =
+      reinterpret_cast<GetTypeLibraryFn>(handle_ ? dlsym(handle_, "DllGetTypeLibrary") : nullptr);
   return fn ? fn(library) : CO_E_ERRORINDLL;
 }
 

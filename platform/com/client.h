@@ -27,8 +27,7 @@ HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid);
 // `UnsafeLibraryReason`), CO_E_DLLNOTFOUND (dlopen failed), CO_E_ERRORINDLL (the library
 // lacks the exports), and whatever the class factory returns. On failure *object is null
 // and error info of this thread says why a library was not loaded.
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
-                         void** object);
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 // CoCreateInstance by "{CLSID}" or ProgID text.
 HRESULT CreateInstanceByName(std::string_view progIdOrClsid, REFIID iid, void** object);
 // DllGetClassObject of the class's library (loaded as CoCreateInstance does).

@@ -21,10 +21,10 @@ TEST(Guid, ParsesAndFormatsTheRegistryForm) {
   EXPECT_EQ(g.Data4[7], 0xE5);
   EXPECT_EQ(FormatGuid(g), "{788346E8-07D7-42B8-8D68-BBD8D7C6BFE5}");
   EXPECT_EQ(ParseGuid("{788346e8-07d7-42b8-8d68-bbd8d7c6bfe5}"), g);
-  for (const char* bad : {"", "788346E8-07D7-42B8-8D68-BBD8D7C6BFE5",
-                          "{788346E8-07D7-42B8-8D68-BBD8D7C6BFE5", "{788346E8-07D7-42B8-8D68-BBD8D7C6BFE5}x",
-                          "{788346E8+07D7-42B8-8D68-BBD8D7C6BFE5}", "{788346G8-07D7-42B8-8D68-BBD8D7C6BFE5}",
-                          "{788346E8-07D7-42B8-8D6-8BBD8D7C6BFE5}"})
+  for (const char* bad :
+       {"", "788346E8-07D7-42B8-8D68-BBD8D7C6BFE5", "{788346E8-07D7-42B8-8D68-BBD8D7C6BFE5",
+        "{788346E8-07D7-42B8-8D68-BBD8D7C6BFE5}x", "{788346E8+07D7-42B8-8D68-BBD8D7C6BFE5}",
+        "{788346G8-07D7-42B8-8D68-BBD8D7C6BFE5}", "{788346E8-07D7-42B8-8D6-8BBD8D7C6BFE5}"})
     EXPECT_FALSE(ParseGuid(bad)) << bad;
 }
 
@@ -99,8 +99,8 @@ TEST(Variant, ChangeTypeCoversTheSubset) {
     VARIANT from;
     VARTYPE to;
     HRESULT hr;
-    double number;       // expected value for numeric and boolean targets
-    const char* text;    // expected value for BSTR targets
+    double number;     // expected value for numeric and boolean targets
+    const char* text;  // expected value for BSTR targets
   };
   const Case cases[] = {
       {"empty to long", VARIANT{}, VT_I4, S_OK, 0, nullptr},
@@ -130,11 +130,21 @@ TEST(Variant, ChangeTypeCoversTheSubset) {
     if (c.hr == S_OK) {
       EXPECT_EQ(to->vt, c.to) << c.name;
       switch (c.to) {
-        case VT_I2: EXPECT_EQ(to->iVal, c.number) << c.name; break;
-        case VT_I4: EXPECT_EQ(to->lVal, c.number) << c.name; break;
-        case VT_R8: EXPECT_EQ(to->dblVal, c.number) << c.name; break;
-        case VT_BOOL: EXPECT_EQ(to->boolVal, c.number) << c.name; break;
-        case VT_BSTR: EXPECT_EQ(BstrToUtf8(to->bstrVal), c.text) << c.name; break;
+        case VT_I2:
+          EXPECT_EQ(to->iVal, c.number) << c.name;
+          break;
+        case VT_I4:
+          EXPECT_EQ(to->lVal, c.number) << c.name;
+          break;
+        case VT_R8:
+          EXPECT_EQ(to->dblVal, c.number) << c.name;
+          break;
+        case VT_BOOL:
+          EXPECT_EQ(to->boolVal, c.number) << c.name;
+          break;
+        case VT_BSTR:
+          EXPECT_EQ(BstrToUtf8(to->bstrVal), c.text) << c.name;
+          break;
       }
     } else {
       EXPECT_EQ(to->vt, VT_EMPTY) << c.name;
@@ -216,8 +226,9 @@ constexpr MemberDesc kTallyMembers[] = {
     {1, "Add", MemberKind::Method, kAmountParam, kLong},
     {2, "Total", MemberKind::PropertyGet, {}, kLong},
 };
-constexpr InterfaceDesc kTallyInterface{"_DTally", MakeGuid("{0B6E1D52-3C1A-4F7E-9A41-6D2C8E5F7A10}"),
-                                        "", kDispatchOnly, kTallyMembers};
+constexpr InterfaceDesc kTallyInterface{"_DTally",
+                                        MakeGuid("{0B6E1D52-3C1A-4F7E-9A41-6D2C8E5F7A10}"), "",
+                                        kDispatchOnly, kTallyMembers};
 
 class Tally final : public Ballast, public DispatchImpl<IDispatch> {
  public:
@@ -260,13 +271,13 @@ TEST(Dispatch, MembersBoundOnTheObjectRunOnItWhereverItsIDispatchSits) {
   VARIANT arg = MakeVariantI4(2);
   DISPPARAMS params{&arg, nullptr, 1, 0};
   Variant result;
-  ASSERT_EQ(dispatch->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &params, result.Get(),
-                             nullptr, nullptr),
-            S_OK);
+  ASSERT_EQ(
+      dispatch->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &params, result.Get(), nullptr, nullptr),
+      S_OK);
   EXPECT_EQ(result.Get()->lVal, 42);
   DISPPARAMS none{nullptr, nullptr, 0, 0};
-  ASSERT_EQ(dispatch->Invoke(2, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.Get(),
-                             nullptr, nullptr),
+  ASSERT_EQ(dispatch->Invoke(2, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.Get(), nullptr,
+                             nullptr),
             S_OK);
   EXPECT_EQ(result.Get()->lVal, 42);
   UINT count = 9;

@@ -40,8 +40,7 @@ HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) {
 
 HRESULT ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
   if (!container) return E_POINTER;
-  return owner_.QueryInterface(IID_IConnectionPointContainer,
-                               reinterpret_cast<void**>(container));
+  return owner_.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container));
 }
 
 HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
@@ -59,8 +58,8 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
 }
 
 HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
-  auto it = std::find_if(sinks_.begin(), sinks_.end(),
-                         [&](const Sink& s) { return s.cookie == cookie; });
+  auto it =
+      std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.cookie == cookie; });
   if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
   IDispatch* sink = it->dispatch;
   sinks_.erase(it);
@@ -85,8 +84,8 @@ HRESULT ConnectionPoint::Fire(DISPID id, std::span<VARIANT> args) {
   for (const Sink& s : sinks_) snapshot.emplace_back(s.dispatch);
   HRESULT first = S_OK;
   for (const ComPtr<IDispatch>& sink : snapshot) {
-    HRESULT hr = sink->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                              nullptr);
+    HRESULT hr =
+        sink->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     if (Failed(hr) && Succeeded(first)) first = hr;
   }
   return first;

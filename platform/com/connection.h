@@ -32,8 +32,8 @@ class ConnectionPoint final : public IConnectionPoint {
   // caller's storage, which sinks may change). Sinks connected or disconnected during the
   // call are handled safely (each sink called is held by a reference while it runs). Returns
   // The control keeps itself alive while it fires (Fire takes no reference on the owner, so
-  // it may run from the control's destructor). S_OK with no sinks, otherwise the first sink failure's HRESULT (the remaining sinks are
-  // still called).
+  // it may run from the control's destructor). S_OK with no sinks, otherwise the first sink
+  // failure's HRESULT (the remaining sinks are still called).
   HRESULT Fire(DISPID id, std::span<VARIANT> args = {});
   // Fire, looking the DISPID up by event name; DISP_E_UNKNOWNNAME for an unknown name.
   HRESULT FireByName(std::string_view name, std::span<VARIANT> args = {});

@@ -21,8 +21,8 @@ namespace ts::com {
 // Calls one member on `object`. `args` are the member's parameters in declaration order,
 // each already of its declared type (an [in, out] parameter is VT_BYREF | type, pointing to
 // the caller's storage). `result` is VT_EMPTY on entry and receives the [out, retval] value.
-using MemberHandler = HRESULT (*)(void* object, const MemberDesc& member,
-                                  std::span<VARIANT> args, VARIANT* result);
+using MemberHandler = HRESULT (*)(void* object, const MemberDesc& member, std::span<VARIANT> args,
+                                  VARIANT* result);
 
 struct MemberBinding {
   DISPID id;
@@ -44,8 +44,8 @@ class Dispatcher {
   // ErrorFromException (E_UNEXPECTED or the ComError code) with the message as error info.
   // When the member fails and `exception` is given, the error info of this thread is moved
   // into it and DISP_E_EXCEPTION is returned (scode = the member's HRESULT).
-  HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argError) const;
+  HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                 UINT* argError) const;
 
   const InterfaceDesc& Interface() const { return iface_; }
 
@@ -198,7 +198,8 @@ HRESULT StoreResult(R& value, const TypeRef& type, VARIANT* result) {
 template <class R>
 void DiscardResult(R& value, const TypeRef& type) {
   if constexpr (std::is_class_v<R>) {
-    if (type.recordType && type.recordType->size == sizeof(R)) RecordClear(*type.recordType, &value);
+    if (type.recordType && type.recordType->size == sizeof(R))
+      RecordClear(*type.recordType, &value);
   } else if constexpr (std::is_same_v<R, BSTR>) {
     SysFreeString(value);
   } else if constexpr (std::is_same_v<R, IDispatch*> || std::is_same_v<R, IUnknown*>) {
@@ -207,8 +208,8 @@ void DiscardResult(R& value, const TypeRef& type) {
 }
 
 template <auto Method, class T, class... P>
-HRESULT Call(HRESULT (T::*)(P...), void* object, const MemberDesc& member,
-             std::span<VARIANT> args, VARIANT* result) {
+HRESULT Call(HRESULT (T::*)(P...), void* object, const MemberDesc& member, std::span<VARIANT> args,
+             VARIANT* result) {
   T* self = static_cast<T*>(object);
   constexpr size_t n = sizeof...(P);
   using Params = std::tuple<P...>;
@@ -223,7 +224,8 @@ HRESULT Call(HRESULT (T::*)(P...), void* object, const MemberDesc& member,
         Out value{};
         HRESULT hr = [&]<size_t... I>(std::index_sequence<I...>) {
           return (self->*Method)(ArgFrom<std::tuple_element_t<I, Params>>(args[I])..., &value);
-        }(std::make_index_sequence<n - 1>{});
+        }
+        (std::make_index_sequence<n - 1>{});
         if (Failed(hr)) {
           DiscardResult(value, member.result);
           return hr;
@@ -235,7 +237,8 @@ HRESULT Call(HRESULT (T::*)(P...), void* object, const MemberDesc& member,
   if (member.result.vt != VT_EMPTY || args.size() != n) return E_UNEXPECTED;
   return [&]<size_t... I>(std::index_sequence<I...>) {
     return (self->*Method)(ArgFrom<std::tuple_element_t<I, Params>>(args[I])...);
-  }(std::make_index_sequence<n>{});
+  }
+  (std::make_index_sequence<n>{});
 }
 
 }  // namespace detail

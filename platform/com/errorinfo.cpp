@@ -130,8 +130,7 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
   return *info ? S_OK : S_FALSE;
 }
 
-HRESULT ReportError(HRESULT hr, REFIID iid, std::string_view source,
-                    std::string_view description) {
+HRESULT ReportError(HRESULT hr, REFIID iid, std::string_view source, std::string_view description) {
   return Report(hr, iid, Utf8ToUtf16(source), Utf8ToUtf16(description));
 }
 

@@ -26,8 +26,7 @@ HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);
 // Builds an error object from the parts and puts it into this thread's slot, then returns
 // `hr` unchanged, so a member can end with `return ReportError(E_INVALIDARG, IID_X, ...)`.
 // The texts are UTF-8.
-HRESULT ReportError(HRESULT hr, REFIID iid, std::string_view source,
-                    std::string_view description);
+HRESULT ReportError(HRESULT hr, REFIID iid, std::string_view source, std::string_view description);
 
 // An exception that carries its own HRESULT through a member; ErrorFromException turns it
 // back into that code. The message is UTF-8.

@@ -53,11 +53,12 @@ struct IDispatch : IUnknown {
                                 DISPID* ids) = 0;
   // Calls member `id` as `flags` says (see DISPATCH_*), arguments in `params` (reverse
   // order, see DISPPARAMS). The result goes to `result` when it is not null (the caller
-  // owns it; Invoke overwrites it without clearing, so pass an empty VARIANT). Failures: DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT,
-  // DISP_E_PARAMNOTOPTIONAL, DISP_E_PARAMNOTFOUND, DISP_E_NONAMEDARGS, DISP_E_TYPEMISMATCH
-  // or DISP_E_OVERFLOW (with *argError the index into rgvarg), and DISP_E_EXCEPTION when the
-  // member failed and `exception` was given (its scode then holds the member's HRESULT and
-  // its description the error info). Without `exception` the member's HRESULT is returned.
+  // owns it; Invoke overwrites it without clearing, so pass an empty VARIANT). Failures:
+  // DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT, DISP_E_PARAMNOTOPTIONAL, DISP_E_PARAMNOTFOUND,
+  // DISP_E_NONAMEDARGS, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW (with *argError the index into
+  // rgvarg), and DISP_E_EXCEPTION when the member failed and `exception` was given (its scode then
+  // holds the member's HRESULT and its description the error info). Without `exception` the
+  // member's HRESULT is returned.
   virtual HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                          VARIANT* result, EXCEPINFO* exception, UINT* argError) = 0;
 
@@ -94,8 +95,7 @@ struct IConnectionPointContainer : IUnknown {
  protected:
   ~IConnectionPointContainer() = default;
 };
-constexpr IID IID_IConnectionPointContainer =
-    MakeGuid("{B196B284-BAB4-101A-B69C-00AA00341D07}");
+constexpr IID IID_IConnectionPointContainer = MakeGuid("{B196B284-BAB4-101A-B69C-00AA00341D07}");
 
 struct IErrorInfo : IUnknown {
   virtual HRESULT GetGUID(GUID* guid) = 0;
@@ -139,8 +139,7 @@ struct IProvideTypeDescription : IUnknown {
  protected:
   ~IProvideTypeDescription() = default;
 };
-constexpr IID IID_IProvideTypeDescription =
-    MakeGuid("{6B1C0E52-3A5F-4C1D-9E27-0F4A8B3D7C61}");
+constexpr IID IID_IProvideTypeDescription = MakeGuid("{6B1C0E52-3A5F-4C1D-9E27-0F4A8B3D7C61}");
 
 // Ours, in the role of OLE's IOleWindow: a host in the same process obtains the control's
 // widget and embeds it (reparents it into its own window). The control keeps owning the

@@ -65,7 +65,9 @@ const Value* Value::Find(std::string_view key) const {
   return nullptr;
 }
 
-void Value::Add(std::string key, Value value) { object_.emplace_back(std::move(key), std::move(value)); }
+void Value::Add(std::string key, Value value) {
+  object_.emplace_back(std::move(key), std::move(value));
+}
 
 namespace {
 
@@ -162,7 +164,7 @@ class Parser {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
       char c = s_[pos_++];
-      int d = c >= '0' && c <= '9' ? c - '0'
+      int d = c >= '0' && c <= '9'   ? c - '0'
               : c >= 'a' && c <= 'f' ? c - 'a' + 10
               : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                      : -1;
@@ -215,14 +217,30 @@ class Parser {
       if (pos_ >= s_.size()) return Fail("unterminated string"), false;
       char e = s_[pos_++];
       switch (e) {
-        case '"': *out += '"'; break;
-        case '\\': *out += '\\'; break;
-        case '/': *out += '/'; break;
-        case 'b': *out += '\b'; break;
-        case 'f': *out += '\f'; break;
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 't': *out += '\t'; break;
+        case '"':
+          *out += '"';
+          break;
+        case '\\':
+          *out += '\\';
+          break;
+        case '/':
+          *out += '/';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 't':
+          *out += '\t';
+          break;
         case 'u': {
           uint32_t cp;
           if (!ReadHex4(&cp)) return Fail("bad \\u escape"), false;
@@ -239,7 +257,8 @@ class Parser {
           AppendUtf8(*out, cp);
           break;
         }
-        default: return Fail("bad escape"), false;
+        default:
+          return Fail("bad escape"), false;
       }
     }
   }
@@ -310,11 +329,21 @@ void WriteString(const std::string& s, std::string& out) {
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (u < 0x20) {
           char buf[8];
@@ -360,10 +389,18 @@ void WriteValue(const Value& v, int indent, int level, std::string& out) {
     out.append(static_cast<size_t>(indent * l), ' ');
   };
   switch (v.kind()) {
-    case Value::Kind::Null: out += "null"; break;
-    case Value::Kind::Bool: out += v.AsBool() ? "true" : "false"; break;
-    case Value::Kind::Number: WriteNumber(v, out); break;
-    case Value::Kind::String: WriteString(v.AsString(), out); break;
+    case Value::Kind::Null:
+      out += "null";
+      break;
+    case Value::Kind::Bool:
+      out += v.AsBool() ? "true" : "false";
+      break;
+    case Value::Kind::Number:
+      WriteNumber(v, out);
+      break;
+    case Value::Kind::String:
+      WriteString(v.AsString(), out);
+      break;
     case Value::Kind::Array: {
       out += '[';
       bool first = true;

@@ -111,9 +111,9 @@ class Writer {
   Writer& Append(Value value);
 
   Value root_;
-  std::vector<Value> open_;                      // containers begun and not yet ended
-  std::vector<std::string> keys_;                // the key each open container goes under
-  std::string key_;                              // the key of the next value in an object
+  std::vector<Value> open_;        // containers begun and not yet ended
+  std::vector<std::string> keys_;  // the key each open container goes under
+  std::string key_;                // the key of the next value in an object
 };
 
 }  // namespace ts::com::json

@@ -12,7 +12,9 @@ namespace {
 
 TEST(Json, ReadsAndWritesEveryKind) {
   std::string error;
-  auto v = json::Parse(R"( {"a": [1, -2.5, 1e3, true, false, null], "s": "x\"\\\n\u00e9\ud83d\ude00", "o": {}} )", &error);
+  auto v = json::Parse(
+      R"( {"a": [1, -2.5, 1e3, true, false, null], "s": "x\"\\\n\u00e9\ud83d\ude00", "o": {}} )",
+      &error);
   ASSERT_TRUE(v) << error;
   const json::Value* a = v->Find("a");
   ASSERT_TRUE(a && a->IsArray());
@@ -37,9 +39,17 @@ TEST(Json, ReadsAndWritesEveryKind) {
 TEST(Json, NumbersReadBackAsTheyWereWritten) {
   // Text, and the text it writes back as: stable from the first write on, with the sign
   // of zero kept.
-  struct Case { const char* text; const char* written; } cases[] = {
-      {"-0.0", "-0.0"}, {"-0e5", "-0.0"}, {"-0", "0"},   {"0.0", "0"},
-      {"1e300", "1e+300"}, {"-2.5", "-2.5"}, {"9223372036854775807", "9223372036854775807"},
+  struct Case {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"-0.0", "-0.0"},
+      {"-0e5", "-0.0"},
+      {"-0", "0"},
+      {"0.0", "0"},
+      {"1e300", "1e+300"},
+      {"-2.5", "-2.5"},
+      {"9223372036854775807", "9223372036854775807"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -109,8 +119,9 @@ TEST(Json, WriterBuildsNestedValuesInTheOrderWritten) {
   w.BeginObject().Key("id").String("金额").Key("lines").BeginArray().EndArray();
   w.Key("h").Number(12.5).Key("n").Integer(-3).Key("ok").Bool(false).Key("x").Null().EndObject();
   w.Integer(7).EndArray().Key("empty").BeginObject().EndObject().EndObject();
-  EXPECT_EQ(w.Text(), "{\"z\":\"a\\\"b\\n\",\"areas\":[{\"id\":\"金额\",\"lines\":[],"
-                      "\"h\":12.5,\"n\":-3,\"ok\":false,\"x\":null},7],\"empty\":{}}");
+  EXPECT_EQ(w.Text(),
+            "{\"z\":\"a\\\"b\\n\",\"areas\":[{\"id\":\"金额\",\"lines\":[],"
+            "\"h\":12.5,\"n\":-3,\"ok\":false,\"x\":null},7],\"empty\":{}}");
   json::Writer scalar;
   EXPECT_EQ(scalar.Number(0.1).Text(), "0.1");
 }

@@ -211,7 +211,8 @@ std::string RegistryPath() {
   if (const char* f = std::getenv("COM_REGISTRY_FILE"); f && *f) return f;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && x[0] == '/')
     return std::string(x) + "/com/registry.json";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/com/registry.json";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/com/registry.json";
   return {};
 }
 
@@ -242,8 +243,11 @@ HRESULT ReadRegistry(const std::string& path, RegistryContents* contents, std::s
   if (data.starts_with(kUtf8ByteOrderMark)) data.erase(0, kUtf8ByteOrderMark.size());
   std::string parseError;
   std::optional<json::Value> root = json::Parse(data, &parseError);
-  if (!root) return Fail(REGDB_E_READREGDB, error, "the registry file " + path + " is not valid JSON: " + parseError);
-  if (!root->IsObject()) return Fail(REGDB_E_READREGDB, error, "the registry file " + path + " is not a JSON object");
+  if (!root)
+    return Fail(REGDB_E_READREGDB, error,
+                "the registry file " + path + " is not valid JSON: " + parseError);
+  if (!root->IsObject())
+    return Fail(REGDB_E_READREGDB, error, "the registry file " + path + " is not a JSON object");
   for (const char* key : {"classes", "typelibs"})
     if (const json::Value* list = root->Find(key); list && !list->IsArray())
       return Fail(REGDB_E_READREGDB, error,
@@ -274,7 +278,8 @@ HRESULT UpdateRegistry(const std::string& path,
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   FileLock lock(path);
   if (!lock.Held())
-    return Fail(REGDB_E_WRITEREGDB, error, "cannot lock the registry file " + path + ": " + std::strerror(errno));
+    return Fail(REGDB_E_WRITEREGDB, error,
+                "cannot lock the registry file " + path + ": " + std::strerror(errno));
   RegistryContents contents;
   HRESULT hr = ReadRegistry(path, &contents, error);
   if (Failed(hr)) return hr;

@@ -78,9 +78,9 @@ void RegisterIntoSystemRegistry(bool system);
 HRESULT ReadRegistry(const std::string& path, RegistryContents* contents, std::string* error);
 
 // Locks, reads, applies `change`, and replaces the file atomically (a new file gets mode
-// 0644, a replaced one keeps its mode and owner), creating its folder when needed. Nothing is written when the existing file cannot be read (REGDB_E_READREGDB) or
-// when `change` returns false (S_FALSE). REGDB_E_WRITEREGDB when the new file cannot be
-// written; the old file is then intact.
+// 0644, a replaced one keeps its mode and owner), creating its folder when needed. Nothing is
+// written when the existing file cannot be read (REGDB_E_READREGDB) or when `change` returns false
+// (S_FALSE). REGDB_E_WRITEREGDB when the new file cannot be written; the old file is then intact.
 HRESULT UpdateRegistry(const std::string& path,
                        const std::function<bool(RegistryContents&)>& change, std::string* error);
 

@@ -91,8 +91,9 @@ TEST_F(RegistryFile, PathFollowsTheEnvironment) {
 }
 
 TEST_F(RegistryFile, ByteOrderMarkIsReadAndReplacementKeepsPermissions) {
-  Write("\xEF\xBB\xBF{\"classes\": [{\"clsid\": \"{00000000-1111-2222-3333-999999999999}\", "
-        "\"progid\": \"Bom.Class\", \"inproc_server\": \"/usr/lib/bom.so\"}]}");
+  Write(
+      "\xEF\xBB\xBF{\"classes\": [{\"clsid\": \"{00000000-1111-2222-3333-999999999999}\", "
+      "\"progid\": \"Bom.Class\", \"inproc_server\": \"/usr/lib/bom.so\"}]}");
   RegistryContents c;
   std::string error;
   ASSERT_EQ(ReadRegistry(file_, &c, &error), S_OK) << error;
@@ -122,9 +123,18 @@ TEST_F(RegistryFile, UserEntriesWinOverTheSystemsAndSystemEntriesAreFound) {
       return true;
     };
   };
-  ASSERT_EQ(UpdateRegistry(system, add(MakeGuid("{00000000-0000-0000-0000-000000000001}"), "Shared.Name"), nullptr), S_OK);
-  ASSERT_EQ(UpdateRegistry(system, add(MakeGuid("{00000000-0000-0000-0000-000000000002}"), "System.Only"), nullptr), S_OK);
-  ASSERT_EQ(UpdateRegistry(file_, add(MakeGuid("{00000000-0000-0000-0000-000000000003}"), "Shared.Name"), nullptr), S_OK);
+  ASSERT_EQ(
+      UpdateRegistry(system, add(MakeGuid("{00000000-0000-0000-0000-000000000001}"), "Shared.Name"),
+                     nullptr),
+      S_OK);
+  ASSERT_EQ(
+      UpdateRegistry(system, add(MakeGuid("{00000000-0000-0000-0000-000000000002}"), "System.Only"),
+                     nullptr),
+      S_OK);
+  ASSERT_EQ(
+      UpdateRegistry(file_, add(MakeGuid("{00000000-0000-0000-0000-000000000003}"), "Shared.Name"),
+                     nullptr),
+      S_OK);
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID("Shared.Name", &clsid), S_OK);
   EXPECT_EQ(clsid, MakeGuid("{00000000-0000-0000-0000-000000000003}"));
@@ -147,7 +157,13 @@ TEST_F(RegistryFile, MissingFileIsEmptyAndUpdateCreatesItsFolder) {
   EXPECT_EQ(c.classes[0].progId, "My.Class");
   // A change that declines leaves the file as it was.
   std::string before = Contents();
-  EXPECT_EQ(UpdateRegistry(file_, [](RegistryContents& r) { r.classes.clear(); return false; }, nullptr),
+  EXPECT_EQ(UpdateRegistry(
+                file_,
+                [](RegistryContents& r) {
+                  r.classes.clear();
+                  return false;
+                },
+                nullptr),
             S_FALSE);
   EXPECT_EQ(Contents(), before);
   // No temporary files are left beside it.

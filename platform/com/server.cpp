@@ -15,8 +15,7 @@ namespace {
 
 class ClassFactory final : public IClassFactory, public ObjectBase {
  public:
-  ClassFactory(ServerModule& module, CreateFunction create)
-      : ObjectBase(module), create_(create) {}
+  ClassFactory(ServerModule& module, CreateFunction create) : ObjectBase(module), create_(create) {}
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     const InterfaceEntry table[] = {{&IID_IClassFactory, this}};
@@ -92,7 +91,8 @@ HRESULT ServerModule::EditRegistry(const void* anchor, bool add) const {
     HRESULT hr = UpdateRegistry(
         file,
         [&](RegistryContents& r) {
-          std::erase_if(r.typelibs, [&](const TypeLibRegistration& t) { return t.libid == lib.libid; });
+          std::erase_if(r.typelibs,
+                        [&](const TypeLibRegistration& t) { return t.libid == lib.libid; });
           if (add)
             r.typelibs.push_back(TypeLibRegistration{lib.libid, lib.name, lib.majorVersion,
                                                      lib.minorVersion, lib.lcid,
@@ -118,7 +118,9 @@ HRESULT ServerModule::EditRegistry(const void* anchor, bool add) const {
   return Failed(hr) ? SELFREG_E_CLASS : S_OK;
 }
 
-HRESULT ServerModule::RegisterServer(const void* anchor) const { return EditRegistry(anchor, true); }
+HRESULT ServerModule::RegisterServer(const void* anchor) const {
+  return EditRegistry(anchor, true);
+}
 
 HRESULT ServerModule::UnregisterServer() const { return EditRegistry(nullptr, false); }
 
@@ -142,8 +144,7 @@ HRESULT QueryInterfaceFrom(std::span<const InterfaceEntry> table, REFIID iid, vo
   return S_OK;
 }
 
-HRESULT MakeClassFactory(ServerModule& module, CreateFunction create, REFIID iid,
-                         void** object) {
+HRESULT MakeClassFactory(ServerModule& module, CreateFunction create, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   auto* factory = new (std::nothrow) ClassFactory(module, create);

@@ -24,21 +24,18 @@
 // Defines the five exports of a server library over `module`, an expression that yields the
 // library's ServerModule& (write it once, at namespace scope, in one source file):
 //   TS_COM_SERVER_EXPORTS(mylib::ThisModule())
-#define TS_COM_SERVER_EXPORTS(module)                                                        \
-  TS_COM_EXPORT ::ts::com::HRESULT DllGetClassObject(const ::ts::com::GUID& clsid,           \
-                                                     const ::ts::com::GUID& iid, void** obj) { \
-    return (module).GetClassObject(clsid, iid, obj);                                         \
-  }                                                                                          \
-  TS_COM_EXPORT ::ts::com::HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }     \
-  TS_COM_EXPORT ::ts::com::HRESULT DllRegisterServer() {                                     \
-    return (module).RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer));       \
-  }                                                                                          \
-  TS_COM_EXPORT ::ts::com::HRESULT DllUnregisterServer() {                                   \
-    return (module).UnregisterServer();                                                      \
-  }                                                                                          \
-  TS_COM_EXPORT ::ts::com::HRESULT DllGetTypeLibrary(                                        \
-      const ::ts::com::TypeLibraryDesc** library) {                                          \
-    return (module).GetTypeLibrary(library);                                                 \
+#define TS_COM_SERVER_EXPORTS(module)                                                              \
+  TS_COM_EXPORT ::ts::com::HRESULT DllGetClassObject(const ::ts::com::GUID& clsid,                 \
+                                                     const ::ts::com::GUID& iid, void** obj) {     \
+    return (module).GetClassObject(clsid, iid, obj);                                               \
+  }                                                                                                \
+  TS_COM_EXPORT ::ts::com::HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }           \
+  TS_COM_EXPORT ::ts::com::HRESULT DllRegisterServer() {                                           \
+    return (module).RegisterServer(reinterpret_cast<const void*>(&DllRegisterServer));             \
+  }                                                                                                \
+  TS_COM_EXPORT ::ts::com::HRESULT DllUnregisterServer() { return (module).UnregisterServer(); }   \
+  TS_COM_EXPORT ::ts::com::HRESULT DllGetTypeLibrary(const ::ts::com::TypeLibraryDesc** library) { \
+    return (module).GetTypeLibrary(library);                                                       \
   }
 
 namespace ts::com {
@@ -142,8 +139,7 @@ HRESULT QueryInterfaceFrom(std::span<const InterfaceEntry> table, REFIID iid, vo
 
 // A class factory that calls `create` for each instance and holds a module count.
 // Create one with MakeClassFactory; aggregation is refused with CLASS_E_NOAGGREGATION.
-HRESULT MakeClassFactory(ServerModule& module, CreateFunction create, REFIID iid,
-                         void** object);
+HRESULT MakeClassFactory(ServerModule& module, CreateFunction create, REFIID iid, void** object);
 
 // For a CreateFunction: creates T (constructed with the module and the arguments), hands out
 // `iid` and drops the creator's reference. Exceptions from the constructor become

@@ -170,14 +170,18 @@ TEST_F(SampleControlTest, RegistrationWritesClassesAndTypeLibraryWithTheLibraryP
   EXPECT_EQ(c.typelibs[0].lcid, 0x409u);
 
   // Registering twice keeps one entry per class; unregistering keeps other libraries' entries.
-  ASSERT_EQ(UpdateRegistry(registry_.File(), [](RegistryContents& r) {
-              ClassRegistration other;
-              other.clsid = MakeGuid("{11111111-2222-3333-4444-555555555555}");
-              other.progId = "Other.Thing";
-              other.inprocServer = "/opt/other.so";
-              r.classes.push_back(other);
-              return true;
-            }, nullptr), S_OK);
+  ASSERT_EQ(UpdateRegistry(
+                registry_.File(),
+                [](RegistryContents& r) {
+                  ClassRegistration other;
+                  other.clsid = MakeGuid("{11111111-2222-3333-4444-555555555555}");
+                  other.progId = "Other.Thing";
+                  other.inprocServer = "/opt/other.so";
+                  r.classes.push_back(other);
+                  return true;
+                },
+                nullptr),
+            S_OK);
   ASSERT_EQ(library_.RegisterServer(), S_OK);
   EXPECT_EQ(registry_.Read().classes.size(), 3u);
   ASSERT_EQ(library_.UnregisterServer(), S_OK);
@@ -191,17 +195,20 @@ TEST_F(SampleControlTest, RegistrationWritesClassesAndTypeLibraryWithTheLibraryP
 
 TEST_F(SampleControlTest, CreationByClsidProgIdAndItsFailures) {
   ComPtr<IUnknown> unk;
-  EXPECT_EQ(CreateInstanceByName(FormatGuid(sample::CLSID_SampleCounter), IID_IUnknown,
-                                 unk.OutVoid()), S_OK);
+  EXPECT_EQ(
+      CreateInstanceByName(FormatGuid(sample::CLSID_SampleCounter), IID_IUnknown, unk.OutVoid()),
+      S_OK);
   EXPECT_EQ(CreateInstanceByName("Sample.Nothing", IID_IUnknown, unk.OutVoid()),
             REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(unk);
   ComPtr<IUnknown> outer;
   EXPECT_EQ(CoCreateInstance(sample::CLSID_SampleCounter, dispatch_.Get(), CLSCTX_INPROC_SERVER,
-                             IID_IUnknown, unk.OutVoid()), CLASS_E_NOAGGREGATION);
+                             IID_IUnknown, unk.OutVoid()),
+            CLASS_E_NOAGGREGATION);
   // A registered class that the library does not create.
-  EXPECT_EQ(CoCreateInstance(sample::CLSID_SamplePage, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_IUnknown, unk.OutVoid()), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(CoCreateInstance(sample::CLSID_SamplePage, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             unk.OutVoid()),
+            CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(CreateInstanceByName(sample::kProgId, IID_IConnectionPoint, unk.OutVoid()),
             E_NOINTERFACE);
   // IUnknown is the object's identity whichever interface it is reached from.
@@ -250,8 +257,8 @@ TEST_F(SampleControlTest, NamedArgumentsFillParametersByPosition) {
   DISPID named[2] = {2, 1};
   DISPPARAMS p{args, named, 3, 2};
   Variant r;
-  ASSERT_EQ(dispatch_->Invoke(ids[0], GUID_NULL, 0, DISPATCH_METHOD, &p, r.Get(), nullptr,
-                              nullptr), S_OK);
+  ASSERT_EQ(dispatch_->Invoke(ids[0], GUID_NULL, 0, DISPATCH_METHOD, &p, r.Get(), nullptr, nullptr),
+            S_OK);
   EXPECT_EQ(BstrToUtf8(r->bstrVal), "xx");
   VariantClear(&args[2]);
 
@@ -281,21 +288,51 @@ TEST_F(SampleControlTest, InvokeRefusesBadCallsWithTheDispatchErrors) {
   };
   const Case cases[] = {
       {"unknown dispid", 999, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND, 0},
-      {"method called as put", sample::DISPID_Add, DISPATCH_PROPERTYPUT, {one}, {put},
-       DISP_E_MEMBERNOTFOUND, 0},
+      {"method called as put",
+       sample::DISPID_Add,
+       DISPATCH_PROPERTYPUT,
+       {one},
+       {put},
+       DISP_E_MEMBERNOTFOUND,
+       0},
       {"too few", sample::DISPID_Add, DISPATCH_METHOD, {}, {}, DISP_E_BADPARAMCOUNT, 0},
       {"too many", sample::DISPID_Add, DISPATCH_METHOD, {one, one}, {}, DISP_E_BADPARAMCOUNT, 0},
-      {"text for a number", sample::DISPID_Describe, DISPATCH_METHOD, {one, text, text}, {},
-       DISP_E_TYPEMISMATCH, 1},
+      {"text for a number",
+       sample::DISPID_Describe,
+       DISPATCH_METHOD,
+       {one, text, text},
+       {},
+       DISP_E_TYPEMISMATCH,
+       1},
       {"number too large", sample::DISPID_Add, DISPATCH_METHOD, {huge}, {}, DISP_E_OVERFLOW, 0},
-      {"put without the put name", sample::DISPID_Total, DISPATCH_PROPERTYPUT, {one}, {},
-       DISP_E_PARAMNOTOPTIONAL, 0},
-      {"named beyond the parameters", sample::DISPID_Add, DISPATCH_METHOD, {one}, {farAway},
-       DISP_E_PARAMNOTFOUND, 0},
-      {"missing argument", sample::DISPID_Add, DISPATCH_METHOD, {missing}, {},
-       DISP_E_PARAMNOTOPTIONAL, 0},
-      {"record expected", sample::DISPID_Point, DISPATCH_PROPERTYPUT, {one}, {put},
-       DISP_E_TYPEMISMATCH, 0},
+      {"put without the put name",
+       sample::DISPID_Total,
+       DISPATCH_PROPERTYPUT,
+       {one},
+       {},
+       DISP_E_PARAMNOTOPTIONAL,
+       0},
+      {"named beyond the parameters",
+       sample::DISPID_Add,
+       DISPATCH_METHOD,
+       {one},
+       {farAway},
+       DISP_E_PARAMNOTFOUND,
+       0},
+      {"missing argument",
+       sample::DISPID_Add,
+       DISPATCH_METHOD,
+       {missing},
+       {},
+       DISP_E_PARAMNOTOPTIONAL,
+       0},
+      {"record expected",
+       sample::DISPID_Point,
+       DISPATCH_PROPERTYPUT,
+       {one},
+       {put},
+       DISP_E_TYPEMISMATCH,
+       0},
   };
   for (const Case& c : cases) {
     std::vector<VARIANT> args = c.args;
@@ -378,9 +415,9 @@ TEST_F(SampleControlTest, FailuresCarryErrorInfoAndExceptionDetails) {
   ClearExcepInfo(&info);
 
   // Without one: the member's own code, and the error info waits in this thread's slot.
-  ASSERT_EQ(Call(dispatch_.Get(), u"FailWith", DISPATCH_METHOD, {MakeVariantI4(E_INVALIDARG)},
-                 r.Get()),
-            E_INVALIDARG);
+  ASSERT_EQ(
+      Call(dispatch_.Get(), u"FailWith", DISPATCH_METHOD, {MakeVariantI4(E_INVALIDARG)}, r.Get()),
+      E_INVALIDARG);
   std::optional<std::string> seenElsewhere;
   std::thread([&] { seenElsewhere = TakeErrorDescription(); }).join();
   EXPECT_FALSE(seenElsewhere);
@@ -441,14 +478,16 @@ TEST_F(SampleControlTest, LibraryUnloadsOnlyWhenNothingHoldsIt) {
   EXPECT_EQ(LoadedLibraryCount(), 1);
   EXPECT_EQ(CoFreeUnusedLibraries(), 0);  // the object is alive
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(CoGetClassObject(sample::CLSID_SampleCounter, CLSCTX_INPROC_SERVER,
-                             IID_IClassFactory, factory.OutVoid()), S_OK);
+  ASSERT_EQ(CoGetClassObject(sample::CLSID_SampleCounter, CLSCTX_INPROC_SERVER, IID_IClassFactory,
+                             factory.OutVoid()),
+            S_OK);
   ASSERT_EQ(factory->LockServer(1), S_OK);
   factory.Reset();
   dispatch_.Reset();
   EXPECT_EQ(CoFreeUnusedLibraries(), 0);  // the lock holds it
-  ASSERT_EQ(CoGetClassObject(sample::CLSID_SampleCounter, CLSCTX_INPROC_SERVER,
-                             IID_IClassFactory, factory.OutVoid()), S_OK);
+  ASSERT_EQ(CoGetClassObject(sample::CLSID_SampleCounter, CLSCTX_INPROC_SERVER, IID_IClassFactory,
+                             factory.OutVoid()),
+            S_OK);
   ASSERT_EQ(factory->LockServer(0), S_OK);
   factory.Reset();
   EXPECT_EQ(CoFreeUnusedLibraries(), 1);
@@ -462,27 +501,29 @@ TEST_F(SampleControlTest, TypeLibraryPrintsAsIdl) {
   const TypeLibraryDesc* lib = nullptr;
   ASSERT_EQ(library_.GetTypeLibrary(&lib), S_OK);
   std::string idl = FormatIdl(*lib);
-  for (const char* expected : {
-           "uuid(5D0C2A41-7E0B-4E53-9B0C-3A1F6C2D8E01),\n  version(1.0),\n  lcid(1033),\n"
-           "  helpstring(\"Sample Library\")\n]\nlibrary SampleLib\n{",
-           "  enum SampleColor\n  {\n    scRed = 0,\n    scGreen = 1,\n    scBlue = 2\n  };",
-           "  #pragma pack(push, 1)\n",
-           "  struct SamplePoint\n  {\n    BSTR Name;\n    long Count;\n"
-           "    VARIANT_BOOL Visible;\n    double Weight;\n  };\n  #pragma pack(pop)",
-           "    dual,\n    oleautomation\n  ]\n  interface ISampleCounter : IDispatch",
-           "    [id(1), helpstring(\"Adds to the total\")] HRESULT Add([in] long Amount, "
-           "[out, retval] long* Value);",
-           "    [propget, id(5)] HRESULT Point([out, retval] SamplePoint* Value);",
-           "    [propput, id(6)] HRESULT Color([in] SampleColor Value);",
-           "    [id(4)] HRESULT Describe([in] BSTR Prefix, [in] short Times, "
-           "[in] VARIANT_BOOL Loud, [out, retval] BSTR* Value);",
-           "  dispinterface SampleEvents\n  {\n    properties:\n    methods:\n"
-           "      [id(1)] void Changed([in] long Total);\n"
-           "      [id(2)] void KeyPress([in, out] short* Key);",
-           "    control\n  ]\n  coclass SampleCounter\n  {\n"
-           "    [default] interface ISampleCounter;\n"
-           "    [default, source] dispinterface SampleEvents;\n  };"}) {
-    EXPECT_NE(idl.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << idl;
+  for (const char* expected :
+       {"uuid(5D0C2A41-7E0B-4E53-9B0C-3A1F6C2D8E01),\n  version(1.0),\n  lcid(1033),\n"
+        "  helpstring(\"Sample Library\")\n]\nlibrary SampleLib\n{",
+        "  enum SampleColor\n  {\n    scRed = 0,\n    scGreen = 1,\n    scBlue = 2\n  };",
+        "  #pragma pack(push, 1)\n",
+        "  struct SamplePoint\n  {\n    BSTR Name;\n    long Count;\n"
+        "    VARIANT_BOOL Visible;\n    double Weight;\n  };\n  #pragma pack(pop)",
+        "    dual,\n    oleautomation\n  ]\n  interface ISampleCounter : IDispatch",
+        "    [id(1), helpstring(\"Adds to the total\")] HRESULT Add([in] long Amount, "
+        "[out, retval] long* Value);",
+        "    [propget, id(5)] HRESULT Point([out, retval] SamplePoint* Value);",
+        "    [propput, id(6)] HRESULT Color([in] SampleColor Value);",
+        "    [id(4)] HRESULT Describe([in] BSTR Prefix, [in] short Times, "
+        "[in] VARIANT_BOOL Loud, [out, retval] BSTR* Value);",
+        "  dispinterface SampleEvents\n  {\n    properties:\n    methods:\n"
+        "      [id(1)] void Changed([in] long Total);\n"
+        "      [id(2)] void KeyPress([in, out] short* Key);",
+        "    control\n  ]\n  coclass SampleCounter\n  {\n"
+        "    [default] interface ISampleCounter;\n"
+        "    [default, source] dispinterface SampleEvents;\n  };"}) {
+    EXPECT_NE(idl.find(expected), std::string::npos) << "missing:\n"
+                                                     << expected << "\nin:\n"
+                                                     << idl;
   }
   EXPECT_EQ(idl.find("SamplePage"), std::string::npos);
 }
@@ -506,15 +547,19 @@ class CopiedLibraryTest : public ::testing::Test {
     fs::remove_all(top_, ec);
   }
   void RegisterAt(const std::string& path) {
-    ASSERT_EQ(UpdateRegistry(registry_.File(), [&](RegistryContents& r) {
-                r.classes.clear();
-                ClassRegistration c;
-                c.clsid = sample::CLSID_SampleCounter;
-                c.progId = sample::kProgId;
-                c.inprocServer = path;
-                r.classes.push_back(c);
-                return true;
-              }, nullptr), S_OK);
+    ASSERT_EQ(UpdateRegistry(
+                  registry_.File(),
+                  [&](RegistryContents& r) {
+                    r.classes.clear();
+                    ClassRegistration c;
+                    c.clsid = sample::CLSID_SampleCounter;
+                    c.progId = sample::kProgId;
+                    c.inprocServer = path;
+                    r.classes.push_back(c);
+                    return true;
+                  },
+                  nullptr),
+              S_OK);
   }
   // Creates the counter; returns the HRESULT and the error description it left.
   std::pair<HRESULT, std::string> Create() {
@@ -577,10 +622,10 @@ TEST_F(CopiedLibraryTest, LibraryOthersCouldReplaceIsNotLoaded) {
 
 TEST_F(CopiedLibraryTest, PathWithAnEmbeddedNulIsRefused) {
   // "<library>\u0000.evil": a reader that stopped at the NUL would load the library itself.
-  std::ofstream(registry_.File())
-      << R"({"classes": [{"clsid": ")" << FormatGuid(sample::CLSID_SampleCounter)
-      << R"(", "progid": ")" << sample::kProgId << R"(", "inproc_server": ")" << library_
-      << R"(\u0000.evil"}]})";
+  std::ofstream(registry_.File()) << R"({"classes": [{"clsid": ")"
+                                  << FormatGuid(sample::CLSID_SampleCounter) << R"(", "progid": ")"
+                                  << sample::kProgId << R"(", "inproc_server": ")" << library_
+                                  << R"(\u0000.evil"}]})";
   const auto [hr, description] = Create();
   EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
   EXPECT_TRUE(description.ends_with(": its path contains a NUL character")) << description;

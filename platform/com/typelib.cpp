@@ -81,8 +81,7 @@ void PrintRecord(const RecordDesc& r, std::string& out) {
   if (r.packing) out += "  #pragma pack(push, " + std::to_string(r.packing) + ")\n";
   out += Attributes(HeadAttributes(r.guid, r.help), "  ");
   out += "  struct " + std::string(r.name) + "\n  {\n";
-  for (const FieldDesc& f : r.fields)
-    out += "    " + IdlTypeName(f.type) + " " + f.name + ";\n";
+  for (const FieldDesc& f : r.fields) out += "    " + IdlTypeName(f.type) + " " + f.name + ";\n";
   out += "  };\n";
   if (r.packing) out += "  #pragma pack(pop)\n";
   out += "\n";
@@ -96,8 +95,8 @@ void PrintDispinterface(const InterfaceDesc& iface, std::string& out) {
   out += "  dispinterface " + std::string(iface.name) + "\n  {\n    properties:\n";
   for (const MemberDesc& m : iface.members)
     if (m.kind == MemberKind::PropertyGet && m.params.empty() && HasPut(iface, m))
-      out += "      [id(" + std::to_string(m.id) + ")] " + IdlTypeName(m.result) + " " +
-             m.name + ";\n";
+      out += "      [id(" + std::to_string(m.id) + ")] " + IdlTypeName(m.result) + " " + m.name +
+             ";\n";
   out += "    methods:\n";
   for (const MemberDesc& m : iface.members) {
     bool listedAsProperty =
@@ -121,8 +120,7 @@ void PrintInterface(const InterfaceDesc& iface, std::string& out) {
   if (iface.flags & kDispatchOnly) return PrintDispinterface(iface, out);
   out += "  interface " + std::string(iface.name) + " : IDispatch\n  {\n";
   for (const MemberDesc& m : iface.members)
-    out += "    " + MemberAttributes(m) + " HRESULT " + m.name + "(" + ParamList(m, true) +
-           ");\n";
+    out += "    " + MemberAttributes(m) + " HRESULT " + m.name + "(" + ParamList(m, true) + ");\n";
   out += "  };\n\n";
 }
 
@@ -134,8 +132,8 @@ void PrintCoClass(const CoClassDesc& c, std::string& out) {
   out += "  coclass " + std::string(c.name) + "\n  {\n";
   auto line = [&](const InterfaceDesc* i, const char* attrs) {
     if (!i) return;
-    out += std::string("    ") + attrs + ((i->flags & kDispatchOnly) ? "dispinterface " : "interface ") +
-           i->name + ";\n";
+    out += std::string("    ") + attrs +
+           ((i->flags & kDispatchOnly) ? "dispinterface " : "interface ") + i->name + ";\n";
   };
   line(c.defaultInterface, "[default] ");
   line(c.defaultSource, "[default, source] ");
@@ -176,23 +174,33 @@ std::string IdlTypeName(const TypeRef& t) {
   if (t.recordType) return t.recordType->name;
   if (t.interfaceType) return std::string(t.interfaceType->name) + "*";
   switch (t.vt) {
-    case VT_EMPTY: return "void";
-    case VT_I2: return "short";
-    case VT_I4: return "long";
-    case VT_R8: return "double";
-    case VT_BSTR: return "BSTR";
-    case VT_BOOL: return "VARIANT_BOOL";
-    case VT_VARIANT: return "VARIANT";
-    case VT_DISPATCH: return "IDispatch*";
-    case VT_UNKNOWN: return "IUnknown*";
-    default: return "?";
+    case VT_EMPTY:
+      return "void";
+    case VT_I2:
+      return "short";
+    case VT_I4:
+      return "long";
+    case VT_R8:
+      return "double";
+    case VT_BSTR:
+      return "BSTR";
+    case VT_BOOL:
+      return "VARIANT_BOOL";
+    case VT_VARIANT:
+      return "VARIANT";
+    case VT_DISPATCH:
+      return "IDispatch*";
+    case VT_UNKNOWN:
+      return "IUnknown*";
+    default:
+      return "?";
   }
 }
 
 std::string FormatIdl(const TypeLibraryDesc& lib) {
-  std::vector<std::string> head{"uuid(" + GuidBody(lib.libid) + ")",
-                                "version(" + std::to_string(lib.majorVersion) + "." +
-                                    std::to_string(lib.minorVersion) + ")"};
+  std::vector<std::string> head{
+      "uuid(" + GuidBody(lib.libid) + ")",
+      "version(" + std::to_string(lib.majorVersion) + "." + std::to_string(lib.minorVersion) + ")"};
   if (lib.lcid) head.push_back("lcid(" + std::to_string(lib.lcid) + ")");
   if (lib.help && *lib.help) head.push_back("helpstring(" + Quote(lib.help) + ")");
   std::string out = Attributes(head, "");
@@ -258,10 +266,18 @@ HRESULT RecordGetField(const void* block, const FieldDesc& field, VARIANT* value
   const char* at = static_cast<const char*>(block) + field.offset;
   VariantInit(value);
   switch (field.type.vt) {
-    case VT_I2: std::memcpy(&value->iVal, at, sizeof(SHORT)); break;
-    case VT_I4: std::memcpy(&value->lVal, at, sizeof(LONG)); break;
-    case VT_R8: std::memcpy(&value->dblVal, at, sizeof(double)); break;
-    case VT_BOOL: std::memcpy(&value->boolVal, at, sizeof(VARIANT_BOOL)); break;
+    case VT_I2:
+      std::memcpy(&value->iVal, at, sizeof(SHORT));
+      break;
+    case VT_I4:
+      std::memcpy(&value->lVal, at, sizeof(LONG));
+      break;
+    case VT_R8:
+      std::memcpy(&value->dblVal, at, sizeof(double));
+      break;
+    case VT_BOOL:
+      std::memcpy(&value->boolVal, at, sizeof(VARIANT_BOOL));
+      break;
     case VT_BSTR: {
       BSTR b;
       std::memcpy(&b, at, sizeof b);
@@ -269,7 +285,8 @@ HRESULT RecordGetField(const void* block, const FieldDesc& field, VARIANT* value
       if (!value->bstrVal) return E_OUTOFMEMORY;
       break;
     }
-    default: return DISP_E_BADVARTYPE;
+    default:
+      return DISP_E_BADVARTYPE;
   }
   value->vt = field.type.vt;
   return S_OK;
@@ -283,10 +300,18 @@ HRESULT RecordPutField(void* block, const FieldDesc& field, const VARIANT* value
   if (Failed(hr)) return hr;
   char* at = static_cast<char*>(block) + field.offset;
   switch (field.type.vt) {
-    case VT_I2: std::memcpy(at, &v.iVal, sizeof(SHORT)); break;
-    case VT_I4: std::memcpy(at, &v.lVal, sizeof(LONG)); break;
-    case VT_R8: std::memcpy(at, &v.dblVal, sizeof(double)); break;
-    case VT_BOOL: std::memcpy(at, &v.boolVal, sizeof(VARIANT_BOOL)); break;
+    case VT_I2:
+      std::memcpy(at, &v.iVal, sizeof(SHORT));
+      break;
+    case VT_I4:
+      std::memcpy(at, &v.lVal, sizeof(LONG));
+      break;
+    case VT_R8:
+      std::memcpy(at, &v.dblVal, sizeof(double));
+      break;
+    case VT_BOOL:
+      std::memcpy(at, &v.boolVal, sizeof(VARIANT_BOOL));
+      break;
     case VT_BSTR: {
       BSTR old;
       std::memcpy(&old, at, sizeof old);

@@ -14,8 +14,17 @@ namespace {
 
 bool IsKnownBase(VARTYPE t) {
   switch (t) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R8: case VT_BSTR:
-    case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_VARIANT: case VT_UNKNOWN:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R8:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_VARIANT:
+    case VT_UNKNOWN:
     case VT_RECORD:
       return true;
     default:
@@ -31,12 +40,18 @@ bool IsKnown(VARTYPE vt) {
 // A number from any numeric or boolean VARIANT (not BYREF).
 std::optional<double> NumberOf(const VARIANT& v) {
   switch (v.vt) {
-    case VT_EMPTY: return 0.0;
-    case VT_I2: return v.iVal;
-    case VT_I4: return v.lVal;
-    case VT_R8: return v.dblVal;
-    case VT_BOOL: return v.boolVal ? -1.0 : 0.0;
-    default: return std::nullopt;
+    case VT_EMPTY:
+      return 0.0;
+    case VT_I2:
+      return v.iVal;
+    case VT_I4:
+      return v.lVal;
+    case VT_R8:
+      return v.dblVal;
+    case VT_BOOL:
+      return v.boolVal ? -1.0 : 0.0;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -50,11 +65,16 @@ HRESULT ToInteger(double d, double lo, double hi, long* out) {
 
 std::string TextOf(const VARIANT& v) {
   switch (v.vt) {
-    case VT_I2: return std::to_string(v.iVal);
-    case VT_I4: return std::to_string(v.lVal);
-    case VT_R8: return FormatGeneral(v.dblVal);
-    case VT_BOOL: return v.boolVal ? "True" : "False";
-    default: return {};
+    case VT_I2:
+      return std::to_string(v.iVal);
+    case VT_I4:
+      return std::to_string(v.lVal);
+    case VT_R8:
+      return FormatGeneral(v.dblVal);
+    case VT_BOOL:
+      return v.boolVal ? "True" : "False";
+    default:
+      return {};
   }
 }
 
@@ -76,13 +96,19 @@ HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
   switch (vt) {
     case VT_EMPTY:
       return S_OK;
-    case VT_I2: case VT_I4: case VT_R8: case VT_BOOL: {
+    case VT_I2:
+    case VT_I4:
+    case VT_R8:
+    case VT_BOOL: {
       std::optional<double> n = NumberOf(src);
       if (!n && src.vt == VT_BSTR) {
         std::string text = BstrToUtf8(src.bstrVal);
-        if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text, kSpacesAndTabs), "true")) n = -1.0;
-        else if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text, kSpacesAndTabs), "false")) n = 0.0;
-        else n = ParseNumber(text);
+        if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text, kSpacesAndTabs), "true"))
+          n = -1.0;
+        else if (vt == VT_BOOL && AsciiEqualNoCase(Trim(text, kSpacesAndTabs), "false"))
+          n = 0.0;
+        else
+          n = ParseNumber(text);
       }
       if (!n) return DISP_E_TYPEMISMATCH;
       long i = 0;
@@ -110,7 +136,8 @@ HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
       out->bstrVal = b;
       return S_OK;
     }
-    case VT_UNKNOWN: case VT_DISPATCH: {
+    case VT_UNKNOWN:
+    case VT_DISPATCH: {
       if (src.vt != VT_UNKNOWN && src.vt != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
       IUnknown* unk = src.punkVal;
       if (!unk) {
@@ -122,8 +149,10 @@ HRESULT Convert(const VARIANT& src, VARTYPE vt, VARIANT* out) {
       HRESULT hr = unk->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &p);
       if (Failed(hr)) return hr;
       out->vt = vt;
-      if (vt == VT_DISPATCH) out->pdispVal = static_cast<IDispatch*>(p);
-      else out->punkVal = static_cast<IUnknown*>(p);
+      if (vt == VT_DISPATCH)
+        out->pdispVal = static_cast<IDispatch*>(p);
+      else
+        out->punkVal = static_cast<IUnknown*>(p);
       return S_OK;
     }
     default:
@@ -143,14 +172,18 @@ HRESULT VariantClear(VARIANT* v) {
   if (!v) return E_POINTER;
   if (!IsKnown(v->vt)) return DISP_E_BADVARTYPE;
   switch (v->vt) {
-    case VT_BSTR: SysFreeString(v->bstrVal); break;
-    case VT_UNKNOWN: case VT_DISPATCH:
+    case VT_BSTR:
+      SysFreeString(v->bstrVal);
+      break;
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
       if (v->punkVal) v->punkVal->Release();
       break;
     case VT_RECORD:
       if (v->record.recordType) RecordDestroy(*v->record.recordType, v->record.pvRecord);
       break;
-    default: break;
+    default:
+      break;
   }
   VariantInit(v);
   return S_OK;
@@ -170,7 +203,8 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
         if (!copy.bstrVal) return E_OUTOFMEMORY;
       }
       break;
-    case VT_UNKNOWN: case VT_DISPATCH:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
       if (src->punkVal) src->punkVal->AddRef();
       break;
     case VT_RECORD: {
@@ -180,7 +214,8 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
       copy = r;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   *dest = copy;
   return S_OK;
@@ -194,15 +229,33 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
   VariantInit(&plain);
   VARTYPE base = src->vt & ~VT_BYREF;
   switch (base) {
-    case VT_I2: plain.iVal = *src->piVal; break;
-    case VT_I4: plain.lVal = *src->plVal; break;
-    case VT_R8: plain.dblVal = *src->pdblVal; break;
-    case VT_BOOL: plain.boolVal = *src->pboolVal; break;
-    case VT_ERROR: plain.scode = *static_cast<HRESULT*>(src->byref); break;
-    case VT_BSTR: plain.bstrVal = *src->pbstrVal; break;
-    case VT_UNKNOWN: plain.punkVal = *src->ppunkVal; break;
-    case VT_DISPATCH: plain.pdispVal = *src->ppdispVal; break;
-    case VT_RECORD: plain.record = src->record; break;
+    case VT_I2:
+      plain.iVal = *src->piVal;
+      break;
+    case VT_I4:
+      plain.lVal = *src->plVal;
+      break;
+    case VT_R8:
+      plain.dblVal = *src->pdblVal;
+      break;
+    case VT_BOOL:
+      plain.boolVal = *src->pboolVal;
+      break;
+    case VT_ERROR:
+      plain.scode = *static_cast<HRESULT*>(src->byref);
+      break;
+    case VT_BSTR:
+      plain.bstrVal = *src->pbstrVal;
+      break;
+    case VT_UNKNOWN:
+      plain.punkVal = *src->ppunkVal;
+      break;
+    case VT_DISPATCH:
+      plain.pdispVal = *src->ppdispVal;
+      break;
+    case VT_RECORD:
+      plain.record = src->record;
+      break;
     case VT_VARIANT: {
       if (src->pvarVal->vt & VT_BYREF) return DISP_E_BADVARTYPE;  // one level only
       VARIANT inner = *src->pvarVal;
@@ -215,7 +268,8 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
       }
       return VariantCopy(dest, &inner);
     }
-    default: return DISP_E_BADVARTYPE;
+    default:
+      return DISP_E_BADVARTYPE;
   }
   plain.vt = base;
   if (dest == src) {

@@ -46,24 +46,24 @@ struct VARIANT {
   WORD wReserved2;
   WORD wReserved3;
   union {
-    LONG lVal;          // VT_I4
-    SHORT iVal;         // VT_I2
-    double dblVal;      // VT_R8
-    VARIANT_BOOL boolVal;  // VT_BOOL: VARIANT_TRUE (-1) or VARIANT_FALSE (0)
-    HRESULT scode;      // VT_ERROR
-    BSTR bstrVal;       // VT_BSTR
-    IUnknown* punkVal;  // VT_UNKNOWN
-    IDispatch* pdispVal;  // VT_DISPATCH
-    RecordRef record;   // VT_RECORD (also with VT_BYREF: the block is not owned then)
-    SHORT* piVal;       // VT_BYREF | VT_I2
-    LONG* plVal;        // VT_BYREF | VT_I4
-    double* pdblVal;    // VT_BYREF | VT_R8
+    LONG lVal;               // VT_I4
+    SHORT iVal;              // VT_I2
+    double dblVal;           // VT_R8
+    VARIANT_BOOL boolVal;    // VT_BOOL: VARIANT_TRUE (-1) or VARIANT_FALSE (0)
+    HRESULT scode;           // VT_ERROR
+    BSTR bstrVal;            // VT_BSTR
+    IUnknown* punkVal;       // VT_UNKNOWN
+    IDispatch* pdispVal;     // VT_DISPATCH
+    RecordRef record;        // VT_RECORD (also with VT_BYREF: the block is not owned then)
+    SHORT* piVal;            // VT_BYREF | VT_I2
+    LONG* plVal;             // VT_BYREF | VT_I4
+    double* pdblVal;         // VT_BYREF | VT_R8
     VARIANT_BOOL* pboolVal;  // VT_BYREF | VT_BOOL
-    BSTR* pbstrVal;     // VT_BYREF | VT_BSTR
-    IUnknown** ppunkVal;   // VT_BYREF | VT_UNKNOWN
-    IDispatch** ppdispVal;  // VT_BYREF | VT_DISPATCH
-    VARIANT* pvarVal;   // VT_BYREF | VT_VARIANT
-    void* byref;        // any VT_BYREF
+    BSTR* pbstrVal;          // VT_BYREF | VT_BSTR
+    IUnknown** ppunkVal;     // VT_BYREF | VT_UNKNOWN
+    IDispatch** ppdispVal;   // VT_BYREF | VT_DISPATCH
+    VARIANT* pvarVal;        // VT_BYREF | VT_VARIANT
+    void* byref;             // any VT_BYREF
   };
 };
 using VARIANTARG = VARIANT;

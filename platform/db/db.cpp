@@ -51,8 +51,8 @@ std::string ReadValue(std::string_view text, size_t& pos, const std::string& key
 }
 
 std::string QuoteIfNeeded(const std::string& value) {
-  bool plain = value.find_first_of(";\"'") == std::string::npos &&
-               AsciiTrim(value).size() == value.size();
+  bool plain =
+      value.find_first_of(";\"'") == std::string::npos && AsciiTrim(value).size() == value.size();
   if (plain) return value;
   std::string out = "\"";
   for (char c : value) {
@@ -71,8 +71,7 @@ std::string QuoteIfNeeded(const std::string& value) {
 sqlite3_stmt* Prepare(sqlite3* db, std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK) {
     Fail(db, "statement rejected");
   }
   if (stmt == nullptr) throw DbError("statement rejected: empty statement");
@@ -95,9 +94,12 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, std::span<const Value> params) {
     int rc = std::visit(
         [&](const auto& v) -> int {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::monostate>) return sqlite3_bind_null(stmt, index);
-          else if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, index, v);
-          else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, index, v);
+          if constexpr (std::is_same_v<T, std::monostate>)
+            return sqlite3_bind_null(stmt, index);
+          else if constexpr (std::is_same_v<T, int64_t>)
+            return sqlite3_bind_int64(stmt, index, v);
+          else if constexpr (std::is_same_v<T, double>)
+            return sqlite3_bind_double(stmt, index, v);
           else
             return sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
                                      SQLITE_TRANSIENT);
@@ -112,9 +114,12 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, std::span<const Value> params) {
 
 Value ColumnValue(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL:
+      return std::monostate{};
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, column);
     default: {
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
       int size = sqlite3_column_bytes(stmt, column);
@@ -140,7 +145,7 @@ int64_t ExecutePlain(sqlite3* db, std::string_view sql, std::span<const Value> p
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -208,8 +213,8 @@ int64_t ExecuteMapped(sqlite3* db, const MappedStatement& mapped, std::span<cons
     ExecutePlain(db, "DETACH DATABASE " + std::string(kAttachedSchema), {});
     return changed;
   } catch (...) {
-    sqlite3_exec(db, ("DETACH DATABASE " + std::string(kAttachedSchema)).c_str(), nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, ("DETACH DATABASE " + std::string(kAttachedSchema)).c_str(), nullptr, nullptr,
+                 nullptr);
     throw;
   }
 }
@@ -234,11 +239,16 @@ ConnectionSettings ParseConnectionString(std::string_view text) {
     std::string key = AsciiLower(AsciiTrim(text.substr(pos, eq - pos)));
     pos = eq + 1;
     std::string value = ReadValue(text, pos, key);
-    if (key == "provider") settings.provider = value;
-    else if (key == "data source") settings.dataSource = value;
-    else if (key == "user id") settings.userId = value;
-    else if (key == "password") settings.password = value;
-    else if (key == "jet oledb:system database") settings.systemDatabase = value;
+    if (key == "provider")
+      settings.provider = value;
+    else if (key == "data source")
+      settings.dataSource = value;
+    else if (key == "user id")
+      settings.userId = value;
+    else if (key == "password")
+      settings.password = value;
+    else if (key == "jet oledb:system database")
+      settings.systemDatabase = value;
   }
   return settings;
 }

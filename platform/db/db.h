@@ -32,8 +32,8 @@ inline constexpr std::string_view kJetProvider = "Microsoft.Jet.OLEDB.4.0";
 // The parts of a connection string that this layer understands; other keys are ignored.
 struct ConnectionSettings {
   std::string provider;
-  std::string dataSource;      // database file
-  std::string userId;          // empty: no account named
+  std::string dataSource;  // database file
+  std::string userId;      // empty: no account named
   std::string password;
   std::string systemDatabase;  // workgroup file; empty: none
 };

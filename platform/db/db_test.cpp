@@ -26,8 +26,9 @@ class DbTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     SetWorkgroupUser(Path("key.mdw"), kUser, kPassword, 1000);
-    MakeDatabase("a.db", "CREATE TABLE T(id INTEGER, name TEXT);"
-                         "INSERT INTO T VALUES(1,'one'),(2,'two');");
+    MakeDatabase("a.db",
+                 "CREATE TABLE T(id INTEGER, name TEXT);"
+                 "INSERT INTO T VALUES(1,'one'),(2,'two');");
     MakeDatabase("xfer.db", "");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -37,8 +38,7 @@ class DbTest : public ::testing::Test {
   void MakeDatabase(const std::string& name, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path(name).c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, ("PRAGMA user_version=1;" + sql).c_str(), nullptr, nullptr,
-                           nullptr),
+    ASSERT_EQ(sqlite3_exec(db, ("PRAGMA user_version=1;" + sql).c_str(), nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
   }
@@ -88,14 +88,17 @@ TEST_F(DbTest, OpensOnlyWithTheWorkgroupAccount) {
   ASSERT_NO_THROW(good.Open());
   EXPECT_EQ(Count(good, "SELECT count(*) AS n FROM T"), 2);
 
-  struct Case { const char* what; std::string cs; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string cs;
+  } cases[] = {
       {"wrong password", ConnectionStringFor("a.db", kUser, "tq7r#Hm2Lw9vE")},
       {"wrong user", ConnectionStringFor("a.db", "admin", kPassword)},
-      {"missing workgroup", BuildConnectionString({"", Path("a.db"), kUser, kPassword,
-                                                   Path("none.mdw")})},
+      {"missing workgroup",
+       BuildConnectionString({"", Path("a.db"), kUser, kPassword, Path("none.mdw")})},
       {"missing database", ConnectionStringFor("none.db")},
-      {"no workgroup but a password", BuildConnectionString({"", Path("a.db"), kUser,
-                                                             kPassword, ""})},
+      {"no workgroup but a password",
+       BuildConnectionString({"", Path("a.db"), kUser, kPassword, ""})},
       {"other provider", "Provider=SQLOLEDB;Data Source=" + Path("a.db")},
   };
   for (const auto& c : cases) {
@@ -136,8 +139,8 @@ TEST_F(DbTest, StoredHashesAreStandardPbkdf2) {
       sqlite3* db = nullptr;
       sqlite3_stmt* stmt = nullptr;
       ASSERT_EQ(sqlite3_open(key.c_str(), &db), SQLITE_OK);
-      ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT salt, iterations, hash FROM users WHERE name=?",
-                                   -1, &stmt, nullptr),
+      ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT salt, iterations, hash FROM users WHERE name=?", -1,
+                                   &stmt, nullptr),
                 SQLITE_OK);
       sqlite3_bind_text(stmt, 1, user.c_str(), -1, SQLITE_TRANSIENT);
       ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
@@ -149,11 +152,11 @@ TEST_F(DbTest, StoredHashesAreStandardPbkdf2) {
       sqlite3_finalize(stmt);
       sqlite3_close(db);
       unsigned char expected[32];
-      ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                                  reinterpret_cast<const unsigned char*>(salt.data()),
-                                  static_cast<int>(salt.size()), iterations, EVP_sha256(), 32,
-                                  expected),
-                1);
+      ASSERT_EQ(
+          PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                            reinterpret_cast<const unsigned char*>(salt.data()),
+                            static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, expected),
+          1);
       EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(expected), 32))
           << password.size() << " " << iterations;
       ForgetVerifiedWorkgroupUsers();
@@ -171,13 +174,14 @@ TEST_F(DbTest, AcceptsHashesMadeByAnIndependentPbkdf2) {
   SetWorkgroupUser(key, "placeholder", "x", 1);  // makes the file with its table
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(key.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO users VALUES('harlow', X'000102030405060708090a0b0c0d0e0f', "
-                         "1000, X'cb81382fe6abee15dabe8c1bbbc254f71f7c5d8c856265ac346db22d934c6e92');"
-                         "INSERT INTO users VALUES('long', X'000102030405060708090a0b0c0d0e0f', "
-                         "3, X'811fd58f9e7236ddac099dcb38c28f013493f4997d01bd9c9377d1a3828da57b');",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "INSERT INTO users VALUES('harlow', X'000102030405060708090a0b0c0d0e0f', "
+                   "1000, X'cb81382fe6abee15dabe8c1bbbc254f71f7c5d8c856265ac346db22d934c6e92');"
+                   "INSERT INTO users VALUES('long', X'000102030405060708090a0b0c0d0e0f', "
+                   "3, X'811fd58f9e7236ddac099dcb38c28f013493f4997d01bd9c9377d1a3828da57b');",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
   ForgetVerifiedWorkgroupUsers();
   EXPECT_TRUE(CheckWorkgroupUser(key, "harlow", "Tq7r#Hm2Lw9vE"));
@@ -240,8 +244,9 @@ TEST_F(DbTest, BoundValuesAreCarriedLiterallyAndOneCallRunsOneStatement) {
 }
 
 TEST_F(DbTest, TableListLeavesOutSystemTables) {
-  MakeDatabase("b.db", "CREATE TABLE Zeta(x); CREATE TABLE Alpha(y INTEGER PRIMARY KEY "
-                       "AUTOINCREMENT); INSERT INTO Alpha(y) VALUES(NULL);");
+  MakeDatabase("b.db",
+               "CREATE TABLE Zeta(x); CREATE TABLE Alpha(y INTEGER PRIMARY KEY "
+               "AUTOINCREMENT); INSERT INTO Alpha(y) VALUES(NULL);");
   Connection c;
   c.ConnectionString = ConnectionStringFor("b.db");
   c.Open();
@@ -277,8 +282,10 @@ TEST(JetStatements, RecognisesTheTwoCrossFileFormsOnly) {
     }
     ASSERT_TRUE(mapped) << c.in;
     EXPECT_EQ(mapped->path, c.path);
-    if (mapped->appendTo.empty()) EXPECT_EQ(mapped->sql, c.sql);
-    else EXPECT_EQ("append " + mapped->appendTo + " from " + mapped->appendFrom, c.sql);
+    if (mapped->appendTo.empty())
+      EXPECT_EQ(mapped->sql, c.sql);
+    else
+      EXPECT_EQ("append " + mapped->appendTo + " from " + mapped->appendFrom, c.sql);
   }
   // A whole-table copy also comes in two steps; a copy with a tail does not.
   auto whole = MapJetStatement("SELECT * into T in \"f\" FROM S  ");
@@ -317,8 +324,8 @@ TEST_F(DbTest, AWholeTableCopyMatchesTheOneStepForm) {
       out += rs.FieldByName("sql").AsString() + "\n";
     }
     for (rs.Open(c, rows + "FROM other.S"); !rs.Eof(); rs.MoveNext()) {
-      for (const char* column : {"quote(k)", "quote(n)", "quote(t)", "quote(b)", "quote(u)",
-                                 "quote(r)"}) {
+      for (const char* column :
+           {"quote(k)", "quote(n)", "quote(t)", "quote(b)", "quote(u)", "quote(r)"}) {
         out += rs.FieldByName(column).AsString() + "|";
       }
       out += "\n";
@@ -354,19 +361,20 @@ TEST_F(DbTest, CrossFileStatementsCopyThroughTheTransferFile) {
   EXPECT_THROW(from.Execute("SELECT * into T in \"" + xfer + "\" FROM T"), DbError);
   EXPECT_EQ(Count(from, "SELECT count(*) AS n FROM T"), 2);
   // A missing transfer file is an error and is not created.
-  EXPECT_THROW(to.Execute("insert into T select * from T in \"" + Path("gone.db") + "\""),
-               DbError);
+  EXPECT_THROW(to.Execute("insert into T select * from T in \"" + Path("gone.db") + "\""), DbError);
   EXPECT_FALSE(fs::exists(Path("gone.db")));
 }
 
 // The append matches columns by name: order, letter case and names that need quoting do not
 // matter; a column only the target has takes its default; one only the source has stays behind.
 TEST_F(DbTest, TheCrossFileAppendCarriesColumnsByName) {
-  MakeDatabase("c.db", "CREATE TABLE T(\"we\"\"ird\" TEXT, NAME TEXT, extra TEXT DEFAULT 'd', "
-                       "\"select\" INTEGER, ID INTEGER);");
-  MakeDatabase("xfer.db", "CREATE TABLE T(id INTEGER, gone TEXT, \"Select\" INTEGER, name TEXT, "
-                          "\"WE\"\"IRD\" TEXT);"
-                          "INSERT INTO T VALUES(1,'lost',10,'one','q\"1'),(2,NULL,20,'two',NULL);");
+  MakeDatabase("c.db",
+               "CREATE TABLE T(\"we\"\"ird\" TEXT, NAME TEXT, extra TEXT DEFAULT 'd', "
+               "\"select\" INTEGER, ID INTEGER);");
+  MakeDatabase("xfer.db",
+               "CREATE TABLE T(id INTEGER, gone TEXT, \"Select\" INTEGER, name TEXT, "
+               "\"WE\"\"IRD\" TEXT);"
+               "INSERT INTO T VALUES(1,'lost',10,'one','q\"1'),(2,NULL,20,'two',NULL);");
   Connection to;
   to.ConnectionString = ConnectionStringFor("c.db");
   to.Open();
@@ -384,8 +392,7 @@ TEST_F(DbTest, TheCrossFileAppendCarriesColumnsByName) {
 
   // Tables that share no column are refused, and nothing is appended.
   MakeDatabase("xfer.db", "CREATE TABLE U(other INTEGER); INSERT INTO U VALUES(1);");
-  EXPECT_THROW(to.Execute("insert into T select * from U in \"" + Path("xfer.db") + "\""),
-               DbError);
+  EXPECT_THROW(to.Execute("insert into T select * from U in \"" + Path("xfer.db") + "\""), DbError);
   EXPECT_THROW(to.Execute("insert into T select * from Missing in \"" + Path("xfer.db") + "\""),
                DbError);
   EXPECT_EQ(Count(to, "SELECT count(*) AS n FROM T"), 2);

@@ -64,9 +64,7 @@ class Scanner {
   }
 
  private:
-  static bool IsNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-  }
+  static bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
   std::string_view text_;
   size_t pos_ = 0;
 };
@@ -79,8 +77,8 @@ std::string Quoted(std::string_view schema, const std::string& table) {
 std::optional<MappedStatement> MapSelectInto(std::string_view sql) {
   Scanner s(sql);
   s.Blanks();
-  if (!s.Keyword("select") || !s.Blanks() || !s.Char('*') || !s.Blanks() ||
-      !s.Keyword("into") || !s.Blanks()) {
+  if (!s.Keyword("select") || !s.Blanks() || !s.Char('*') || !s.Blanks() || !s.Keyword("into") ||
+      !s.Blanks()) {
     return std::nullopt;
   }
   auto target = s.Name();

@@ -80,10 +80,9 @@ class VerifiedAccounts {
     AppendField(message, password);
     Digest tag{};
     unsigned int size = 0;
-    const unsigned char* ok =
-        HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), tag.data(),
-             &size);
+    const unsigned char* ok = HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
+                                   reinterpret_cast<const unsigned char*>(message.data()),
+                                   message.size(), tag.data(), &size);
     OPENSSL_cleanse(message.data(), message.size());
     if (!ok || size != tag.size()) throw DbError("password hashing failed");
     return tag;
@@ -92,7 +91,8 @@ class VerifiedAccounts {
   bool Contains(const Digest& tag) {
     std::lock_guard<std::mutex> lock(mutex_);
     bool found = false;
-    for (const auto& known : tags_) found |= CRYPTO_memcmp(known.data(), tag.data(), tag.size()) == 0;
+    for (const auto& known : tags_)
+      found |= CRYPTO_memcmp(known.data(), tag.data(), tag.size()) == 0;
     return found;
   }
 

@@ -24,7 +24,7 @@ namespace ts::gdi {
 struct Rect {
   int32_t Left = 0;
   int32_t Top = 0;
-  int32_t Right = 0;  // exclusive
+  int32_t Right = 0;   // exclusive
   int32_t Bottom = 0;  // exclusive
   int32_t Width() const { return Right - Left; }
   int32_t Height() const { return Bottom - Top; }
@@ -96,7 +96,10 @@ class Canvas {
 
   // --- drawing ---
   void TextOut(int32_t x, int32_t y, const QString& text);
-  void MoveTo(int32_t x, int32_t y) { penX_ = x; penY_ = y; }
+  void MoveTo(int32_t x, int32_t y) {
+    penX_ = x;
+    penY_ = y;
+  }
   void LineTo(int32_t x, int32_t y);
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void FillRect(const Rect& r);  // with the current brush, no outline

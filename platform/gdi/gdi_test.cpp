@@ -84,8 +84,10 @@ TEST_F(GdiTest, TextIsTransparentAndStaysInsideItsMeasuredExtent) {
     const char* face;
     int height;
     const char* text;
-  } cases[] = {{"宋体", -40, "人民币壹万元整"}, {"Arial", -37, "WiLd 12,345.67"},
-               {"Times New Roman", -23, "Fifty-two fl"}, {"黑体", -61, "￥1234"}};
+  } cases[] = {{"宋体", -40, "人民币壹万元整"},
+               {"Arial", -37, "WiLd 12,345.67"},
+               {"Times New Roman", -23, "Fifty-two fl"},
+               {"黑体", -61, "￥1234"}};
   for (const Case& k : cases) {
     Bitmap bmp(900, 120);
     Canvas& c = bmp.GetCanvas();
@@ -113,10 +115,10 @@ TEST_F(GdiTest, WindowsFacesResolveToInstalledFonts) {
   struct Case {
     const char* face;
     const char* family;
-  } cases[] = {{"宋体", "WenQuanYi Zen Hei"},   {"SimSun", "WenQuanYi Zen Hei"},
-               {"黑体", "WenQuanYi Micro Hei"}, {"SimHei", "WenQuanYi Micro Hei"},
-               {"楷体", "WenQuanYi Zen Hei"},   {"仿宋", "WenQuanYi Zen Hei"},
-               {"Arial", "Nimbus Sans"},        {"Times New Roman", "Nimbus Roman"},
+  } cases[] = {{"宋体", "WenQuanYi Zen Hei"},    {"SimSun", "WenQuanYi Zen Hei"},
+               {"黑体", "WenQuanYi Micro Hei"},  {"SimHei", "WenQuanYi Micro Hei"},
+               {"楷体", "WenQuanYi Zen Hei"},    {"仿宋", "WenQuanYi Zen Hei"},
+               {"Arial", "Nimbus Sans"},         {"Times New Roman", "Nimbus Roman"},
                {"Courier New", "Nimbus Mono PS"}};
   for (const Case& k : cases) {
     EXPECT_TRUE(TextMeasure::ResolvedFamily(QString::fromUtf8(k.face))

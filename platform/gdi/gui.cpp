@@ -29,8 +29,8 @@ bool InstallFontAliases() {
 void EnsureGuiApplication() {
   InstallFontAliases();
   if (QCoreApplication::instance() != nullptr) return;
-  const bool hasDisplay = std::getenv("DISPLAY") != nullptr ||
-                          std::getenv("WAYLAND_DISPLAY") != nullptr;
+  const bool hasDisplay =
+      std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (!hasDisplay && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }

@@ -22,7 +22,9 @@ constexpr int kWriterJpegQuality = 94;
 // The largest offset a classic cross-reference entry holds (ten digits).
 constexpr qint64 kMaxTableOffset = 9'999'999'999;
 
-QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+QByteArray Bytes(std::string_view s) {
+  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Qt's JPEG encoding of `image`, as its PDF writer makes it.
 QByteArray WriterJpeg(const QImage& image) {
@@ -49,14 +51,15 @@ std::optional<JpegFrame> ReadJpegFrame(std::span<const uint8_t> jpeg) {
     }
     const size_t length = (size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
     if (length < 2 || i + 2 + length > jpeg.size()) return std::nullopt;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       // Only Huffman-coded DCT frames (baseline, extended, progressive) are ours to read.
       if (marker > 0xC2 || length < 8) return std::nullopt;
       const uint8_t* f = &jpeg[i + 4];
       JpegFrame out{(f[3] << 8) | f[4], (f[1] << 8) | f[2], f[5], f[0]};
-      if (out.Width == 0 || out.Height == 0 || length < 8 + 3 * size_t(out.Components)) return std::nullopt;
+      if (out.Width == 0 || out.Height == 0 || length < 8 + 3 * size_t(out.Components))
+        return std::nullopt;
       return out;
     }
     if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan or end before a frame
@@ -144,13 +147,12 @@ void JpegPassThrough::Scan() {
         Emit(1);
         break;
       case Match::kYes: {
-        const QByteArray head = "<<\n/Type /XObject\n/Subtype /Image\n/Width " +
-                                QByteArray::number(p->frame.Width) + "\n/Height " +
-                                QByteArray::number(p->frame.Height) +
-                                "\n/BitsPerComponent 8\n/ColorSpace " +
-                                (p->frame.Components == 1 ? "/DeviceGray" : "/DeviceRGB") +
-                                "\n/Length " + QByteArray::number(qsizetype(p->jpeg.size())) +
-                                "\n/Filter /DCTDecode\n>>\nstream\n";
+        const QByteArray head =
+            "<<\n/Type /XObject\n/Subtype /Image\n/Width " + QByteArray::number(p->frame.Width) +
+            "\n/Height " + QByteArray::number(p->frame.Height) +
+            "\n/BitsPerComponent 8\n/ColorSpace " +
+            (p->frame.Components == 1 ? "/DeviceGray" : "/DeviceRGB") + "\n/Length " +
+            QByteArray::number(qsizetype(p->jpeg.size())) + "\n/Filter /DCTDecode\n>>\nstream\n";
         const QByteArray tail = "\nendstream\nendobj\n";
         Put(head.constData(), head.size());
         Put(reinterpret_cast<const char*>(p->jpeg.data()), static_cast<qsizetype>(p->jpeg.size()));
@@ -181,11 +183,14 @@ JpegPassThrough::Match JpegPassThrough::MatchStandIn(qsizetype* length, Picture*
     i += n;
     return true;
   };
-  auto text = [&](std::string_view s) { return literal(s.data(), static_cast<qsizetype>(s.size())); };
+  auto text = [&](std::string_view s) {
+    return literal(s.data(), static_cast<qsizetype>(s.size()));
+  };
   auto number = [&](qint64* v) {
     const qsizetype start = i;
     *v = 0;
-    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i - start < 10) *v = *v * 10 + (held_[i++] - '0');
+    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i - start < 10)
+      *v = *v * 10 + (held_[i++] - '0');
     if (i == held_.size()) more = true;
     return i > start && !more;
   };
@@ -223,7 +228,8 @@ bool JpegPassThrough::WriteTable() {
   if (!held_.startsWith("xref\n0 ")) return false;
   qsizetype i = 7;
   qint64 count = 0;
-  while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9') count = count * 10 + (held_[i++] - '0');
+  while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9')
+    count = count * 10 + (held_[i++] - '0');
   if (i == 7 || i >= held_.size() || held_[i] != '\n' || count > held_.size() / 20) return false;
   ++i;
   for (qint64 n = 0; n < count; ++n, i += 20) {

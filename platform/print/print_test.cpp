@@ -42,8 +42,10 @@ TEST_F(PrintTest, VirtualPdfPrinterIsA4WithoutPhysicalOffsets) {
     int32_t dpi;
     bool landscape;
     PageSize page;
-  } cases[] = {{600, false, {4961, 7016}}, {600, true, {7016, 4961}},
-               {300, false, {2480, 3508}}, {1200, true, {14032, 9921}}};
+  } cases[] = {{600, false, {4961, 7016}},
+               {600, true, {7016, 4961}},
+               {300, false, {2480, 3508}},
+               {1200, true, {14032, 9921}}};
   for (const Case& k : cases) {
     auto p = MakePdfPrinter("", k.dpi);
     p->SetLandscape(k.landscape);
@@ -140,7 +142,8 @@ bool CrossReferencesHold(const QByteArray& pdf) {
   for (qsizetype n = 1; n < count; ++n) {
     const QByteArray entry = pdf.mid(firstLine + 1 + 20 * n, 20);
     if (entry[17] != 'n') continue;
-    if (!pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(n) + " 0 obj\n")) return false;
+    if (!pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(n) + " 0 obj\n"))
+      return false;
   }
   return count > 1;
 }
@@ -172,12 +175,14 @@ TEST_F(PrintTest, PicturesReachThePdfAsTheirOwnJpegStreamsStoredOnce) {
     EXPECT_EQ(Occurrences(pdf, jpeg), 1);
     EXPECT_TRUE(CrossReferencesHold(pdf));
     // poppler sees one image object on every page, of the stream's own size and colours.
-    const QStringList lines = Output("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList lines =
+        Output("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(lines.size(), 3);
     for (const QString& line : lines) {
       const QStringList cols = line.simplified().split(' ');
       ASSERT_GE(cols.size(), 11);
-      EXPECT_EQ(cols.mid(3, 6), (QStringList{"64", "24", gray ? "gray" : "rgb", gray ? "1" : "3", "8", "jpeg"}));
+      EXPECT_EQ(cols.mid(3, 6),
+                (QStringList{"64", "24", gray ? "gray" : "rgb", gray ? "1" : "3", "8", "jpeg"}));
       EXPECT_EQ(cols[10], lines[0].simplified().split(' ')[10]);  // the same object
     }
     EXPECT_EQ(Output("pdftotext", {path, "-"}).count("page"), 3);
@@ -191,7 +196,8 @@ TEST_F(PrintTest, PicturesWithoutAUsableStreamAreDrawnFromTheirPixels) {
   struct Case {
     const char* what;
     QByteArray stream;
-  } cases[] = {{"no stream", {}}, {"not a JPEG", "not a JPEG at all"}, {"another picture's stream", other}};
+  } cases[] = {
+      {"no stream", {}}, {"not a JPEG", "not a JPEG at all"}, {"another picture's stream", other}};
   for (const Case& k : cases) {
     QTemporaryDir dir;
     const QString path = dir.filePath("pixels.pdf");
@@ -203,7 +209,8 @@ TEST_F(PrintTest, PicturesWithoutAUsableStreamAreDrawnFromTheirPixels) {
     const QByteArray pdf = f.readAll();
     EXPECT_FALSE(!k.stream.isEmpty() && pdf.contains(k.stream)) << k.what;
     EXPECT_TRUE(CrossReferencesHold(pdf)) << k.what;
-    const QStringList lines = Output("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList lines =
+        Output("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(lines.size(), 1) << k.what;
     EXPECT_EQ(lines[0].simplified().split(' ').mid(3, 2), (QStringList{"64", "24"})) << k.what;
   }
@@ -257,21 +264,38 @@ TEST_F(JpegPassThroughTest, OutputDoesNotDependOnHowTheWriterCutsItsWrites) {
 TEST_F(JpegPassThroughTest, FilesThatCannotBeMadeWholeAreReported) {
   const QByteArray jpeg = JpegOf(false);
   EXPECT_FALSE(PassThrough(jpeg, 100, false).second) << "a stand-in that was never drawn";
-  EXPECT_FALSE(PassThrough(jpeg, 100, true, [](QByteArray& raw) { raw.truncate(raw.lastIndexOf("xref")); }).second)
+  EXPECT_FALSE(
+      PassThrough(jpeg, 100, true, [](QByteArray& raw) { raw.truncate(raw.lastIndexOf("xref")); })
+          .second)
       << "no table to correct";
-  EXPECT_FALSE(PassThrough(jpeg, 100, true, [](QByteArray& raw) {
-                 raw.replace(raw.lastIndexOf(" 00000 n \n") - 10, 1, "x");
-               }).second)
+  EXPECT_FALSE(
+      PassThrough(jpeg, 100, true,
+                  [](QByteArray& raw) { raw.replace(raw.lastIndexOf(" 00000 n \n") - 10, 1, "x"); })
+          .second)
       << "a table entry that is not a number";
 }
 
 // A JPEG header up to its frame: SOI, an APP0 segment, then the frame marker with the
 // given precision, size and components.
-std::vector<uint8_t> FrameHeader(uint8_t marker, uint8_t precision, int width, int height, int components) {
-  std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, marker, 0,
-                            static_cast<uint8_t>(8 + 3 * components), precision,
-                            static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+std::vector<uint8_t> FrameHeader(uint8_t marker, uint8_t precision, int width, int height,
+                                 int components) {
+  std::vector<uint8_t> j = {0xFF,
+                            0xD8,
+                            0xFF,
+                            0xE0,
+                            0,
+                            4,
+                            'J',
+                            'F',
+                            0xFF,
+                            marker,
+                            0,
+                            static_cast<uint8_t>(8 + 3 * components),
+                            precision,
+                            static_cast<uint8_t>(height >> 8),
+                            static_cast<uint8_t>(height),
+                            static_cast<uint8_t>(width >> 8),
+                            static_cast<uint8_t>(width),
                             static_cast<uint8_t>(components)};
   for (int c = 0; c < components; ++c) j.insert(j.end(), {uint8_t(c + 1), 0x11, 0});
   j.insert(j.end(), {0xFF, 0xDA, 0, 2, 0xFF, 0xD9});

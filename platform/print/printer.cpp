@@ -68,8 +68,8 @@ class QtPrintJob : public PrintJob {
         title_(std::move(title)),
         output_(file_) {
     if (!output_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw PrintError("The print job could not be started on printer \"" + name_ + "\": " +
-                       output_.errorString().toStdString() + ".");
+      throw PrintError("The print job could not be started on printer \"" + name_ +
+                       "\": " + output_.errorString().toStdString() + ".");
     }
     passThrough_ = std::make_unique<JpegPassThrough>(output_);
     writer_ = std::make_unique<QPdfWriter>(passThrough_.get());
@@ -81,8 +81,7 @@ class QtPrintJob : public PrintJob {
       throw PrintError("The print job could not be started on printer \"" + name_ + "\".");
     }
     canvas_ = std::make_unique<gdi::PainterCanvas>(painter_, writer_->width(), writer_->height(),
-                                                   writer_->logicalDpiX(),
-                                                   writer_->logicalDpiY());
+                                                   writer_->logicalDpiX(), writer_->logicalDpiY());
   }
   ~QtPrintJob() override { Abort(); }
 
@@ -148,13 +147,13 @@ class QtPrintJob : public PrintJob {
     if (layout_.orientation() == QPageLayout::Landscape) options.push_back({"landscape", "true"});
     std::vector<cups_option_t> cupsOptions;
     for (auto& [name, value] : options) cupsOptions.push_back({name.data(), value.data()});
-    const int job = cupsPrintFile(queue_.c_str(), QFile::encodeName(file_).constData(),
-                                  title_.c_str(), static_cast<int>(cupsOptions.size()),
-                                  cupsOptions.data());
+    const int job =
+        cupsPrintFile(queue_.c_str(), QFile::encodeName(file_).constData(), title_.c_str(),
+                      static_cast<int>(cupsOptions.size()), cupsOptions.data());
     QFile::remove(file_);
     if (job == 0) {
-      throw PrintError("Printer \"" + name_ + "\" did not accept the print job: " +
-                       cupsLastErrorString() + ".");
+      throw PrintError("Printer \"" + name_ +
+                       "\" did not accept the print job: " + cupsLastErrorString() + ".");
     }
   }
 
@@ -200,8 +199,8 @@ class QtPrinter : public Printer {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(dpi);
     printer_->setFullPage(true);
-    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                        QMarginsF(0, 0, 0, 0)));
+    printer_->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   }
 
   std::string Name() const override { return name_; }
@@ -237,8 +236,8 @@ class QtPrinter : public Printer {
   std::unique_ptr<PrintJob> Begin(const std::string& title) override {
     if (virtual_ && outputPath_.empty()) throw PrintError("No printer is installed.");
     const QString file = virtual_ ? QString::fromStdString(outputPath_) : SpoolFileName();
-    return std::make_unique<QtPrintJob>(printer_->pageLayout(), printer_->resolution(), file,
-                                        name_, virtual_ ? std::string() : name_, title);
+    return std::make_unique<QtPrintJob>(printer_->pageLayout(), printer_->resolution(), file, name_,
+                                        virtual_ ? std::string() : name_, title);
   }
 
  private:
@@ -284,16 +283,13 @@ PrinterSystem& SystemPrinters() {
 
 std::unique_ptr<Printer> MakePdfPrinter(const std::string& outputPath, int32_t dpi) {
   if (dpi < 1 || dpi > 9600) {
-    throw PrintError("The resolution " + std::to_string(dpi) +
-                     " dpi is outside 1 to 9600 dpi.");
+    throw PrintError("The resolution " + std::to_string(dpi) + " dpi is outside 1 to 9600 dpi.");
   }
   gdi::EnsureGuiApplication();
   return std::make_unique<QtPrinter>(outputPath, dpi);
 }
 
-PageSize A4At600(bool landscape) {
-  return landscape ? PageSize{7016, 4961} : PageSize{4961, 7016};
-}
+PageSize A4At600(bool landscape) { return landscape ? PageSize{7016, 4961} : PageSize{4961, 7016}; }
 
 Printer& PrinterSelection::Current() {
   if (current_) return *current_;

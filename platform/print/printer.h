@@ -36,8 +36,8 @@ struct PageSize {
   bool operator==(const PageSize&) const = default;
 };
 
-// One open print job, of one page unless NewPage adds more. Destroying a job that was not ended aborts it: nothing is
-// printed and nothing stays open.
+// One open print job, of one page unless NewPage adds more. Destroying a job that was not ended
+// aborts it: nothing is printed and nothing stays open.
 class PrintJob {
  public:
   virtual ~PrintJob() = default;
@@ -50,7 +50,9 @@ class PrintJob {
   // Finishes the current page and starts the next one of the same job; the canvas keeps
   // its state. Throws PrintError when the device cannot add a page (the job stays open for
   // Abort).
-  virtual void NewPage() { throw PrintError("This printer cannot print more than one page per job."); }
+  virtual void NewPage() {
+    throw PrintError("This printer cannot print more than one page per job.");
+  }
   // Finishes the page and hands the job to the device. Throws PrintError when the device
   // refuses it (the job is then aborted).
   virtual void End() = 0;

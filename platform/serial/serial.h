@@ -20,10 +20,10 @@ namespace ts::serial {
 
 // The file type numbers a port reports (the values the link writes into its trace lines).
 enum FileType : int {
-    kFileTypeUnknown = 0,
-    kFileTypeDisk = 1,
-    kFileTypeChar = 2,
-    kFileTypePipe = 3,
+  kFileTypeUnknown = 0,
+  kFileTypeDisk = 1,
+  kFileTypeChar = 2,
+  kFileTypePipe = 3,
 };
 
 // Read and write timeouts of a port, in milliseconds. A read of n bytes waits at most
@@ -33,22 +33,22 @@ enum FileType : int {
 // write_total_constant` for the driver to accept them, and a drain at most
 // `write_total_constant`; both write fields 0 wait without limit.
 struct Timeouts {
-    uint32_t read_interval = 0;
-    uint32_t read_total_multiplier = 0;
-    uint32_t read_total_constant = 0;
-    uint32_t write_total_multiplier = 0;
-    uint32_t write_total_constant = 0;
+  uint32_t read_interval = 0;
+  uint32_t read_total_multiplier = 0;
+  uint32_t read_total_constant = 0;
+  uint32_t write_total_multiplier = 0;
+  uint32_t write_total_constant = 0;
 };
 inline constexpr uint32_t kReadIntervalReturnAtOnce = 0xFFFFFFFFu;
 
 // Line settings of a port, as far as the mode string can name them.
 struct LineSettings {
-    uint32_t baud = 9600;
-    char parity = 'N';   // 'N', 'E', 'O' (mark and space are not offered by the platform)
-    int data_bits = 8;   // 5 to 8
-    int stop_bits = 1;   // 1 or 2
-    bool rts_cts = false;   // hardware flow control: output waits for the peer's CTS
-    bool xon_xoff = false;  // software flow control in both directions
+  uint32_t baud = 9600;
+  char parity = 'N';      // 'N', 'E', 'O' (mark and space are not offered by the platform)
+  int data_bits = 8;      // 5 to 8
+  int stop_bits = 1;      // 1 or 2
+  bool rts_cts = false;   // hardware flow control: output waits for the peer's CTS
+  bool xon_xoff = false;  // software flow control in both directions
 };
 
 // Applies a mode string ("baud=9600 parity=N data=8 stop=1", keys in any order and case,
@@ -61,45 +61,45 @@ bool ApplyModeString(std::string_view mode, LineSettings& settings);
 
 // One open port. Closing happens when the object is destroyed.
 class SerialPort {
-public:
-    virtual ~SerialPort() = default;
+ public:
+  virtual ~SerialPort() = default;
 
-    // The handle value shown in diagnostics (the file descriptor on this platform).
-    virtual int Handle() const = 0;
-    // The file type of the open handle (`FileType`).
-    virtual int GetFileType() const = 0;
-    // Sets the driver's receive and transmit queue sizes. Returns true; this platform's
-    // terminal driver has fixed queues, so the request is accepted and has no effect.
-    virtual bool SetupQueues(uint32_t receive, uint32_t transmit) = 0;
-    virtual bool GetTimeouts(Timeouts& out) = 0;
-    virtual bool SetTimeouts(const Timeouts& timeouts) = 0;
-    // Reads the current line settings from the driver / writes them back. False on failure.
-    virtual bool GetLineSettings(LineSettings& out) = 0;
-    virtual bool SetLineSettings(const LineSettings& settings) = 0;
-    // Reads up to `count` bytes, waiting as the timeouts say. Returns false when the read call
-    // itself failed (including a hung-up line); true otherwise with `got` set, 0 on a timeout.
-    virtual bool Read(uint8_t* buffer, size_t count, size_t& got) = 0;
-    // Writes up to `count` bytes, waiting as the write timeouts say. Returns false on failure
-    // or when the time ran out; `written` tells how many went.
-    virtual bool Write(const uint8_t* bytes, size_t count, size_t& written) = 0;
-    // Waits until every byte written has left the driver, at most the write total constant
-    // (0: without limit). False on failure or when the time ran out.
-    virtual bool Drain() = 0;
+  // The handle value shown in diagnostics (the file descriptor on this platform).
+  virtual int Handle() const = 0;
+  // The file type of the open handle (`FileType`).
+  virtual int GetFileType() const = 0;
+  // Sets the driver's receive and transmit queue sizes. Returns true; this platform's
+  // terminal driver has fixed queues, so the request is accepted and has no effect.
+  virtual bool SetupQueues(uint32_t receive, uint32_t transmit) = 0;
+  virtual bool GetTimeouts(Timeouts& out) = 0;
+  virtual bool SetTimeouts(const Timeouts& timeouts) = 0;
+  // Reads the current line settings from the driver / writes them back. False on failure.
+  virtual bool GetLineSettings(LineSettings& out) = 0;
+  virtual bool SetLineSettings(const LineSettings& settings) = 0;
+  // Reads up to `count` bytes, waiting as the timeouts say. Returns false when the read call
+  // itself failed (including a hung-up line); true otherwise with `got` set, 0 on a timeout.
+  virtual bool Read(uint8_t* buffer, size_t count, size_t& got) = 0;
+  // Writes up to `count` bytes, waiting as the write timeouts say. Returns false on failure
+  // or when the time ran out; `written` tells how many went.
+  virtual bool Write(const uint8_t* bytes, size_t count, size_t& written) = 0;
+  // Waits until every byte written has left the driver, at most the write total constant
+  // (0: without limit). False on failure or when the time ran out.
+  virtual bool Drain() = 0;
 };
 
 // Opens serial ports; the edge where tests inject faults.
 class SerialEnv {
-public:
-    virtual ~SerialEnv() = default;
-    // Opens an existing port path for reading and writing, exclusively: while it is open, any
-    // other open of the same port fails, in this process or another (a file lock, the
-    // terminal's exclusive mode, and the UUCP lock file "LCK..<device>" in /var/lock that
-    // other serial programs honour; a lock file of a process that no longer runs is removed).
-    // A path that is not a terminal (a file, /dev/null) fails with ENOTTY. Pending input and
-    // output are discarded and the line is set raw (no echo, no line editing, no
-    // translation), as a serial port is expected to be.
-    // Returns nullptr on failure, with `error` (if given) set to the errno value.
-    virtual std::unique_ptr<SerialPort> Open(const std::string& path, int* error = nullptr) = 0;
+ public:
+  virtual ~SerialEnv() = default;
+  // Opens an existing port path for reading and writing, exclusively: while it is open, any
+  // other open of the same port fails, in this process or another (a file lock, the
+  // terminal's exclusive mode, and the UUCP lock file "LCK..<device>" in /var/lock that
+  // other serial programs honour; a lock file of a process that no longer runs is removed).
+  // A path that is not a terminal (a file, /dev/null) fails with ENOTTY. Pending input and
+  // output are discarded and the line is set raw (no echo, no line editing, no
+  // translation), as a serial port is expected to be.
+  // Returns nullptr on failure, with `error` (if given) set to the errno value.
+  virtual std::unique_ptr<SerialPort> Open(const std::string& path, int* error = nullptr) = 0;
 };
 
 // The process-wide environment on the real operating system. Never destroyed.

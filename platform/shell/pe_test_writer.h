@@ -10,8 +10,8 @@
 namespace ts::shell::testing {
 
 struct PeImageOptions {
-  bool withResource = true;               // false: a PE image without any resource
-  std::string table = "080403A8";         // the string table's name
+  bool withResource = true;        // false: a PE image without any resource
+  std::string table = "080403A8";  // the string table's name
   std::u16string fileVersion = u"1.2.3.4";
   bool withFileVersion = true;
 };
@@ -30,12 +30,17 @@ inline void Pad4(std::vector<uint8_t>& b) {
 }
 
 // One VS_VERSIONINFO node: header, key, padding, value, padding, children.
-inline std::vector<uint8_t> VersionNode(const std::u16string& key, const std::vector<uint8_t>& value,
-                                        uint16_t valueLength, uint16_t type,
+inline std::vector<uint8_t> VersionNode(const std::u16string& key,
+                                        const std::vector<uint8_t>& value, uint16_t valueLength,
+                                        uint16_t type,
                                         const std::vector<std::vector<uint8_t>>& children) {
   std::vector<uint8_t> b(6);
-  for (char16_t c : key) { b.push_back(uint8_t(c)); b.push_back(uint8_t(c >> 8)); }
-  b.push_back(0); b.push_back(0);
+  for (char16_t c : key) {
+    b.push_back(uint8_t(c));
+    b.push_back(uint8_t(c >> 8));
+  }
+  b.push_back(0);
+  b.push_back(0);
   Pad4(b);
   b.insert(b.end(), value.begin(), value.end());
   for (const auto& child : children) {
@@ -52,8 +57,12 @@ inline std::vector<uint8_t> VersionResource(const PeImageOptions& options) {
   std::vector<std::vector<uint8_t>> strings;
   auto text = [](const std::u16string& s) {
     std::vector<uint8_t> v;
-    for (char16_t c : s) { v.push_back(uint8_t(c)); v.push_back(uint8_t(c >> 8)); }
-    v.push_back(0); v.push_back(0);
+    for (char16_t c : s) {
+      v.push_back(uint8_t(c));
+      v.push_back(uint8_t(c >> 8));
+    }
+    v.push_back(0);
+    v.push_back(0);
     return v;
   };
   strings.push_back(VersionNode(u"CompanyName", text(u"Tessaro"), 8, 1, {}));
@@ -75,15 +84,15 @@ inline std::vector<uint8_t> MinimalPe(const PeImageOptions& options = {}) {
   if (options.withResource) {
     const auto version = VersionResource(options);
     section.resize(88);
-    PutU16(section, 14, 1);                       // root: one id entry
-    PutU32(section, 16, 16);                      // RT_VERSION
+    PutU16(section, 14, 1);   // root: one id entry
+    PutU32(section, 16, 16);  // RT_VERSION
     PutU32(section, 20, 0x80000000u | 24);
-    PutU16(section, 24 + 14, 1);                  // names: one id entry
+    PutU16(section, 24 + 14, 1);  // names: one id entry
     PutU32(section, 24 + 16, 1);
     PutU32(section, 24 + 20, 0x80000000u | 48);
-    PutU16(section, 48 + 14, 1);                  // languages: one id entry
+    PutU16(section, 48 + 14, 1);  // languages: one id entry
     PutU32(section, 48 + 16, 0x0804);
-    PutU32(section, 48 + 20, 72);                 // data entry
+    PutU32(section, 48 + 20, 72);  // data entry
     PutU32(section, 72, kSectionRva + 88);
     PutU32(section, 76, uint32_t(version.size()));
     section.insert(section.end(), version.begin(), version.end());
@@ -93,7 +102,8 @@ inline std::vector<uint8_t> MinimalPe(const PeImageOptions& options = {}) {
   while (section.size() % 0x200) section.push_back(0);
 
   std::vector<uint8_t> pe(kRawOffset, 0);
-  pe[0] = 'M'; pe[1] = 'Z';
+  pe[0] = 'M';
+  pe[1] = 'Z';
   PutU32(pe, 0x3C, 64);
   PutU32(pe, 64, 0x00004550);
   const size_t coff = 68;

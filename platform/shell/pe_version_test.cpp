@@ -64,8 +64,8 @@ TEST(PeVersion, EveryTruncationAndByteFlipIsReadSafely) {
 }
 
 TEST(PeVersion, MissingFileHasNoResource) {
-  const auto q = QueryPeFileVersionString("/nonexistent/TessaroProj.exe", "080403A8",
-                                          "FileVersion");
+  const auto q =
+      QueryPeFileVersionString("/nonexistent/TessaroProj.exe", "080403A8", "FileVersion");
   EXPECT_FALSE(q.hasResource);
 }
 

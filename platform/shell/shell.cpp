@@ -34,14 +34,16 @@ std::string WithSlash(std::string path) {
 
 bool ValidMutexName(std::string_view name) {
   if (name.empty() || name.size() > 200) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-  }) && name != "." && name != "..";
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ||
+                              c == '-';
+                     }) &&
+         name != "." && name != "..";
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) ==
                   std::toupper(static_cast<unsigned char>(y));
          });
@@ -160,8 +162,8 @@ std::string RuntimeFolder() {
 bool ShellOpen(const std::string& path, std::string_view verb) {
   if (path.empty()) return false;
   struct stat st {};
-  const bool executable = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                          ::access(path.c_str(), X_OK) == 0;
+  const bool executable =
+      ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
   if (verb == "open" && executable) {
     // An absolute or ./-prefixed path so execvp never searches PATH for it.
     const std::string target = path.find('/') == std::string::npos ? "./" + path : path;
@@ -231,10 +233,13 @@ uint16_t LanguageIdFromLocale(std::string_view locale) {
   const auto underscore = locale.find('_');
   std::string lang(locale.substr(0, underscore));
   std::string country(underscore == std::string_view::npos ? std::string_view()
-                                                             : locale.substr(underscore + 1));
+                                                           : locale.substr(underscore + 1));
   for (auto& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (auto& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  struct Primary { const char* code; uint16_t id; };
+  struct Primary {
+    const char* code;
+    uint16_t id;
+  };
   static constexpr Primary kPrimary[] = {
       {"ar", 0x01}, {"bg", 0x02}, {"ca", 0x03}, {"zh", 0x04}, {"cs", 0x05}, {"da", 0x06},
       {"de", 0x07}, {"el", 0x08}, {"en", 0x09}, {"es", 0x0A}, {"fi", 0x0B}, {"fr", 0x0C},

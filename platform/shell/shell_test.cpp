@@ -91,7 +91,8 @@ TEST(Processes, TerminatesProcessesByExecutableNameIgnoringCase) {
   }
   bool seen = false;
   for (int i = 0; i < 200 && !seen; ++i) {
-    for (const auto& p : SnapshotProcesses()) seen |= p.pid == child && p.exeName == "TessaroProj.exe";
+    for (const auto& p : SnapshotProcesses())
+      seen |= p.pid == child && p.exeName == "TessaroProj.exe";
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(seen);
@@ -103,12 +104,14 @@ TEST(Processes, TerminatesProcessesByExecutableNameIgnoringCase) {
 }
 
 TEST(Language, LocaleTextsGiveWindowsLanguageIdentifiers) {
-  struct Row { const char* locale; uint16_t id; };
+  struct Row {
+    const char* locale;
+    uint16_t id;
+  };
   const Row rows[] = {
-      {"zh_CN.UTF-8", 0x0804}, {"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04},
-      {"pt_BR.UTF-8", 0x0416}, {"pt_PT", 0x0816},       {"en_US.UTF-8", 0x0409},
-      {"C", 0x0409},           {"POSIX", 0x0409},       {"de_DE@euro", 0x0407},
-      {"ja_JP.UTF-8", 0x0411}, {"xx_YY", 0x0000},       {"is_IS", 0x040F},
+      {"zh_CN.UTF-8", 0x0804}, {"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04}, {"pt_BR.UTF-8", 0x0416},
+      {"pt_PT", 0x0816},       {"en_US.UTF-8", 0x0409}, {"C", 0x0409},     {"POSIX", 0x0409},
+      {"de_DE@euro", 0x0407},  {"ja_JP.UTF-8", 0x0411}, {"xx_YY", 0x0000}, {"is_IS", 0x040F},
   };
   for (const auto& row : rows) EXPECT_EQ(LanguageIdFromLocale(row.locale), row.id) << row.locale;
 }

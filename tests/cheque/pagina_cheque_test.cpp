@@ -29,7 +29,8 @@ struct Outcome {
 };
 
 // Runs `program` (a path) with `args`, its output collected in files of `dir`.
-Outcome Program(const TempDir& dir, const std::string& program, const std::vector<std::string>& args) {
+Outcome Program(const TempDir& dir, const std::string& program,
+                const std::vector<std::string>& args) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string out = dir.path() + "/run.out", err = dir.path() + "/run.err";
@@ -44,7 +45,8 @@ std::string Bin(const char* tool) { return BinaryDir() + "/bin/" + tool; }
 std::string PageText(const TempDir& dir, const std::string& pdf, int page) {
   const std::string n = std::to_string(page);
   std::string text = Program(dir, "/usr/bin/pdftotext", {"-f", n, "-l", n, pdf, "-"}).out;
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\f'; }),
+  text.erase(std::remove_if(text.begin(), text.end(),
+                            [](char c) { return c == ' ' || c == '\n' || c == '\f'; }),
              text.end());
   return text;
 }
@@ -58,14 +60,15 @@ int PageCount(const TempDir& dir, const std::string& pdf) {
 // The words of one page with their boxes, as pdftotext -bbox gives them.
 std::string PageBoxes(const TempDir& dir, const std::string& pdf, int page) {
   const std::string n = std::to_string(page);
-  const std::string html = Program(dir, "/usr/bin/pdftotext", {"-bbox", "-f", n, "-l", n, pdf, "-"}).out;
+  const std::string html =
+      Program(dir, "/usr/bin/pdftotext", {"-bbox", "-f", n, "-l", n, pdf, "-"}).out;
   const size_t body = html.find("<page");
   return body == std::string::npos ? "" : html.substr(body);
 }
 
 // The password zfmm-sim computes: the first 10 bytes of SHA-256 over the request block.
-std::string ExpectedPassword(std::string_view account, uint8_t service, std::string_view date, std::string_view checkNo,
-                             std::string_view balance) {
+std::string ExpectedPassword(std::string_view account, uint8_t service, std::string_view date,
+                             std::string_view checkNo, std::string_view balance) {
   const auto block = ts::zfmm::BuildPasswordRequest(account, service, date, checkNo, balance);
   uint8_t digest[SHA256_DIGEST_LENGTH];
   SHA256(block.data(), block.size(), digest);
@@ -79,14 +82,16 @@ class Registry : public ::testing::Environment {
   void SetUp() override {
     dir_ = std::make_unique<TempDir>();
     setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
-    const Outcome r = Program(*dir_, Bin("kadenz"), {"register", BinaryDir() + "/lib/libKadenz.so"});
+    const Outcome r =
+        Program(*dir_, Bin("kadenz"), {"register", BinaryDir() + "/lib/libKadenz.so"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // Fontconfig keeps parts of its configuration for the life of a process; under
     // LeakSanitizer the tools are told to ignore those (and only those) allocations.
     std::ofstream(dir_->path() + "/lsan.supp") << "leak:libfontconfig.so\n";
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS",
-           ((lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0:suppressions=" + dir_->path() + "/lsan.supp")
+           ((lsan ? std::string(lsan) + ":" : "") +
+            "print_suppressions=0:suppressions=" + dir_->path() + "/lsan.supp")
                .c_str(),
            1);
   }
@@ -104,7 +109,9 @@ class Cheque : public ::testing::Test {
     tpl_ = dir_.path() + "/cheque.tpl";
     ASSERT_EQ(Program(dir_, Bin("pagina-sample"), {"-o", tpl_}).status, 0);
   }
-  Outcome Pagina(const std::vector<std::string>& args) { return Program(dir_, Bin("pagina"), args); }
+  Outcome Pagina(const std::vector<std::string>& args) {
+    return Program(dir_, Bin("pagina"), args);
+  }
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = dir_.path() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -155,19 +162,21 @@ TEST_F(Cheque, ConversionCommandsPrintTheText) {
 
 TEST_F(Cheque, AmountTypedOnceFillsThreeAreas) {
   const std::string pdf = Pdf("one.pdf");
-  const Outcome r =
-      Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive", "amount=figures:amount", "--derive",
-              "amountwords=words:amount", "--derive", "purpose=date:2026-01-15", "--landscape", "--pdf", pdf});
+  const Outcome r = Pagina({"print", tpl_, "--set", "amount=1,409.50", "--derive",
+                            "amount=figures:amount", "--derive", "amountwords=words:amount",
+                            "--derive", "purpose=date:2026-01-15", "--landscape", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = Text(pdf, 1);
   EXPECT_NE(text.find("￥140950"), std::string::npos) << text;
   EXPECT_NE(text.find("人民币壹仟肆佰零玖元伍角"), std::string::npos) << text;
   EXPECT_NE(text.find("贰零贰陆年零壹月壹拾伍日"), std::string::npos) << text;
-  EXPECT_EQ(text.find("1,409.50"), std::string::npos) << "the typed amount is replaced by its figures";
+  EXPECT_EQ(text.find("1,409.50"), std::string::npos)
+      << "the typed amount is replaced by its figures";
 
   // layout shows the same derived values.
-  const Outcome layout = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=325.04", "--derive",
-                                 "amountwords=words:amount", "--derive", "purpose=date:2026-10-20"});
+  const Outcome layout =
+      Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=325.04", "--derive",
+              "amountwords=words:amount", "--derive", "purpose=date:2026-10-20"});
   ASSERT_EQ(layout.status, 0) << layout.err;
   // A multi-line area may break the words over its lines.
   const std::string lines = std::regex_replace(layout.out, std::regex(R"(",\s*")"), "");
@@ -181,7 +190,8 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(ReadFile(dir_.path() + "/cheque.bill"),
             "derive amount=figures:sum\nderive amountwords=words:sum\nderive purpose=date:day\n");
-  const std::string csv = Write("bills.csv", "payee,sum,day\nFIRST,6007.14,2026-03-01\nSECOND,¥16409.02,2026-12-31\n");
+  const std::string csv =
+      Write("bills.csv", "payee,sum,day\nFIRST,6007.14,2026-03-01\nSECOND,¥16409.02,2026-12-31\n");
   const std::string pdf = Pdf("batch.pdf");
   const Outcome r = Pagina({"print", tpl_, "--csv", csv, "--landscape", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -197,17 +207,20 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 
   // A column that is neither an area nor a source is still refused.
   const std::string extra = Write("extra.csv", "payee,sum,day,memo\nA,1,2026-01-01,x\n");
-  const Outcome refused = Pagina({"print", tpl_, "--csv", extra, "--landscape", "--pdf", Pdf("extra.pdf")});
+  const Outcome refused =
+      Pagina({"print", tpl_, "--csv", extra, "--landscape", "--pdf", Pdf("extra.pdf")});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("the template has no area \"memo\""), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("the template has no area \"memo\""), std::string::npos)
+      << refused.err;
 
   // A single bill lacks the column sum; the command line replaces the profile's derivations.
   const Outcome lacking = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=1"});
   EXPECT_EQ(lacking.status, 4);
-  EXPECT_NE(lacking.err.find("The bill has no area or column \"sum\""), std::string::npos) << lacking.err;
-  const Outcome over =
-      Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15", "--set", "amount=1", "--derive",
-              "purpose=date:purpose", "--derive", "amount=figures:amount", "--derive", "amountwords=words:amount"});
+  EXPECT_NE(lacking.err.find("The bill has no area or column \"sum\""), std::string::npos)
+      << lacking.err;
+  const Outcome over = Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15",
+                               "--set", "amount=1", "--derive", "purpose=date:purpose", "--derive",
+                               "amount=figures:amount", "--derive", "amountwords=words:amount"});
   ASSERT_EQ(over.status, 0) << over.err;
   EXPECT_NE(over.out.find("贰零贰陆年零壹月壹拾伍日"), std::string::npos) << over.out;
   EXPECT_NE(over.out.find("人民币壹元整"), std::string::npos) << over.out;
@@ -216,22 +229,27 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
 TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
   const std::string pdf = Pdf("refused.pdf");
   // 10^9 yuan is ￥ and 11 digits: 13 cells, and the amount area has 12.
-  Outcome r = Pagina(
-      {"print", tpl_, "--set", "amount=1000000000", "--derive", "amount=figures:amount", "--landscape", "--pdf", pdf});
+  Outcome r = Pagina({"print", tpl_, "--set", "amount=1000000000", "--derive",
+                      "amount=figures:amount", "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
-  EXPECT_NE(r.err.find("area \"amount\": \"￥100000000000\" needs 13 cells but the area has 12"), std::string::npos)
+  EXPECT_NE(r.err.find("area \"amount\": \"￥100000000000\" needs 13 cells but the area has 12"),
+            std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
-  r = Pagina({"print", tpl_, "--set", "amount=999999999.99", "--derive", "amount=figures:amount", "--landscape",
-              "--pdf", pdf});
+  r = Pagina({"print", tpl_, "--set", "amount=999999999.99", "--derive", "amount=figures:amount",
+              "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 0) << "12 cells are enough: " << r.err;
   std::filesystem::remove(pdf);
 
   const std::string csv = Write("bad.csv", "payee,sum\nA,12.5\nB,-3\nC,1.005\n");
-  r = Pagina({"print", tpl_, "--csv", csv, "--derive", "amountwords=words:sum", "--landscape", "--pdf", pdf});
+  r = Pagina({"print", tpl_, "--csv", csv, "--derive", "amountwords=words:sum", "--landscape",
+              "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
-  EXPECT_NE(r.err.find("row 3: \"sum\": The amount \"-3\" is negative."), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("row 4: \"sum\": The amount \"1.005\" has more than two decimals."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("row 3: \"sum\": The amount \"-3\" is negative."), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("row 4: \"sum\": The amount \"1.005\" has more than two decimals."),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(r.err.find("row 2"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
 
@@ -249,7 +267,8 @@ TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
       {{"--bill-profile", dir_.path() + "/none.bill"}, 1},
   };
   for (const auto& w : wrong) {
-    std::vector<std::string> args = {"print", tpl_, "--set", "amount=1", "--landscape", "--pdf", pdf};
+    std::vector<std::string> args = {"print",       tpl_,    "--set", "amount=1",
+                                     "--landscape", "--pdf", pdf};
     args.insert(args.end(), w.args.begin(), w.args.end());
     r = Pagina(args);
     EXPECT_EQ(r.status, w.status) << w.args[0] << " " << w.args[1] << ": " << r.err;
@@ -260,21 +279,25 @@ TEST_F(Cheque, ValuesThatCannotBeWrittenStopThePrintNamingTheRow) {
 TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   // Rows 2 to 7 of the file (the header is row 1).
   const std::string csv =
-      Write("rows.csv", "payee,amount\nROWTWO,1\nROWTHREE,2\nROWFOUR,3\nROWFIVE,4\nROWSIX,5\nROWSEVEN,6\n");
+      Write("rows.csv",
+            "payee,amount\nROWTWO,1\nROWTHREE,2\nROWFOUR,3\nROWFIVE,4\nROWSIX,5\nROWSEVEN,6\n");
   const std::string whole = Pdf("whole.pdf"), some = Pdf("some.pdf"), copies = Pdf("copies.pdf");
   ASSERT_EQ(Pagina({"print", tpl_, "--csv", csv, "--landscape", "--pdf", whole}).status, 0);
   ASSERT_EQ(PageCount(dir_, whole), 6);
 
-  Outcome r = Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--landscape", "--pdf", some});
+  Outcome r =
+      Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--landscape", "--pdf", some});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("3 bills printed as one job"), std::string::npos) << r.err;
   ASSERT_EQ(PageCount(dir_, some), 3);
   EXPECT_NE(Text(some, 1).find("ROWTHREE"), std::string::npos);
   EXPECT_NE(Text(some, 2).find("ROWSIX"), std::string::npos);
   EXPECT_NE(Text(some, 3).find("ROWSEVEN"), std::string::npos);
-  EXPECT_EQ(PageBoxes(dir_, some, 2), PageBoxes(dir_, whole, 5)) << "row 6 is placed as in the whole batch";
+  EXPECT_EQ(PageBoxes(dir_, some, 2), PageBoxes(dir_, whole, 5))
+      << "row 6 is placed as in the whole batch";
 
-  r = Pagina({"print", tpl_, "--csv", csv, "--rows", "4", "--copies", "2", "--landscape", "--pdf", copies});
+  r = Pagina({"print", tpl_, "--csv", csv, "--rows", "4", "--copies", "2", "--landscape", "--pdf",
+              copies});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, copies), 2);
   EXPECT_NE(Text(copies, 1).find("ROWFOUR"), std::string::npos);
@@ -283,7 +306,8 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   r = Pagina({"print", tpl_, "--csv", csv, "--copies", "2", "--landscape", "--pdf", copies});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(PageCount(dir_, copies), 12);
-  EXPECT_NE(Text(copies, 2).find("ROWTWO"), std::string::npos) << "copies of a bill follow each other";
+  EXPECT_NE(Text(copies, 2).find("ROWTWO"), std::string::npos)
+      << "copies of a bill follow each other";
   EXPECT_NE(Text(copies, 3).find("ROWTHREE"), std::string::npos);
 
   const std::string none = Pdf("none.pdf");
@@ -296,13 +320,18 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
 
 // The sample template with its password area printing (the sample keeps it unprinted).
 std::string TemplateWithPrintedPassword(const TempDir& dir) {
-  const std::string xml = dir.path() + "/p.xml", jpeg = dir.path() + "/p.jpg", out = dir.path() + "/pw.tpl";
-  EXPECT_EQ(Program(dir, Bin("pagina-sample"), {"-o", dir.path() + "/s.tpl", "--xml", xml, "--picture", jpeg}).status,
+  const std::string xml = dir.path() + "/p.xml", jpeg = dir.path() + "/p.jpg",
+                    out = dir.path() + "/pw.tpl";
+  EXPECT_EQ(Program(dir, Bin("pagina-sample"),
+                    {"-o", dir.path() + "/s.tpl", "--xml", xml, "--picture", jpeg})
+                .status,
             0);
-  const std::string text = std::regex_replace(ReadFile(xml), std::regex(R"(isprint="false")"), R"(isprint="true")");
+  const std::string text =
+      std::regex_replace(ReadFile(xml), std::regex(R"(isprint="false")"), R"(isprint="true")");
   EXPECT_NE(text, ReadFile(xml));
   std::ofstream(xml, std::ios::binary | std::ios::trunc) << text;
-  EXPECT_EQ(Program(dir, Bin("pagina"), {"pack", "--xml", xml, "--picture", jpeg, "-o", out}).status, 0);
+  EXPECT_EQ(
+      Program(dir, Bin("pagina"), {"pack", "--xml", xml, "--picture", jpeg, "-o", out}).status, 0);
   return out;
 }
 
@@ -323,10 +352,12 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(PageCount(dir_, pdf), 2);
   const std::string first = Text(pdf, 1), second = Text(pdf, 2);
-  EXPECT_NE(first.find(ExpectedPassword("1234567890", '1', "20121003", "00001234", "150000")), std::string::npos)
+  EXPECT_NE(first.find(ExpectedPassword("1234567890", '1', "20121003", "00001234", "150000")),
+            std::string::npos)
       << first;
   EXPECT_NE(first.find("￥150000"), std::string::npos) << first;
-  EXPECT_NE(second.find(ExpectedPassword("42", '2', "20260115", "7", "140950")), std::string::npos) << second;
+  EXPECT_NE(second.find(ExpectedPassword("42", '2', "20260115", "7", "140950")), std::string::npos)
+      << second;
   EXPECT_EQ(sim.Requests().size(), 4u) << "a match query and a password per row";
   // layout and proof apply the profile's derivations but never ask the device.
   const Outcome layout = Pagina({"layout", tpl, "--dpi", "300", "--set", "amount=2"});
@@ -339,10 +370,12 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   ASSERT_TRUE(other.Ready());
   const std::string single = Pdf("single.pdf");
   const Outcome one =
-      Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S", "--password",
-              "password:account,purpose,2026-02-01,account,amount", "--port", "6", "--landscape", "--pdf", single});
+      Pagina({"print", tpl, "--set", "account=99", "--set", "amount=0.5", "--set", "purpose=S",
+              "--password", "password:account,purpose,2026-02-01,account,amount", "--port", "6",
+              "--landscape", "--pdf", single});
   ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_NE(Text(single, 1).find(ExpectedPassword("99", 'S', "20260201", "99", "50")), std::string::npos);
+  EXPECT_NE(Text(single, 1).find(ExpectedPassword("99", 'S', "20260201", "99", "50")),
+            std::string::npos);
 }
 
 TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
@@ -356,9 +389,9 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   Simulator sim(dir_, {"--script", script}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
-  const Outcome r =
-      Pagina({"print", tpl, "--csv", csv, "--password", "password:account,payee,2026-01-15,account,amount", "--port",
-              "5", "--landscape", "--pdf", pdf});
+  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--password",
+                            "password:account,payee,2026-01-15,account,amount", "--port", "5",
+                            "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("row 3: the payment-password device answered 42 (密码器:金额超限); "
                        "nothing was printed."),
@@ -369,11 +402,12 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
 
   // A port with no device behind it.
   setenv("KADENZ_COM9", (dir_.path() + "/nothing").c_str(), 1);
-  const Outcome unplugged =
-      Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1", "--password",
-              "password:account,account,today,account,amount", "--port", "9", "--landscape", "--pdf", pdf});
+  const Outcome unplugged = Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1",
+                                    "--password", "password:account,account,today,account,amount",
+                                    "--port", "9", "--landscape", "--pdf", pdf});
   EXPECT_EQ(unplugged.status, 1);
-  EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos) << unplugged.err;
+  EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos)
+      << unplugged.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 

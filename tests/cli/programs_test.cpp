@@ -125,27 +125,52 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 std::vector<Program> Programs() {
   std::vector<Program> p = {
-      {"comhost", COMHOST_PATH, {}, {"run", "--frobnicate", "X.Y"},
-       {{"register", "--system", "--system", "lib.so"}}, {}},
-      {"kadenz", KADENZ_PATH, {}, {"match", "--frobnicate"},
+      {"comhost",
+       COMHOST_PATH,
+       {},
+       {"run", "--frobnicate", "X.Y"},
+       {{"register", "--system", "--system", "lib.so"}},
+       {}},
+      {"kadenz",
+       KADENZ_PATH,
+       {},
+       {"match", "--frobnicate"},
        {{"--port", "3", "--port", "4", "match"}, {"--port=3", "--port", "3", "match"}},
-       {{"--port", "x", "match"}, {"--port", "0", "match"}, {"--port", "-3", "match"},
-        {"--port", "256", "match"}, {"--port=3x", "calc", "1", "2", "3", "4", "5"}}},
-      {"zfmm-sim", ZFMM_SIM_PATH, {}, {"--link", "tty", "--frobnicate"},
-       {{"--link", "tty", "--link", "tty2"}, {"--link", "tty", "--silent", "--silent"},
+       {{"--port", "x", "match"},
+        {"--port", "0", "match"},
+        {"--port", "-3", "match"},
+        {"--port", "256", "match"},
+        {"--port=3x", "calc", "1", "2", "3", "4", "5"}}},
+      {"zfmm-sim",
+       ZFMM_SIM_PATH,
+       {},
+       {"--link", "tty", "--frobnicate"},
+       {{"--link", "tty", "--link", "tty2"},
+        {"--link", "tty", "--silent", "--silent"},
         {"--link", "tty", "--noise", "1", "--noise", "2"}},
-       {{"--link", "tty", "--noise", "x"}, {"--link", "tty", "--noise", "-1"},
-        {"--link", "tty", "--status", "256"}, {"--link", "tty", "--resend", "1.5"},
+       {{"--link", "tty", "--noise", "x"},
+        {"--link", "tty", "--noise", "-1"},
+        {"--link", "tty", "--status", "256"},
+        {"--link", "tty", "--resend", "1.5"},
         {"--link", "tty", "--declare", "65536"}}},
-      {"pagina-sample", PAGINA_SAMPLE_PATH, {}, {"-o", "out.tpl", "--frobnicate"},
+      {"pagina-sample",
+       PAGINA_SAMPLE_PATH,
+       {},
+       {"-o", "out.tpl", "--frobnicate"},
        {{"-o", "out.tpl", "-o", "other.tpl"}, {"-o", "out.tpl", "--width", "20", "--width", "30"}},
-       {{"-o", "out.tpl", "--width", "x"}, {"-o", "out.tpl", "--quality", "0"},
-        {"-o", "out.tpl", "--grain", "-1"}, {"-o", "out.tpl", "--height", "99999999999999999999"}}},
-      {"pagina", PAGINA_PATH, {}, {"print", "in.tpl", "--frobnicate"},
+       {{"-o", "out.tpl", "--width", "x"},
+        {"-o", "out.tpl", "--quality", "0"},
+        {"-o", "out.tpl", "--grain", "-1"},
+        {"-o", "out.tpl", "--height", "99999999999999999999"}}},
+      {"pagina",
+       PAGINA_PATH,
+       {},
+       {"print", "in.tpl", "--frobnicate"},
        {{"print", "in.tpl", "--pdf", "a.pdf", "--pdf", "b.pdf"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "2", "--copies", "3"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--port", "3", "--port=4"},
-        {"print", "in.tpl", "--pdf", "a.pdf", "--bill-profile", "a.bill", "--bill-profile", "b.bill"}},
+        {"print", "in.tpl", "--pdf", "a.pdf", "--bill-profile", "a.bill", "--bill-profile",
+         "b.bill"}},
        {{"print", "in.tpl", "--pdf", "a.pdf", "--copies", "x"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--copies", "0"},
         {"print", "in.tpl", "--pdf", "a.pdf", "--dpi", " 600"},
@@ -153,20 +178,28 @@ std::vector<Program> Programs() {
         {"print", "in.tpl", "--pdf", "a.pdf", "--offset-h", "1e300"},
         {"render", "in.tpl", "--png", "a.png", "--size", "10x0"}}},
       {"updater", UPDATER_PATH, {}, {"--frobnicate"}, {}, {}},
-      {"upgrade-publish", UPGRADE_PUBLISH_PATH, {}, {"pubkey", "--key", "k", "--frobnicate"},
+      {"upgrade-publish",
+       UPGRADE_PUBLISH_PATH,
+       {},
+       {"pubkey", "--key", "k", "--frobnicate"},
        {{"pubkey", "--key", "a", "--key", "b"},
         {"--release", ".", "--version", "1", "--version", "2", "--base-url", "http://127.0.0.1/r",
          "--key", "k"}},
        {}},
   };
 #ifdef PAGINA_DESIGNER_PATH
-  p.push_back({"pagina-designer", PAGINA_DESIGNER_PATH, {"--library", PAGINA_LIBRARY_PATH},
-               {"--frobnicate"}, {{"--key", "a", "--key", "b", "x.tpl"}}, {}});
+  p.push_back({"pagina-designer",
+               PAGINA_DESIGNER_PATH,
+               {"--library", PAGINA_LIBRARY_PATH},
+               {"--frobnicate"},
+               {{"--key", "a", "--key", "b", "x.tpl"}},
+               {}});
 #endif
   return p;
 }
 
-std::vector<std::string> Join(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::vector<std::string> Join(const std::vector<std::string>& a,
+                              const std::vector<std::string>& b) {
   std::vector<std::string> all = a;
   all.insert(all.end(), b.begin(), b.end());
   return all;
@@ -240,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Every, ProgramTest, ::testing::ValuesIn(Programs()),
 // No arguments at all: a program that needs some says so with its usage and status 2.
 TEST(Programs, NoArgumentsIsAUsageErrorWhereArgumentsAreNeeded) {
   Sandbox box;
-  for (const char* path : {COMHOST_PATH, KADENZ_PATH, ZFMM_SIM_PATH, PAGINA_SAMPLE_PATH, PAGINA_PATH,
-                           UPGRADE_PUBLISH_PATH}) {
+  for (const char* path : {COMHOST_PATH, KADENZ_PATH, ZFMM_SIM_PATH, PAGINA_SAMPLE_PATH,
+                           PAGINA_PATH, UPGRADE_PUBLISH_PATH}) {
     const Outcome r = box.Run(path, {});
     EXPECT_EQ(r.status, 2) << path << "\n" << r.err;
     EXPECT_NE(r.err.find("sage"), std::string::npos) << path << "\n" << r.err;
@@ -252,8 +285,8 @@ TEST(Programs, NoArgumentsIsAUsageErrorWhereArgumentsAreNeeded) {
 // runtime folder) stay off stderr.
 TEST(Programs, FailuresNameTheFileAtFault) {
   Sandbox box;
-  const Outcome sample = box.Run(PAGINA_SAMPLE_PATH, {"-o", box.root() + "/cheque.tpl", "--width", "480",
-                                                      "--height", "160"});
+  const Outcome sample = box.Run(
+      PAGINA_SAMPLE_PATH, {"-o", box.root() + "/cheque.tpl", "--width", "480", "--height", "160"});
   ASSERT_EQ(sample.status, 0) << sample.err;
   const std::string tpl = box.root() + "/cheque.tpl";
 
@@ -262,7 +295,8 @@ TEST(Programs, FailuresNameTheFileAtFault) {
   EXPECT_NE(pdf.err.find("/nonexistent/x.pdf"), std::string::npos) << pdf.err;
   EXPECT_EQ(pdf.err.find("QStandardPaths"), std::string::npos) << pdf.err;
 
-  const Outcome missing = box.Run(PAGINA_PATH, {"print", box.root() + "/missing.tpl", "--pdf", "x.pdf"});
+  const Outcome missing =
+      box.Run(PAGINA_PATH, {"print", box.root() + "/missing.tpl", "--pdf", "x.pdf"});
   EXPECT_EQ(missing.status, 1) << missing.err;
   EXPECT_NE(missing.err.find(box.root() + "/missing.tpl"), std::string::npos) << missing.err;
 
@@ -270,7 +304,8 @@ TEST(Programs, FailuresNameTheFileAtFault) {
   EXPECT_EQ(out.status, 1) << out.err;
   EXPECT_NE(out.err.find("/nonexistent/x.tpl"), std::string::npos) << out.err;
 
-  const Outcome script = box.Run(ZFMM_SIM_PATH, {"--link", box.root() + "/tty", "--script", "/nonexistent/s"});
+  const Outcome script =
+      box.Run(ZFMM_SIM_PATH, {"--link", box.root() + "/tty", "--script", "/nonexistent/s"});
   EXPECT_EQ(script.status, 1) << script.err;
   EXPECT_NE(script.err.find("/nonexistent/s"), std::string::npos) << script.err;
   EXPECT_FALSE(fs::exists(box.root() + "/tty"));

@@ -20,7 +20,7 @@ TEST(EnsureApplication, CreatesAnOffscreenApplicationOnceWhenThereIsNoDisplay) {
   EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
   ASSERT_TRUE(ts::com::EnsureApplication());
   EXPECT_EQ(QCoreApplication::instance(), app);  // the same one, not a second
-  QWidget widget;  // widgets can be made now
+  QWidget widget;                                // widgets can be made now
   widget.resize(10, 10);
   EXPECT_EQ(widget.width(), 10);
 }

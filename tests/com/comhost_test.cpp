@@ -77,23 +77,25 @@ TEST_F(ComhostTest, RegistersRunsAScriptAndUnregisters) {
   EXPECT_EQ(reg.status, 0);
   EXPECT_EQ(reg.out, "DllRegisterServer: 0x00000000 (S_OK)\n");
 
-  Result run = Comhost("run Sample.Counter " + Script(
-      "Add 5\n"
-      "# a comment, then a blank line\n"
-      "\n"
-      "Label= \"密码器 A\"\n"
-      "Label\n"
-      "Point= {\"Name\": \"n\", \"Weight\": 0.5, \"Visible\": true}\n"
-      "Point\n"
-      "Describe \"ab\" 2 false\n"
-      "Fail \"文件打不开\"\n"
-      "Add \"many\"\n"
-      "Press\n"
-      "Add 1 2 x\n"));
+  Result run = Comhost("run Sample.Counter " +
+                       Script("Add 5\n"
+                              "# a comment, then a blank line\n"
+                              "\n"
+                              "Label= \"密码器 A\"\n"
+                              "Label\n"
+                              "Point= {\"Name\": \"n\", \"Weight\": 0.5, \"Visible\": true}\n"
+                              "Point\n"
+                              "Describe \"ab\" 2 false\n"
+                              "Fail \"文件打不开\"\n"
+                              "Add \"many\"\n"
+                              "Press\n"
+                              "Add 1 2 x\n"));
   EXPECT_EQ(run.status, 0) << run.out;
   std::vector<Value> lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 10u) << run.out;
-  auto field = [&](size_t line, const char* key) { return ts::com::json::Write(*lines[line].Find(key)); };
+  auto field = [&](size_t line, const char* key) {
+    return ts::com::json::Write(*lines[line].Find(key));
+  };
   // Each line reports member, hr, result, error and the events fired during the call.
   EXPECT_EQ(ts::com::json::Write(lines[0]),
             R"({"member":"Add","hr":0,"result":5,"error":null,"events":["Changed"]})");
@@ -112,7 +114,8 @@ TEST_F(ComhostTest, RegistersRunsAScriptAndUnregisters) {
 
   // Standard input works as the script too.
   Result piped = Comhost("run Sample.Counter < " + Script("Total\n"));
-  EXPECT_EQ(piped.out, "{\"member\":\"Total\",\"hr\":0,\"result\":0,\"error\":null,\"events\":[]}\n");
+  EXPECT_EQ(piped.out,
+            "{\"member\":\"Total\",\"hr\":0,\"result\":0,\"error\":null,\"events\":[]}\n");
 
   Result unreg = Comhost(std::string("unregister ") + SAMPLE_CONTROL_PATH);
   EXPECT_EQ(unreg.status, 0);
@@ -131,11 +134,13 @@ TEST_F(ComhostTest, SystemRegistrationIsFoundBelowTheUsersAndRemovedAgain) {
   EXPECT_FALSE(fs::exists(dir_ + "/registry.json")) << "the user's registry is not written";
   EXPECT_EQ((fs::status(system).permissions() & fs::perms::all),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read) << "everyone reads the system registry";
+                fs::perms::others_read)
+      << "everyone reads the system registry";
 
   Result run = Comhost("run Sample.Counter " + Script("Add 2\n"));
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, R"({"member":"Add","hr":0,"result":2,"error":null,"events":["Changed"]})" "\n");
+  EXPECT_EQ(run.out, R"({"member":"Add","hr":0,"result":2,"error":null,"events":["Changed"]})"
+                     "\n");
 
   Result unreg = Comhost(std::string("unregister --system ") + SAMPLE_CONTROL_PATH);
   EXPECT_EQ(unreg.status, 0) << unreg.out;

@@ -13,8 +13,7 @@ TempRegistry::TempRegistry() {
 
 TempRegistry::~TempRegistry() { unsetenv("COM_REGISTRY_FILE"); }
 
-CallResult CallByName(IDispatch* object, const char* name, WORD flags,
-                      std::vector<VARIANT> args) {
+CallResult CallByName(IDispatch* object, const char* name, WORD flags, std::vector<VARIANT> args) {
   CallResult r;
   Bstr wide = Bstr::FromUtf8(name);
   LPOLESTR names[] = {wide.Get()};
@@ -64,9 +63,7 @@ HRESULT RecordingSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-HRESULT RecordingSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-  return E_NOTIMPL;
-}
+HRESULT RecordingSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
 
 HRESULT RecordingSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                               EXCEPINFO*, UINT*) {

@@ -138,8 +138,17 @@ class FacadeTest : public ::testing::Test {
     TxArea r;
     std::memset(&r, 0x5A, sizeof r);  // whatever the caller's memory held
     EXPECT_EQ(ctl_->get_SelectedArea(&r), S_OK);
-    AreaView v{BstrToUtf8(r.ID), BstrToUtf8(r.Value), BstrToUtf8(r.FontName), r.Left, r.Top,
-               r.Width, r.Height, r.AreaType, r.Align, r.MaxFontSize, r.IsPrint};
+    AreaView v{BstrToUtf8(r.ID),
+               BstrToUtf8(r.Value),
+               BstrToUtf8(r.FontName),
+               r.Left,
+               r.Top,
+               r.Width,
+               r.Height,
+               r.AreaType,
+               r.Align,
+               r.MaxFontSize,
+               r.IsPrint};
     for (BSTR b : {r.ID, r.Desc, r.Value, r.FontName}) SysFreeString(b);
     return v;
   }
@@ -184,14 +193,14 @@ TEST_F(FacadeTest, RegistrationWritesTheClassAndItsTypeLibrary) {
 
 TEST_F(FacadeTest, DispatchIdentifiersFollowTheMemberTable) {
   const std::pair<const char*, DISPID> members[] = {
-      {"SelectedArea", 201}, {"SetValue", 202},       {"PrintOffset", 203},
-      {"AxBorderStyle", 204}, {"MoveAllArea", 205},    {"Print", 206},
-      {"LoadFromXmlFile", 207}, {"SaveToXmlFile", 208}, {"MoveSelectedArea", 209},
-      {"SelectCount", 210},  {"SelectArea", 211},     {"AreaList", 212},
-      {"isDrawBack", 213},   {"isPrintBack", 214},    {"paint", 215},
-      {"SaveTemplate", 216}, {"LoadTemplate", 217},   {"TicketlWidth", 218},
-      {"TicketHeight", 219}, {"FontName", 220},       {"FontSize", 221},
-      {"SetPrinter", 222},   {"CanModify", 224},      {"SetAutoWrap", 225},
+      {"SelectedArea", 201},     {"SetValue", 202},          {"PrintOffset", 203},
+      {"AxBorderStyle", 204},    {"MoveAllArea", 205},       {"Print", 206},
+      {"LoadFromXmlFile", 207},  {"SaveToXmlFile", 208},     {"MoveSelectedArea", 209},
+      {"SelectCount", 210},      {"SelectArea", 211},        {"AreaList", 212},
+      {"isDrawBack", 213},       {"isPrintBack", 214},       {"paint", 215},
+      {"SaveTemplate", 216},     {"LoadTemplate", 217},      {"TicketlWidth", 218},
+      {"TicketHeight", 219},     {"FontName", 220},          {"FontSize", 221},
+      {"SetPrinter", 222},       {"CanModify", 224},         {"SetAutoWrap", 225},
       {"SetSelectedAlign", 226}, {"SetSelectedHeight", 227}, {"SetSelectedWidth", 228}};
   for (auto [name, id] : members) {
     Bstr wide = Bstr::FromUtf8(name);
@@ -208,9 +217,9 @@ TEST_F(FacadeTest, DispatchIdentifiersFollowTheMemberTable) {
   std::vector<std::pair<std::string, DISPID>> events;
   for (const MemberDesc& m : desc->defaultSource->members) events.emplace_back(m.name, m.id);
   const std::vector<std::pair<std::string, DISPID>> expected = {
-      {"OnActivate", 201}, {"OnClick", 202},    {"OnCreate", 203},
-      {"OnDblClick", 204}, {"OnDestroy", 205},  {"OnDeactivate", 206},
-      {"OnKeyPress", 207}, {"OnPaint", 208},    {"OnSelectedChange", 209}};
+      {"OnActivate", 201}, {"OnClick", 202},   {"OnCreate", 203},
+      {"OnDblClick", 204}, {"OnDestroy", 205}, {"OnDeactivate", 206},
+      {"OnKeyPress", 207}, {"OnPaint", 208},   {"OnSelectedChange", 209}};
   EXPECT_EQ(events, expected);
 }
 
@@ -462,10 +471,9 @@ TEST_F(FacadeTest, PrintingRefusesOrientationsAndPlacementsOutsideTheirValues) {
   EXPECT_TRUE(TakeErrorDescription().has_value());
   EXPECT_EQ(ctl_->Print(printer.Get(), 0, 0, otPortait, 3), E_INVALIDARG);
   EXPECT_EQ(ctl_->PrintOffset(printer.Get(), 0, 0, -1), E_INVALIDARG);
-  testing::CallResult r = CallByName(
-      disp_.Get(), "Print", DISPATCH_METHOD,
-      {MakeVariantUtf8("PDF"), MakeVariantR8(0), MakeVariantR8(0), MakeVariantI4(9),
-       MakeVariantI4(0)});
+  testing::CallResult r = CallByName(disp_.Get(), "Print", DISPATCH_METHOD,
+                                     {MakeVariantUtf8("PDF"), MakeVariantR8(0), MakeVariantR8(0),
+                                      MakeVariantI4(9), MakeVariantI4(0)});
   EXPECT_EQ(r.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(r.scode, E_INVALIDARG);
   EXPECT_FALSE(r.error.empty());
@@ -481,8 +489,7 @@ TEST_F(FacadeTest, PropertiesRoundTripThroughDispatch) {
   EXPECT_EQ(PutByName(disp_.Get(), "TicketHeight", MakeVariantR8(80)).hr, S_OK);
   EXPECT_EQ(CallByName(disp_.Get(), "TicketHeight", DISPATCH_PROPERTYGET).result->dblVal, 80);
   EXPECT_EQ(PutByName(disp_.Get(), "AxBorderStyle", MakeVariantI4(afbSunken)).hr, S_OK);
-  EXPECT_EQ(CallByName(disp_.Get(), "AxBorderStyle", DISPATCH_PROPERTYGET).result->lVal,
-            afbSunken);
+  EXPECT_EQ(CallByName(disp_.Get(), "AxBorderStyle", DISPATCH_PROPERTYGET).result->lVal, afbSunken);
   EXPECT_EQ(CallByName(disp_.Get(), "SetAutoWrap", DISPATCH_METHOD,
                        {MakeVariantUtf8("A1"), MakeVariantBool(true)})
                 .hr,

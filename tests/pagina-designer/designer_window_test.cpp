@@ -68,9 +68,14 @@ TTemplate Form(const char* id) {
   t.Picture.SetJpeg(EncodeJpeg(white, 8, 4, 90));
   for (const auto& [id, desc, left, width] :
        {std::tuple{"A1", "Payee", 10.0, 20.0}, std::tuple{"A2", "Amount", 50.0, 5.0}}) {
-    t.Areas.push_back(std::make_unique<TArea>(TArea{.ID = id, .Desc = desc, .Left = left,
-                                                    .Top = 10, .Width = width, .Height = 10,
-                                                    .FontName = "SimSun", .MaxFontSize = 5,
+    t.Areas.push_back(std::make_unique<TArea>(TArea{.ID = id,
+                                                    .Desc = desc,
+                                                    .Left = left,
+                                                    .Top = 10,
+                                                    .Width = width,
+                                                    .Height = 10,
+                                                    .FontName = "SimSun",
+                                                    .MaxFontSize = 5,
                                                     .IsPrint = true}));
   }
   return t;
@@ -133,7 +138,8 @@ class DesignerWindowTest : public ::testing::Test {
   void Drag(QPoint from, QPoint by, int steps = 1) {
     Mouse(QEvent::MouseMove, from, Qt::NoButton);
     Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int i = 1; i <= steps; ++i) Mouse(QEvent::MouseMove, from + by * i / steps, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i)
+      Mouse(QEvent::MouseMove, from + by * i / steps, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
   }
   Geo Area(const QString& id) {
@@ -159,7 +165,9 @@ class DesignerWindowTest : public ::testing::Test {
     SysFreeString(list);
     return text;
   }
-  void Key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(w_->View(), Qt::Key(key), mods); }
+  void Key(int key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(w_->View(), Qt::Key(key), mods);
+  }
   static double Snap(double mm) { return std::round(mm * 2) / 2; }
 
   QTemporaryDir dir_;
@@ -431,8 +439,8 @@ TEST_F(DesignerWindowTest, OverflowingValuesAreMarked) {
   EXPECT_FALSE(table->item(1, 2)->toolTip().isEmpty());
   EXPECT_TRUE(table->item(0, 2)->toolTip().isEmpty());
   const QColor marked = w_->Image()->grab().toImage().pixelColor(inside);
-  EXPECT_GT(marked.red() - marked.green(), 20) << "before " << before.name().toStdString()
-                                              << ", after " << marked.name().toStdString();
+  EXPECT_GT(marked.red() - marked.green(), 20)
+      << "before " << before.name().toStdString() << ", after " << marked.name().toStdString();
 
   // Widening the area makes the value fit; undoing brings the mark back.
   w_->Select("A2");
@@ -447,8 +455,9 @@ TEST_F(DesignerWindowTest, OverflowingValuesAreMarked) {
 }
 
 bool Same(const PrintCorrection& a, const PrintCorrection& b) {
-  return std::fabs(a.OffsetHmm - b.OffsetHmm) < 1e-9 && std::fabs(a.OffsetVmm - b.OffsetVmm) < 1e-9 &&
-         std::fabs(a.ScaleX - b.ScaleX) < 1e-9 && std::fabs(a.ScaleY - b.ScaleY) < 1e-9;
+  return std::fabs(a.OffsetHmm - b.OffsetHmm) < 1e-9 &&
+         std::fabs(a.OffsetVmm - b.OffsetVmm) < 1e-9 && std::fabs(a.ScaleX - b.ScaleX) < 1e-9 &&
+         std::fabs(a.ScaleY - b.ScaleY) < 1e-9;
 }
 
 TEST_F(DesignerWindowTest, CalibrationIsComputedSavedAndUsedForPrinting) {
@@ -524,7 +533,8 @@ TEST_F(DesignerWindowTest, ARefusedCalibrationPageIsReported) {
 double InkLeft(const QString& pdf) {
   QTemporaryDir dir;
   const QString base = dir.filePath("page");
-  QProcess::execute("pdftoppm", {"-gray", "-r", "200", "-f", "1", "-l", "1", "-singlefile", pdf, base});
+  QProcess::execute("pdftoppm",
+                    {"-gray", "-r", "200", "-f", "1", "-l", "1", "-singlefile", pdf, base});
   const QImage page(base + ".pgm");
   for (int x = 0; x < page.width(); ++x) {
     for (int y = 0; y < page.height(); ++y) {
@@ -540,7 +550,8 @@ QString PrintedPdf(const std::function<bool()>& print) {
   const QDir spool(QString::fromUtf8(env != nullptr ? env : "/var/spool/tessaro-pdf"));
   const QStringList earlier = spool.entryList({"*.pdf"}, QDir::Files);
   if (!print()) return {};
-  for (QElapsedTimer t; t.isValid() ? t.elapsed() < 60000 : (t.start(), true); QThread::msleep(100)) {
+  for (QElapsedTimer t; t.isValid() ? t.elapsed() < 60000 : (t.start(), true);
+       QThread::msleep(100)) {
     for (const QString& name : spool.entryList({"*.pdf"}, QDir::Files)) {
       QFile f(spool.filePath(name));
       if (!earlier.contains(name) && f.open(QIODevice::ReadOnly) &&
@@ -575,7 +586,6 @@ TEST_F(DesignerWindowTest, PrintingUsesTheProfileWithItsScaleUnlessOverridden) {
   EXPECT_NEAR(p, 10, 1.5) << "the value starts at the area's left edge";
   EXPECT_NEAR(s, 1.5 * p - 2, 0.3);
 }
-
 
 // ---- the faults users met, and the flows of a new template ----
 
@@ -805,9 +815,8 @@ TEST_F(DesignerWindowTest, ZoomIsShownInPerCentFitsAndFollowsThePointer) {
   int zoom = w_->Document()->Zoom();
   for (int step = 0; step < 4; ++step) {
     const QPoint at = inViewport - w_->Image()->pos();  // the pointer stays where it is
-    QWheelEvent wheel(QPointF(at), QPointF(w_->Image()->mapToGlobal(at)), QPoint(),
-                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent wheel(QPointF(at), QPointF(w_->Image()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w_->Image(), &wheel);
     EXPECT_EQ(w_->Document()->Zoom(), qRound(zoom * DesignerWindow::kZoomFactor));
     zoom = w_->Document()->Zoom();
@@ -902,7 +911,8 @@ TEST_F(DesignerWindowTest, TheOffPageWarningFollowsTheLandscapePlacement) {
 int InkIn(const QString& pdf, const QRectF& mm) {
   QTemporaryDir dir;
   const QString base = dir.filePath("page");
-  QProcess::execute("pdftoppm", {"-gray", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, base});
+  QProcess::execute("pdftoppm",
+                    {"-gray", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, base});
   const QImage page(base + ".pgm");
   int ink = 0;
   const double px = 100 / 25.4;
@@ -945,8 +955,9 @@ class DerivedValuesTest : public DesignerWindowTest {
 };
 
 TEST_F(DerivedValuesTest, TypingTheAmountFillsTheCapitalsAndTheFigures) {
-  OpenCheque("derive amount=figures:amount\nderive amountwords=words:amount\n"
-             "derive purpose=date:date\n");
+  OpenCheque(
+      "derive amount=figures:amount\nderive amountwords=words:amount\n"
+      "derive purpose=date:date\n");
   using designer::ValuesPanel;
   // Derived areas say so and cannot be typed into; an area that is its own source can.
   EXPECT_FALSE(Cell("amountwords", ValuesPanel::kValue)->flags() & Qt::ItemIsEditable);
@@ -1027,12 +1038,14 @@ TEST_F(DerivedValuesTest, AnAmountThatCannotBeWrittenShowsWhyAndKeepsTheText) {
   Type("amount", "325.04");
   EXPECT_TRUE(w_->BillProblems().isEmpty());
   EXPECT_EQ(w_->Value("amountwords"), QString::fromUtf8("人民币叁佰贰拾伍元零肆分"));
-  EXPECT_TRUE(Cell("amount", ValuesPanel::kValue)->toolTip().contains(QString::fromUtf8("￥32504")));
+  EXPECT_TRUE(
+      Cell("amount", ValuesPanel::kValue)->toolTip().contains(QString::fromUtf8("￥32504")));
 }
 
 TEST_F(DerivedValuesTest, TodayIsTheLocalDateAndPrintingUsesTheDerivedValues) {
-  OpenCheque("derive amount=figures:amount\nderive amountwords=words:amount\n"
-             "derive purpose=date:today\n");
+  OpenCheque(
+      "derive amount=figures:amount\nderive amountwords=words:amount\n"
+      "derive purpose=date:today\n");
   // The year digit by digit, from the clock.
   const QString digits = QString::fromUtf8("零壹贰叁肆伍陆柒捌玖");
   QString year;

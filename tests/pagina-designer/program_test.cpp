@@ -28,7 +28,8 @@ Outcome Designer(const QStringList& args) {
   p.start(PAGINA_DESIGNER_PATH, QStringList{"--library", PAGINA_PATH} + args);
   if (!p.waitForFinished(60000)) p.kill();
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(DesignerProgramTest, HelpAndVersionNeedNoDisplay) {

@@ -41,373 +41,379 @@ constexpr const char* kChinesePassword = "EAD4B2AFB8441BB7B67B";
 
 // A registry of its own for the whole test program, with the control registered in it.
 class Registry : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir_ = std::make_unique<TempDir>();
-        setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
-        ServerLibrary lib;
-        std::string error;
-        ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
-        ASSERT_EQ(lib.RegisterServer(), S_OK);
-    }
-    void TearDown() override { dir_.reset(); }
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<TempDir>();
+    setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
+    ServerLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
+    ASSERT_EQ(lib.RegisterServer(), S_OK);
+  }
+  void TearDown() override { dir_.reset(); }
 
-private:
-    std::unique_ptr<TempDir> dir_;
+ private:
+  std::unique_ptr<TempDir> dir_;
 };
 const auto* const kRegistry = ::testing::AddGlobalTestEnvironment(new Registry);
 
 class ControlTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_EQ(control_.Create(&error), S_OK) << error;
-    }
-    // Calls a method and returns its result, failing the test on a failed HRESULT.
-    LONG Call(std::string_view member, const std::vector<std::string>& args) {
-        LONG result = -999;
-        EXPECT_EQ(control_.Call(member, args, &result), S_OK) << member;
-        return result;
-    }
-    std::string RetString() {
-        std::string s;
-        EXPECT_EQ(control_.GetRetString(&s), S_OK);
-        return s;
-    }
-    TempDir dir_;
-    KadenzClient control_;
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_EQ(control_.Create(&error), S_OK) << error;
+  }
+  // Calls a method and returns its result, failing the test on a failed HRESULT.
+  LONG Call(std::string_view member, const std::vector<std::string>& args) {
+    LONG result = -999;
+    EXPECT_EQ(control_.Call(member, args, &result), S_OK) << member;
+    return result;
+  }
+  std::string RetString() {
+    std::string s;
+    EXPECT_EQ(control_.GetRetString(&s), S_OK);
+    return s;
+  }
+  TempDir dir_;
+  KadenzClient control_;
 };
 
 TEST(Registration, WritesTheControlThePageAndTheTypeLibrary) {
-    RegistryContents reg;
-    std::string error;
-    ASSERT_EQ(ReadRegistry(RegistryPath(), &reg, &error), S_OK) << error;
-    const ClassRegistration* control = FindProgId(reg, kControlProgId);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->clsid, CLSID_Kadenz);
-    EXPECT_EQ(control->name, "Kadenz Control");
-    EXPECT_EQ(control->threadingModel, "Apartment");
-    EXPECT_EQ(control->miscStatus, 0x20191u);
-    EXPECT_TRUE(control->control);
-    EXPECT_EQ(control->typelib, LIBID_KADENZLib);
-    // The library registered, with its links resolved (libKadenz.so names a versioned file).
-    EXPECT_EQ(control->inprocServer, std::filesystem::canonical(LibraryPath()).string());
+  RegistryContents reg;
+  std::string error;
+  ASSERT_EQ(ReadRegistry(RegistryPath(), &reg, &error), S_OK) << error;
+  const ClassRegistration* control = FindProgId(reg, kControlProgId);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->clsid, CLSID_Kadenz);
+  EXPECT_EQ(control->name, "Kadenz Control");
+  EXPECT_EQ(control->threadingModel, "Apartment");
+  EXPECT_EQ(control->miscStatus, 0x20191u);
+  EXPECT_TRUE(control->control);
+  EXPECT_EQ(control->typelib, LIBID_KADENZLib);
+  // The library registered, with its links resolved (libKadenz.so names a versioned file).
+  EXPECT_EQ(control->inprocServer, std::filesystem::canonical(LibraryPath()).string());
 
-    const ClassRegistration* page = FindProgId(reg, kPropPageProgId);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->clsid, CLSID_KadenzPropPage);
-    EXPECT_EQ(page->name, "Kadenz Property Page");
-    EXPECT_EQ(page->threadingModel, "Apartment");
+  const ClassRegistration* page = FindProgId(reg, kPropPageProgId);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->clsid, CLSID_KadenzPropPage);
+  EXPECT_EQ(page->name, "Kadenz Property Page");
+  EXPECT_EQ(page->threadingModel, "Apartment");
 
-    ASSERT_EQ(reg.typelibs.size(), 1u);
-    EXPECT_EQ(reg.typelibs[0].libid, LIBID_KADENZLib);
-    EXPECT_EQ(reg.typelibs[0].name, "KADENZLib");
-    EXPECT_EQ(reg.typelibs[0].majorVersion, 1);
-    EXPECT_EQ(reg.typelibs[0].minorVersion, 0);
-    EXPECT_EQ(reg.typelibs[0].lcid, 0x409u);
-    EXPECT_EQ(reg.typelibs[0].help, "Kadenz ActiveX Control module");
+  ASSERT_EQ(reg.typelibs.size(), 1u);
+  EXPECT_EQ(reg.typelibs[0].libid, LIBID_KADENZLib);
+  EXPECT_EQ(reg.typelibs[0].name, "KADENZLib");
+  EXPECT_EQ(reg.typelibs[0].majorVersion, 1);
+  EXPECT_EQ(reg.typelibs[0].minorVersion, 0);
+  EXPECT_EQ(reg.typelibs[0].lcid, 0x409u);
+  EXPECT_EQ(reg.typelibs[0].help, "Kadenz ActiveX Control module");
 }
 
 TEST(Registration, UnreadableRegistryFailsWithTheTypeLibraryCodeAndUnregisterCleansUp) {
-    TempDir dir;
-    const std::string saved = RegistryPath();
-    const std::string path = dir.path() + "/registry.json";
-    ServerLibrary lib;
-    std::string error;
-    ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
+  TempDir dir;
+  const std::string saved = RegistryPath();
+  const std::string path = dir.path() + "/registry.json";
+  ServerLibrary lib;
+  std::string error;
+  ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
 
-    std::ofstream(path) << "not a registry";
-    setenv("COM_REGISTRY_FILE", path.c_str(), 1);
-    EXPECT_EQ(lib.RegisterServer(), SELFREG_E_TYPELIB);
-    EXPECT_EQ(lib.UnregisterServer(), SELFREG_E_TYPELIB);
-    EXPECT_EQ(ReadFile(path), "not a registry") << "a registry it cannot read is left alone";
+  std::ofstream(path) << "not a registry";
+  setenv("COM_REGISTRY_FILE", path.c_str(), 1);
+  EXPECT_EQ(lib.RegisterServer(), SELFREG_E_TYPELIB);
+  EXPECT_EQ(lib.UnregisterServer(), SELFREG_E_TYPELIB);
+  EXPECT_EQ(ReadFile(path), "not a registry") << "a registry it cannot read is left alone";
 
-    std::filesystem::remove(path);
-    EXPECT_EQ(lib.RegisterServer(), S_OK);
-    EXPECT_EQ(lib.UnregisterServer(), S_OK);
-    RegistryContents reg;
-    ASSERT_EQ(ReadRegistry(path, &reg, &error), S_OK);
-    EXPECT_TRUE(reg.classes.empty());
-    EXPECT_TRUE(reg.typelibs.empty());
-    setenv("COM_REGISTRY_FILE", saved.c_str(), 1);
+  std::filesystem::remove(path);
+  EXPECT_EQ(lib.RegisterServer(), S_OK);
+  EXPECT_EQ(lib.UnregisterServer(), S_OK);
+  RegistryContents reg;
+  ASSERT_EQ(ReadRegistry(path, &reg, &error), S_OK);
+  EXPECT_TRUE(reg.classes.empty());
+  EXPECT_TRUE(reg.typelibs.empty());
+  setenv("COM_REGISTRY_FILE", saved.c_str(), 1);
 }
 
 TEST(Exports, LibraryStaysWhileAControlOrPageLivesAndHandsOutItsTypeLibrary) {
-    ServerLibrary lib;
-    std::string error;
-    ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
-    const TypeLibraryDesc* library = nullptr;
-    ASSERT_EQ(lib.GetTypeLibrary(&library), S_OK);
-    ASSERT_NE(library, nullptr);
-    EXPECT_STREQ(library->name, "KADENZLib");
-    EXPECT_EQ(library->libid, LIBID_KADENZLib);
-    ASSERT_EQ(library->coclasses.size(), 1u) << "the property page is registered only";
-    EXPECT_EQ(library->coclasses[0]->clsid, CLSID_Kadenz);
+  ServerLibrary lib;
+  std::string error;
+  ASSERT_TRUE(lib.Open(LibraryPath(), &error)) << error;
+  const TypeLibraryDesc* library = nullptr;
+  ASSERT_EQ(lib.GetTypeLibrary(&library), S_OK);
+  ASSERT_NE(library, nullptr);
+  EXPECT_STREQ(library->name, "KADENZLib");
+  EXPECT_EQ(library->libid, LIBID_KADENZLib);
+  ASSERT_EQ(library->coclasses.size(), 1u) << "the property page is registered only";
+  EXPECT_EQ(library->coclasses[0]->clsid, CLSID_Kadenz);
 
-    EXPECT_EQ(lib.CanUnloadNow(), S_OK);
-    ComPtr<IDispatch> control;
-    ASSERT_EQ(CreateInstanceByName(kControlProgId, IID_IDispatch, control.OutVoid()), S_OK);
-    EXPECT_EQ(lib.CanUnloadNow(), S_FALSE);
-    ComPtr<IUnknown> page;
-    ASSERT_EQ(CreateInstanceByName(kPropPageProgId, IID_IUnknown, page.OutVoid()), S_OK);
-    control.Reset();
-    EXPECT_EQ(lib.CanUnloadNow(), S_FALSE) << "the page still lives";
-    page.Reset();
-    EXPECT_EQ(lib.CanUnloadNow(), S_OK);
+  EXPECT_EQ(lib.CanUnloadNow(), S_OK);
+  ComPtr<IDispatch> control;
+  ASSERT_EQ(CreateInstanceByName(kControlProgId, IID_IDispatch, control.OutVoid()), S_OK);
+  EXPECT_EQ(lib.CanUnloadNow(), S_FALSE);
+  ComPtr<IUnknown> page;
+  ASSERT_EQ(CreateInstanceByName(kPropPageProgId, IID_IUnknown, page.OutVoid()), S_OK);
+  control.Reset();
+  EXPECT_EQ(lib.CanUnloadNow(), S_FALSE) << "the page still lives";
+  page.Reset();
+  EXPECT_EQ(lib.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ControlTest, MembersHaveTheirDispatchIds) {
-    struct Case { const char* name; DISPID id; } cases[] = {
-        {"RetString", 1}, {"ZFMM2_CalcZFMM", 2}, {"SetParam", 3}, {"ReadMatchID", 4},
-        {"AboutBox", -552}, {"retstring", 1},
-    };
-    for (const auto& c : cases) {
-        std::u16string name = ts::Utf8ToUtf16(c.name);
-        LPOLESTR names[] = {name.data()};
-        DISPID id = 0;
-        EXPECT_EQ(control_.Dispatch()->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
-        EXPECT_EQ(id, c.id) << c.name;
-    }
-    ComPtr<IProvideTypeDescription> provide;
-    ASSERT_EQ(ComPtr<IDispatch>(control_.Dispatch()).As(IID_IProvideTypeDescription, &provide),
-              S_OK);
-    const CoClassDesc* desc = nullptr;
-    ASSERT_EQ(provide->GetClassDescription(&desc), S_OK);
-    const std::string idl = FormatIdl(*desc->library);
-    EXPECT_NE(idl.find("dispinterface _DKadenz"), std::string::npos) << idl;
-    EXPECT_NE(idl.find("dispinterface _DKadenzEvents"), std::string::npos) << idl;
-    EXPECT_NE(idl.find("Kadenz ActiveX Control module"), std::string::npos) << idl;
+  struct Case {
+    const char* name;
+    DISPID id;
+  } cases[] = {
+      {"RetString", 1},   {"ZFMM2_CalcZFMM", 2}, {"SetParam", 3},
+      {"ReadMatchID", 4}, {"AboutBox", -552},    {"retstring", 1},
+  };
+  for (const auto& c : cases) {
+    std::u16string name = ts::Utf8ToUtf16(c.name);
+    LPOLESTR names[] = {name.data()};
+    DISPID id = 0;
+    EXPECT_EQ(control_.Dispatch()->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, c.id) << c.name;
+  }
+  ComPtr<IProvideTypeDescription> provide;
+  ASSERT_EQ(ComPtr<IDispatch>(control_.Dispatch()).As(IID_IProvideTypeDescription, &provide), S_OK);
+  const CoClassDesc* desc = nullptr;
+  ASSERT_EQ(provide->GetClassDescription(&desc), S_OK);
+  const std::string idl = FormatIdl(*desc->library);
+  EXPECT_NE(idl.find("dispinterface _DKadenz"), std::string::npos) << idl;
+  EXPECT_NE(idl.find("dispinterface _DKadenzEvents"), std::string::npos) << idl;
+  EXPECT_NE(idl.find("Kadenz ActiveX Control module"), std::string::npos) << idl;
 }
 
 TEST_F(ControlTest, PasswordAndMatchIdReachRetString) {
-    Simulator sim(dir_, {"--match", "0A1B2C3D4E"}, 3);
-    ASSERT_TRUE(sim.Ready());
-    EXPECT_EQ(RetString(), "") << "empty until the first device call";
-    EXPECT_EQ(Call("SetParam", {"3"}), 0);
-    EXPECT_EQ(RetString(), "") << "SetParam leaves RetString alone";
+  Simulator sim(dir_, {"--match", "0A1B2C3D4E"}, 3);
+  ASSERT_TRUE(sim.Ready());
+  EXPECT_EQ(RetString(), "") << "empty until the first device call";
+  EXPECT_EQ(Call("SetParam", {"3"}), 0);
+  EXPECT_EQ(RetString(), "") << "SetParam leaves RetString alone";
 
-    EXPECT_EQ(Call("ReadMatchID", {"ignored"}), 0);
-    EXPECT_EQ(RetString(), "0A1B2C3D4E");
-    EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"1234567890", "1", "20121003", "00001234", "150000"}), 0);
-    EXPECT_EQ(RetString(), kChequePassword);
+  EXPECT_EQ(Call("ReadMatchID", {"ignored"}), 0);
+  EXPECT_EQ(RetString(), "0A1B2C3D4E");
+  EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"1234567890", "1", "20121003", "00001234", "150000"}), 0);
+  EXPECT_EQ(RetString(), kChequePassword);
 
-    // A Chinese service text sends the first byte of its code page 936 form.
-    EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"42", Utf8(u8"中文"), "20240101", "7", "1"}), 0);
-    EXPECT_EQ(RetString(), kChinesePassword);
+  // A Chinese service text sends the first byte of its code page 936 form.
+  EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"42", Utf8(u8"中文"), "20240101", "7", "1"}), 0);
+  EXPECT_EQ(RetString(), kChinesePassword);
 
-    ASSERT_EQ(control_.PutRetString("overwritten"), S_OK);
-    EXPECT_EQ(RetString(), kChinesePassword)
-        << "writing RetString keeps the value";
+  ASSERT_EQ(control_.PutRetString("overwritten"), S_OK);
+  EXPECT_EQ(RetString(), kChinesePassword) << "writing RetString keeps the value";
 }
 
 TEST_F(ControlTest, FailuresPutTheHeadAndTheChineseMessageInRetString) {
-    const std::string script = dir_.path() + "/faults";
-    // Match query fails (status 7) but the password command still runs and succeeds; then
-    // the password command fails on its own; then a clean success.
-    std::ofstream(script) << "status 7\nok\n"
-                             "ok\nstatus 42\n"
-                             "resend\nresend\nresend\n"
-                             "ok\nok\n";
-    Simulator sim(dir_, {"--script", script}, 3);
-    ASSERT_TRUE(sim.Ready());
-    Call("SetParam", {"3"});
-    const std::vector<std::string> cheque = {"1234567890", "1", "20121003", "00001234", "150000"};
-    const std::string password = kChequePassword;
+  const std::string script = dir_.path() + "/faults";
+  // Match query fails (status 7) but the password command still runs and succeeds; then
+  // the password command fails on its own; then a clean success.
+  std::ofstream(script) << "status 7\nok\n"
+                           "ok\nstatus 42\n"
+                           "resend\nresend\nresend\n"
+                           "ok\nok\n";
+  Simulator sim(dir_, {"--script", script}, 3);
+  ASSERT_TRUE(sim.Ready());
+  Call("SetParam", {"3"});
+  const std::vector<std::string> cheque = {"1234567890", "1", "20121003", "00001234", "150000"};
+  const std::string password = kChequePassword;
 
-    EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 0);
-    EXPECT_EQ(RetString(), password);
-    EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 42);
-    EXPECT_EQ(RetString(), "FFFFFFFFFFFFFFFFFFFF" + Utf8(u8"密码器:金额超限"));
-    EXPECT_EQ(Call("ReadMatchID", {""}), 16);
-    EXPECT_EQ(RetString(), "FFFFFFFFFF" + Utf8(u8"密码器:数据包接收不完整"));
-    EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 0);
-    EXPECT_EQ(RetString(), password) << "no trace of the earlier message";
+  EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 0);
+  EXPECT_EQ(RetString(), password);
+  EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 42);
+  EXPECT_EQ(RetString(), "FFFFFFFFFFFFFFFFFFFF" + Utf8(u8"密码器:金额超限"));
+  EXPECT_EQ(Call("ReadMatchID", {""}), 16);
+  EXPECT_EQ(RetString(), "FFFFFFFFFF" + Utf8(u8"密码器:数据包接收不完整"));
+  EXPECT_EQ(Call("ZFMM2_CalcZFMM", cheque), 0);
+  EXPECT_EQ(RetString(), password) << "no trace of the earlier message";
 
-    const auto requests = sim.Requests();
-    ASSERT_EQ(requests.size(), 9u);
-    EXPECT_TRUE(requests[0].find("cmd=31") != std::string::npos);
-    EXPECT_TRUE(requests[1].find("cmd=38") != std::string::npos);
+  const auto requests = sim.Requests();
+  ASSERT_EQ(requests.size(), 9u);
+  EXPECT_TRUE(requests[0].find("cmd=31") != std::string::npos);
+  EXPECT_TRUE(requests[1].find("cmd=38") != std::string::npos);
 }
 
 TEST_F(ControlTest, SetParamReadsTheNumberAtTheStartAndIsSharedByEveryInstance) {
-    Simulator sim(dir_, {}, 7);
-    ASSERT_TRUE(sim.Ready());
-    KadenzClient other;
-    ASSERT_EQ(other.Create(nullptr), S_OK);
-    const std::string no_port = "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]");
-    struct Case { const char* param; bool reaches_com7; } cases[] = {
-        {"7", true}, {"  +7abc", true}, {"\t7.9", true}, {"abc", false},
-        {"", false}, {"-7", false}, {"70", false}, {"99999999999999", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Call("SetParam", {c.param}), 0) << c.param;
-        LONG result = -999;
-        ASSERT_EQ(other.Call("ReadMatchID", {""}, &result), S_OK);
-        EXPECT_EQ(result, c.reaches_com7 ? 0 : 142) << "'" << c.param << "'";
-        std::string text;
-        other.GetRetString(&text);
-        EXPECT_EQ(text, c.reaches_com7 ? "A1B2C3D4E5" : no_port) << c.param;
-    }
+  Simulator sim(dir_, {}, 7);
+  ASSERT_TRUE(sim.Ready());
+  KadenzClient other;
+  ASSERT_EQ(other.Create(nullptr), S_OK);
+  const std::string no_port = "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]");
+  struct Case {
+    const char* param;
+    bool reaches_com7;
+  } cases[] = {
+      {"7", true}, {"  +7abc", true}, {"\t7.9", true}, {"abc", false},
+      {"", false}, {"-7", false},     {"70", false},   {"99999999999999", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Call("SetParam", {c.param}), 0) << c.param;
+    LONG result = -999;
+    ASSERT_EQ(other.Call("ReadMatchID", {""}, &result), S_OK);
+    EXPECT_EQ(result, c.reaches_com7 ? 0 : 142) << "'" << c.param << "'";
+    std::string text;
+    other.GetRetString(&text);
+    EXPECT_EQ(text, c.reaches_com7 ? "A1B2C3D4E5" : no_port) << c.param;
+  }
 }
 
 TEST_F(ControlTest, UnpluggedDeviceGives142WithItsMessage) {
-    setenv("KADENZ_COM4", (dir_.path() + "/missing").c_str(), 1);
-    Call("SetParam", {"4"});
-    EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"1", "1", "1", "1", "1"}), 142);
-    EXPECT_EQ(RetString(), "FFFFFFFFFFFFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]"));
+  setenv("KADENZ_COM4", (dir_.path() + "/missing").c_str(), 1);
+  Call("SetParam", {"4"});
+  EXPECT_EQ(Call("ZFMM2_CalcZFMM", {"1", "1", "1", "1", "1"}), 142);
+  EXPECT_EQ(RetString(), "FFFFFFFFFFFFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]"));
 }
 
 TEST_F(ControlTest, DrawsAnEllipseOnWhiteAndShowsTheAboutBoxAndPropertyPage) {
-    ComPtr<IWidgetWindow> window;
-    ASSERT_EQ(ComPtr<IDispatch>(control_.Dispatch()).As(IID_IWidgetWindow, &window), S_OK);
-    QWidget* widget = nullptr;
-    ASSERT_EQ(window->GetWidget(&widget), S_OK);
-    ASSERT_NE(widget, nullptr);
-    widget->resize(60, 30);
-    const QImage image = widget->grab().toImage();
-    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white)) << "corner outside the ellipse";
-    EXPECT_EQ(image.pixelColor(30, 15), QColor(Qt::white)) << "inside the ellipse";
-    EXPECT_LT(image.pixelColor(0, 15).lightness(), 100) << "ellipse touches the left edge";
-    EXPECT_LT(image.pixelColor(30, 0).lightness(), 100) << "ellipse touches the top edge";
+  ComPtr<IWidgetWindow> window;
+  ASSERT_EQ(ComPtr<IDispatch>(control_.Dispatch()).As(IID_IWidgetWindow, &window), S_OK);
+  QWidget* widget = nullptr;
+  ASSERT_EQ(window->GetWidget(&widget), S_OK);
+  ASSERT_NE(widget, nullptr);
+  widget->resize(60, 30);
+  const QImage image = widget->grab().toImage();
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white)) << "corner outside the ellipse";
+  EXPECT_EQ(image.pixelColor(30, 15), QColor(Qt::white)) << "inside the ellipse";
+  EXPECT_LT(image.pixelColor(0, 15).lightness(), 100) << "ellipse touches the left edge";
+  EXPECT_LT(image.pixelColor(30, 0).lightness(), 100) << "ellipse touches the top edge";
 
-    QString caption, text;
-    QTimer closer;  // answers the modal box as a user would, once it is up
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        closer.stop();
-        caption = dialog->windowTitle();
-        if (auto* label = dialog->findChild<QLabel*>("text")) text = label->text();
-        if (auto* ok = dialog->findChild<QAbstractButton*>("ok")) ok->click();
-        dialog->reject();  // in case the button was not found
-    });
-    closer.start(10);
-    LONG ignored = 0;
-    EXPECT_EQ(control_.Call("AboutBox", {}, &ignored), S_OK);
-    EXPECT_EQ(caption, "About Kadenz Control");
-    EXPECT_EQ(text, "Kadenz Control, Version 1.0");
+  QString caption, text;
+  QTimer closer;  // answers the modal box as a user would, once it is up
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    closer.stop();
+    caption = dialog->windowTitle();
+    if (auto* label = dialog->findChild<QLabel*>("text")) text = label->text();
+    if (auto* ok = dialog->findChild<QAbstractButton*>("ok")) ok->click();
+    dialog->reject();  // in case the button was not found
+  });
+  closer.start(10);
+  LONG ignored = 0;
+  EXPECT_EQ(control_.Call("AboutBox", {}, &ignored), S_OK);
+  EXPECT_EQ(caption, "About Kadenz Control");
+  EXPECT_EQ(text, "Kadenz Control, Version 1.0");
 
-    ComPtr<IWidgetWindow> page;
-    ASSERT_EQ(CreateInstanceByName(kPropPageProgId, IID_IWidgetWindow, page.OutVoid()), S_OK);
-    QWidget* page_widget = nullptr;
-    ASSERT_EQ(page->GetWidget(&page_widget), S_OK);
-    EXPECT_EQ(page_widget->windowTitle(), "General");
-    auto* label = page_widget->findChild<QLabel*>("text");
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(),
-              "TODO: Place controls to manipulate properties of Kadenz Control on this dialog.");
+  ComPtr<IWidgetWindow> page;
+  ASSERT_EQ(CreateInstanceByName(kPropPageProgId, IID_IWidgetWindow, page.OutVoid()), S_OK);
+  QWidget* page_widget = nullptr;
+  ASSERT_EQ(page->GetWidget(&page_widget), S_OK);
+  EXPECT_EQ(page_widget->windowTitle(), "General");
+  auto* label = page_widget->findChild<QLabel*>("text");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(),
+            "TODO: Place controls to manipulate properties of Kadenz Control on this dialog.");
 }
 
 // ---- The kadenz tool, one fresh process per run -------------------------------------------
 
 struct ToolRun {
-    int exit_code;
-    std::string out;
-    std::string err;
+  int exit_code;
+  std::string out;
+  std::string err;
 };
 
 ToolRun RunKadenz(const TempDir& cwd, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {ts::testing::BinaryDir() + "/bin/kadenz"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const std::string out = cwd.path() + "/tool.out", err = cwd.path() + "/tool.err";
-    const std::string saved = std::filesystem::current_path();
-    std::filesystem::current_path(cwd.path());
-    const pid_t pid = ts::testing::Spawn(argv, out, err);
-    std::filesystem::current_path(saved);
-    return {ts::testing::Wait(pid), ReadFile(out), ReadFile(err)};
+  std::vector<std::string> argv = {ts::testing::BinaryDir() + "/bin/kadenz"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string out = cwd.path() + "/tool.out", err = cwd.path() + "/tool.err";
+  const std::string saved = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path());
+  const pid_t pid = ts::testing::Spawn(argv, out, err);
+  std::filesystem::current_path(saved);
+  return {ts::testing::Wait(pid), ReadFile(out), ReadFile(err)};
 }
 
 TEST(KadenzTool, PortNeverSetFailsWith142AndWritesNoTraceFile) {
-    TempDir cwd;
-    const ToolRun run = RunKadenz(cwd, {"match"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]") + "\n");
-    EXPECT_EQ(run.err, "142\nkadenz: COM0: the port names no device.\n");
-    EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
+  TempDir cwd;
+  const ToolRun run = RunKadenz(cwd, {"match"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]") + "\n");
+  EXPECT_EQ(run.err, "142\nkadenz: COM0: the port names no device.\n");
+  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
 TEST(KadenzTool, ComputesThePasswordAndWritesNoTraceFile) {
-    TempDir cwd;
-    Simulator sim(cwd, {}, 3);
-    ASSERT_TRUE(sim.Ready());
-    const ToolRun run =
-        RunKadenz(cwd, {"--port", "3", "calc", "1234567890", "1", "20121003", "00001234", "150000"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, std::string(kChequePassword) + "\n");
-    EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
+  TempDir cwd;
+  Simulator sim(cwd, {}, 3);
+  ASSERT_TRUE(sim.Ready());
+  const ToolRun run =
+      RunKadenz(cwd, {"--port", "3", "calc", "1234567890", "1", "20121003", "00001234", "150000"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kChequePassword) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
 TEST(KadenzTool, PathThatIsNotACharacterDeviceGives142) {
-    TempDir cwd;
-    const std::string file = cwd.path() + "/plain";
-    std::ofstream(file) << "x";
-    setenv("KADENZ_COM6", file.c_str(), 1);
-    const ToolRun run = RunKadenz(cwd, {"--port", "6", "match"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "142\nkadenz: COM6: " + file + " is not a serial port.\n");
-    EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
+  TempDir cwd;
+  const std::string file = cwd.path() + "/plain";
+  std::ofstream(file) << "x";
+  setenv("KADENZ_COM6", file.c_str(), 1);
+  const ToolRun run = RunKadenz(cwd, {"--port", "6", "match"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "142\nkadenz: COM6: " + file + " is not a serial port.\n");
+  EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
 TEST(KadenzTool, TraceFileIsCreatedAtTheFirstFailureAndTruncatedByTheNextRun) {
-    TempDir cwd;
-    const std::string trace = cwd.path() + "/zfmmlog.log";
-    {
-        Simulator silent(cwd, {"--silent"}, 3);
-        ASSERT_TRUE(silent.Ready());
-        const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
-        EXPECT_EQ(run.exit_code, 1);
-        EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[131]") + "\n");
-        EXPECT_EQ(ReadFile(trace), "[paydevice/ZFMMFront:366]readdata CommTimeouts error\n");
-    }
-    Simulator overlong(cwd, {"--overlong"}, 3);
-    ASSERT_TRUE(overlong.Ready());
+  TempDir cwd;
+  const std::string trace = cwd.path() + "/zfmmlog.log";
+  {
+    Simulator silent(cwd, {"--silent"}, 3);
+    ASSERT_TRUE(silent.Ready());
     const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
-    EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"接收的数据太长，超过256") + "\n");
-    EXPECT_EQ(run.err, "262\n");
-    EXPECT_EQ(ReadFile(trace), "[paydevice/ZFMMFront:373]data full >256 error\n")
-        << "a new run starts the file afresh";
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[131]") + "\n");
+    EXPECT_EQ(ReadFile(trace), "[paydevice/ZFMMFront:366]readdata CommTimeouts error\n");
+  }
+  Simulator overlong(cwd, {"--overlong"}, 3);
+  ASSERT_TRUE(overlong.Ready());
+  const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
+  EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"接收的数据太长，超过256") + "\n");
+  EXPECT_EQ(run.err, "262\n");
+  EXPECT_EQ(ReadFile(trace), "[paydevice/ZFMMFront:373]data full >256 error\n")
+      << "a new run starts the file afresh";
 }
 
 TEST(KadenzTool, PortMapFileNamesTheDeviceOfAPort) {
-    TempDir cwd;
-    Simulator sim(cwd, {"--match", "0102030405"}, 11);
-    ASSERT_TRUE(sim.Ready());
-    unsetenv("KADENZ_COM11");
-    std::filesystem::create_directories(cwd.path() + "/config/tessaro");
-    std::ofstream(cwd.path() + "/config/tessaro/ports.conf") << "# the device\nCOM11 = " << sim.link() << "\n";
-    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    setenv("XDG_CONFIG_HOME", (cwd.path() + "/config").c_str(), 1);
-    const ToolRun run = RunKadenz(cwd, {"--port", "11", "match"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "0102030405\n");
-    setenv("KADENZ_COM11", (cwd.path() + "/missing").c_str(), 1);
-    const ToolRun env_wins = RunKadenz(cwd, {"--port", "11", "match"});
-    EXPECT_EQ(env_wins.err, "142\nkadenz: COM11: there is no serial port " + cwd.path() + "/missing.\n");
-    unsetenv("KADENZ_COM11");
-    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  TempDir cwd;
+  Simulator sim(cwd, {"--match", "0102030405"}, 11);
+  ASSERT_TRUE(sim.Ready());
+  unsetenv("KADENZ_COM11");
+  std::filesystem::create_directories(cwd.path() + "/config/tessaro");
+  std::ofstream(cwd.path() + "/config/tessaro/ports.conf")
+      << "# the device\nCOM11 = " << sim.link() << "\n";
+  const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  setenv("XDG_CONFIG_HOME", (cwd.path() + "/config").c_str(), 1);
+  const ToolRun run = RunKadenz(cwd, {"--port", "11", "match"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "0102030405\n");
+  setenv("KADENZ_COM11", (cwd.path() + "/missing").c_str(), 1);
+  const ToolRun env_wins = RunKadenz(cwd, {"--port", "11", "match"});
+  EXPECT_EQ(env_wins.err,
+            "142\nkadenz: COM11: there is no serial port " + cwd.path() + "/missing.\n");
+  unsetenv("KADENZ_COM11");
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST(KadenzTool, TraceFileThatIsASymbolicLinkIsNotFollowed) {
-    TempDir cwd;
-    const std::string victim = cwd.path() + "/precious";
-    std::ofstream(victim) << "keep me";
-    ASSERT_EQ(symlink(victim.c_str(), (cwd.path() + "/zfmmlog.log").c_str()), 0);
-    Simulator overlong(cwd, {"--overlong"}, 3);
-    ASSERT_TRUE(overlong.Ready());
-    const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
-    EXPECT_EQ(run.err, "262\n") << "the link works on without its trace";
-    EXPECT_EQ(ReadFile(victim), "keep me");
-    EXPECT_TRUE(std::filesystem::is_symlink(cwd.path() + "/zfmmlog.log"));
+  TempDir cwd;
+  const std::string victim = cwd.path() + "/precious";
+  std::ofstream(victim) << "keep me";
+  ASSERT_EQ(symlink(victim.c_str(), (cwd.path() + "/zfmmlog.log").c_str()), 0);
+  Simulator overlong(cwd, {"--overlong"}, 3);
+  ASSERT_TRUE(overlong.Ready());
+  const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
+  EXPECT_EQ(run.err, "262\n") << "the link works on without its trace";
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_TRUE(std::filesystem::is_symlink(cwd.path() + "/zfmmlog.log"));
 }
 
 TEST(KadenzTool, UsageErrorsSayWhatIsExpected) {
-    TempDir cwd;
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"calc", "1", "2"}, {"--port"}, {"frobnicate"}, {"--port", "3"}}) {
-        const ToolRun run = RunKadenz(cwd, args);
-        EXPECT_EQ(run.exit_code, 2);
-        EXPECT_TRUE(run.err.starts_with("kadenz: ")) << run.err;
-    }
+  TempDir cwd;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"calc", "1", "2"}, {"--port"}, {"frobnicate"}, {"--port", "3"}}) {
+    const ToolRun run = RunKadenz(cwd, args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.err.starts_with("kadenz: ")) << run.err;
+  }
 }
 
 }  // namespace

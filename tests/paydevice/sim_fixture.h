@@ -25,105 +25,104 @@ extern char** environ;
 namespace ts::testing {
 
 inline std::string BinaryDir() {
-    const char* dir = std::getenv("TS_BINARY_DIR");
-    return dir ? dir : ".";
+  const char* dir = std::getenv("TS_BINARY_DIR");
+  return dir ? dir : ".";
 }
 
 // A fresh folder under /tmp, removed when the object dies.
 class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/paydevice_e2e_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/paydevice_e2e_XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
 
-private:
-    std::string path_;
+ private:
+  std::string path_;
 };
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 // Starts `args` (argv[0] is a path) with stdout/stderr to files; returns the pid or -1.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::string& out,
                    const std::string& err) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
 }
 
 // Waits for `pid`; returns its exit code, or -1 when it did not exit normally.
 inline int Wait(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The tests run in a fresh current folder, so trace files of this process land there.
 class TempCurrentFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir_ = std::make_unique<TempDir>();
-        std::filesystem::current_path(dir_->path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path("/");
-        dir_.reset();
-    }
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<TempDir>();
+    std::filesystem::current_path(dir_->path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path("/");
+    dir_.reset();
+  }
 
-private:
-    std::unique_ptr<TempDir> dir_;
+ private:
+  std::unique_ptr<TempDir> dir_;
 };
 inline const auto* const kTempCurrentFolder =
     ::testing::AddGlobalTestEnvironment(new TempCurrentFolder);
 
 class Simulator {
-public:
-    // Starts zfmm-sim with `options`, linked at <dir>/ttyZFMM, and sets KADENZ_COM<port>.
-    Simulator(const TempDir& dir, std::vector<std::string> options, int port = 5)
-        : link_(dir.path() + "/ttyZFMM"), log_(dir.path() + "/requests.log") {
-        std::vector<std::string> args = {BinaryDir() + "/bin/zfmm-sim", "--link", link_,
-                                          "--log", log_};
-        args.insert(args.end(), options.begin(), options.end());
-        pid_ = Spawn(args, dir.path() + "/sim.out", dir.path() + "/sim.err");
-        for (int i = 0; i < 500 && pid_ > 0 && !std::filesystem::exists(link_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        setenv(("KADENZ_COM" + std::to_string(port)).c_str(), link_.c_str(), 1);
+ public:
+  // Starts zfmm-sim with `options`, linked at <dir>/ttyZFMM, and sets KADENZ_COM<port>.
+  Simulator(const TempDir& dir, std::vector<std::string> options, int port = 5)
+      : link_(dir.path() + "/ttyZFMM"), log_(dir.path() + "/requests.log") {
+    std::vector<std::string> args = {BinaryDir() + "/bin/zfmm-sim", "--link", link_, "--log", log_};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_ = Spawn(args, dir.path() + "/sim.out", dir.path() + "/sim.err");
+    for (int i = 0; i < 500 && pid_ > 0 && !std::filesystem::exists(link_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setenv(("KADENZ_COM" + std::to_string(port)).c_str(), link_.c_str(), 1);
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      Wait(pid_);
     }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            Wait(pid_);
-        }
-    }
-    bool Ready() const { return pid_ > 0 && std::filesystem::exists(link_); }
-    const std::string& link() const { return link_; }
-    // One line per request frame the simulator received.
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> lines;
-        std::istringstream in(ReadFile(log_));
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
-    }
+  }
+  bool Ready() const { return pid_ > 0 && std::filesystem::exists(link_); }
+  const std::string& link() const { return link_; }
+  // One line per request frame the simulator received.
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(log_));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
 
-private:
-    std::string link_;
-    std::string log_;
-    pid_t pid_ = -1;
+ private:
+  std::string link_;
+  std::string log_;
+  pid_t pid_ = -1;
 };
 
 }  // namespace ts::testing

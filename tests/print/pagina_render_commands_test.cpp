@@ -23,7 +23,9 @@ struct Result {
   QString err;
 };
 
-QString Bin(const char* tool) { return QString::fromUtf8(std::getenv("TS_BINARY_DIR")) + "/bin/" + tool; }
+QString Bin(const char* tool) {
+  return QString::fromUtf8(std::getenv("TS_BINARY_DIR")) + "/bin/" + tool;
+}
 
 // Fontconfig keeps parts of its configuration for the life of a process; under
 // LeakSanitizer the tools are told to ignore those (and only those) allocations.
@@ -42,8 +44,8 @@ Result RunTool(const char* tool, const QStringList& args, const QByteArray& inpu
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString lsan = env.value("LSAN_OPTIONS");
-  env.insert("LSAN_OPTIONS", (lsan.isEmpty() ? "" : lsan + ":") + "print_suppressions=0:suppressions=" +
-                                 FontconfigSuppressions());
+  env.insert("LSAN_OPTIONS", (lsan.isEmpty() ? "" : lsan + ":") +
+                                 "print_suppressions=0:suppressions=" + FontconfigSuppressions());
   if (!configHome.isEmpty()) env.insert("XDG_CONFIG_HOME", configHome);
   p.setProcessEnvironment(env);
   p.start(Bin(tool), args);
@@ -52,7 +54,8 @@ Result RunTool(const char* tool, const QStringList& args, const QByteArray& inpu
   p.closeWriteChannel();
   p.waitForFinished(120000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 class PaginaCommands : public ::testing::Test {
@@ -97,7 +100,8 @@ int PageCount(const QString& pdf) {
 QPointF FirstWord(const QString& pdf) {
   const auto m = QRegularExpression(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)")re")
                      .match(Output("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
-  return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+  return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble())
+                      : QPointF(-1, -1);
 }
 
 QJsonObject AreaById(const QJsonDocument& doc, const QString& id) {
@@ -109,7 +113,7 @@ QJsonObject AreaById(const QJsonDocument& doc, const QString& id) {
 TEST_F(PaginaCommands, LayoutPrintsFontHeightsLinesAndOverflow) {
   const QString longName = QString("北京某某贸易有限公司").repeated(12);
   const Result r = RunTool("pagina", {"layout", tpl_, "--dpi", "600", "--set", "payee=" + longName,
-                                  "--set", "bankname=中国工商银行", "--set", "amount=123.45"});
+                                      "--set", "bankname=中国工商银行", "--set", "amount=123.45"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8());
   ASSERT_TRUE(doc.isObject());
@@ -176,17 +180,21 @@ TEST_F(PaginaCommands, WrongCommandLinesAndUnknownNamesAreRefusedInOneSentence) 
 TEST_F(PaginaCommands, DamagedTemplateStopsWithStatus3) {
   const QString keyed = dir_.filePath("keyed.tpl");
   ASSERT_EQ(RunTool("pagina", {"unpack", tpl_, "--xml", dir_.filePath("t.xml"), "--picture",
-                           dir_.filePath("t.jpg")}).status, 0);
+                               dir_.filePath("t.jpg")})
+                .status,
+            0);
   ASSERT_EQ(RunTool("pagina", {"pack", "--xml", dir_.filePath("t.xml"), "--picture",
-                           dir_.filePath("t.jpg"), "-o", keyed, "--key", "secret-key"}).status, 0);
+                               dir_.filePath("t.jpg"), "-o", keyed, "--key", "secret-key"})
+                .status,
+            0);
   EXPECT_EQ(RunTool("pagina", {"layout", keyed, "--dpi", "300"}).status, 3);
   EXPECT_EQ(RunTool("pagina", {"layout", keyed, "--dpi", "300", "--key", "secret-key"}).status, 0);
 }
 
 TEST_F(PaginaCommands, PrintCalibrateAndRenderWriteTheirFiles) {
   const QString pdf = dir_.filePath("cheque.pdf");
-  Result r = RunTool("pagina", {"print", tpl_, "--set", "payee=ZHANG-SAN", "--pdf", pdf, "--dpi", "300",
-                            "--landscape", "--align", "right", "--offset-h", "1.5"});
+  Result r = RunTool("pagina", {"print", tpl_, "--set", "payee=ZHANG-SAN", "--pdf", pdf, "--dpi",
+                                "300", "--landscape", "--align", "right", "--offset-h", "1.5"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(r.out.trimmed(), pdf);
   QProcess text;
@@ -201,7 +209,10 @@ TEST_F(PaginaCommands, PrintCalibrateAndRenderWriteTheirFiles) {
   EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("并填入左偏移"));
 
   const QString png = dir_.filePath("view.png");
-  ASSERT_EQ(RunTool("pagina", {"render", tpl_, "--set", "amount=88", "--png", png, "--size", "480x160"}).status, 0);
+  ASSERT_EQ(
+      RunTool("pagina", {"render", tpl_, "--set", "amount=88", "--png", png, "--size", "480x160"})
+          .status,
+      0);
   const QImage img(png);
   EXPECT_EQ(img.size(), QSize(480, 160));
   const QString png96 = dir_.filePath("view96.png");
@@ -213,14 +224,17 @@ TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionOffsetsAndSavedCalibr
   Result r = Pagina({"printers"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   // The plain queue's PPD makes the whole sheet printable: no physical offsets.
-  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): \d+x\d+ dpi, physical offsets 0,0 px.*\n  calibration: none saved$)",
-                                                QRegularExpression::MultilineOption)))
+  EXPECT_TRUE(r.out.contains(QRegularExpression(
+      R"(^PDF \(default\): \d+x\d+ dpi, physical offsets 0,0 px.*\n  calibration: none saved$)",
+      QRegularExpression::MultilineOption)))
       << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF-Margins: \d+x\d+ dpi, physical offsets [1-9]\d*,[1-9]\d* px)",
-                                                QRegularExpression::MultilineOption)))
+  EXPECT_TRUE(r.out.contains(
+      QRegularExpression(R"(^PDF-Margins: \d+x\d+ dpi, physical offsets [1-9]\d*,[1-9]\d* px)",
+                         QRegularExpression::MultilineOption)))
       << r.out.toStdString();
-  ASSERT_EQ(Pagina({"calibrate", "--printer", "PDF-Margins", "--save", "--left", "15", "--top", "8", "--ruler-h",
-                    "250"}).status,
+  ASSERT_EQ(Pagina({"calibrate", "--printer", "PDF-Margins", "--save", "--left", "15", "--top", "8",
+                    "--ruler-h", "250"})
+                .status,
             0);
   r = Pagina({"printers"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -231,8 +245,8 @@ TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionOffsetsAndSavedCalibr
       R"(^PDF-Margins: .*\n  calibration: offset-h 2.00 mm, offset-v -2.00 mm, scale-x 0.80000, scale-y 1.00000$)",
       QRegularExpression::MultilineOption)))
       << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains(QRegularExpression(R"(^PDF \(default\): .*\n  calibration: none saved$)",
-                                                QRegularExpression::MultilineOption)))
+  EXPECT_TRUE(r.out.contains(QRegularExpression(
+      R"(^PDF \(default\): .*\n  calibration: none saved$)", QRegularExpression::MultilineOption)))
       << r.out.toStdString();
 }
 
@@ -244,7 +258,9 @@ TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
     QByteArray csv;
     QStringList payees;
   } cases[] = {
-      {"UTF-8", "payee,amount,purpose\r\n北京某某公司,1.00,\"货款, 运费\"\r\nROW-TWO,2.00,\nROW-THREE,3.00,x\r\n",
+      {"UTF-8",
+       "payee,amount,purpose\r\n北京某某公司,1.00,\"货款, "
+       "运费\"\r\nROW-TWO,2.00,\nROW-THREE,3.00,x\r\n",
        {"北京某某公司", "ROW-TWO", "ROW-THREE"}},
       // 上海 and 广州 in GB18030, no byte-order mark.
       {"GB18030", "purpose,payee\n-,\xC9\xCF\xBA\xA3\n-,\xB9\xE3\xD6\xDD\n", {"上海", "广州"}},
@@ -255,23 +271,28 @@ TEST_F(PaginaCommands, BatchPrintsEveryRowAsOnePageOfOneJob) {
   };
   for (const Case& c : cases) {
     const QString pdf = dir_.filePath(QString(c.name) + ".pdf");
-    const Result r = Pagina({"print", tpl_, "--csv", Write("bills.csv", c.csv), "--set", "bankname=中国银行",
-                             "--pdf", pdf, "--dpi", "200"});
+    const Result r = Pagina({"print", tpl_, "--csv", Write("bills.csv", c.csv), "--set",
+                             "bankname=中国银行", "--pdf", pdf, "--dpi", "200"});
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err.toStdString();
     ASSERT_EQ(PageCount(pdf), c.payees.size()) << c.name;
-    const QString done = c.payees.size() == 1 ? "1 bill printed as one job." : QString("%1 bills printed as one job.").arg(c.payees.size());
+    const QString done = c.payees.size() == 1
+                             ? "1 bill printed as one job."
+                             : QString("%1 bills printed as one job.").arg(c.payees.size());
     EXPECT_TRUE(r.err.contains("pagina print: " + done)) << r.err.toStdString();
     for (int i = 0; i < c.payees.size(); ++i) {
       const QString text = PageText(pdf, i + 1);
-      EXPECT_TRUE(text.contains(c.payees[i])) << c.name << " page " << i + 1 << ": " << text.toStdString();
-      EXPECT_TRUE(text.contains("中国银行")) << c.name << " page " << i + 1;  // --set applies to each row
+      EXPECT_TRUE(text.contains(c.payees[i]))
+          << c.name << " page " << i + 1 << ": " << text.toStdString();
+      EXPECT_TRUE(text.contains("中国银行"))
+          << c.name << " page " << i + 1;  // --set applies to each row
     }
   }
   EXPECT_TRUE(PageText(dir_.filePath("UTF-8.pdf"), 1).contains("货款, 运费"));
 }
 
 TEST_F(PaginaCommands, BatchStoresTheBackgroundPictureOnceForAllPages) {
-  const QString xml = dir_.filePath("t.xml"), jpg = dir_.filePath("t.jpg"), tpl = dir_.filePath("back.tpl");
+  const QString xml = dir_.filePath("t.xml"), jpg = dir_.filePath("t.jpg"),
+                tpl = dir_.filePath("back.tpl");
   ASSERT_EQ(Pagina({"unpack", tpl_, "--xml", xml, "--picture", jpg}).status, 0);
   QFile x(xml);
   ASSERT_TRUE(x.open(QIODevice::ReadOnly));
@@ -281,7 +302,9 @@ TEST_F(PaginaCommands, BatchStoresTheBackgroundPictureOnceForAllPages) {
   Write("t.xml", text);
   ASSERT_EQ(Pagina({"pack", "--xml", xml, "--picture", jpg, "-o", tpl}).status, 0);
   const QString pdf = dir_.filePath("back.pdf");
-  ASSERT_EQ(Pagina({"print", tpl, "--csv", Write("b.csv", "payee\nA\nB\nC\nD\n"), "--pdf", pdf}).status, 0);
+  ASSERT_EQ(
+      Pagina({"print", tpl, "--csv", Write("b.csv", "payee\nA\nB\nC\nD\n"), "--pdf", pdf}).status,
+      0);
   // pdfimages -list: one line per drawn image; the object number is the 11th column.
   QSet<QString> objects;
   int images = 0;
@@ -307,7 +330,8 @@ TEST_F(PaginaCommands, BadBatchFilesStopBeforeAnythingPrints) {
       {"payee,amount\nA,1\nB\n", "Row 3 has 1 fields but the header has 2"},
       {"payee\n", "no bill rows"},
       {"payee,amount\nA,1\n\"B\"x,2\n", "row 3, column 1 has text after its closing quote"},
-      {"payee,amount\rA,1\rB,2\r", "lines end in a carriage return alone (CR); save it with LF or CRLF"},
+      {"payee,amount\rA,1\rB,2\r",
+       "lines end in a carriage return alone (CR); save it with LF or CRLF"},
   };
   const QString pdf = dir_.filePath("never.pdf");
   for (const Case& c : cases) {
@@ -323,9 +347,11 @@ TEST_F(PaginaCommands, BadBatchFilesStopBeforeAnythingPrints) {
 TEST_F(PaginaCommands, OverflowingAreasAreNamedAndStrictRefusesToPrint) {
   const QString longName = QString("北京某某贸易有限公司").repeated(12);
   const QString pdf = dir_.filePath("warned.pdf");
-  Result r = Pagina({"print", tpl_, "--set", "payee=" + longName, "--set", "bankname=中国银行", "--pdf", pdf});
+  Result r = Pagina(
+      {"print", tpl_, "--set", "payee=" + longName, "--set", "bankname=中国银行", "--pdf", pdf});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.err.startsWith("pagina print: warning: area \"payee\": \"" + longName + "\" does not fit"))
+  EXPECT_TRUE(
+      r.err.startsWith("pagina print: warning: area \"payee\": \"" + longName + "\" does not fit"))
       << r.err.toStdString();
   EXPECT_FALSE(r.err.contains("bankname"));
   EXPECT_TRUE(QFile::exists(pdf));
@@ -336,8 +362,8 @@ TEST_F(PaginaCommands, OverflowingAreasAreNamedAndStrictRefusesToPrint) {
   EXPECT_TRUE(r.err.contains("area \"payee\"")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("nothing was printed")) << r.err.toStdString();
   // In a batch, the row is named; one overflowing bill stops them all.
-  r = Pagina({"print", tpl_, "--csv", Write("b.csv", ("payee\nA\nB\n" + longName + "\n").toUtf8()), "--pdf",
-              strict, "--strict"});
+  r = Pagina({"print", tpl_, "--csv", Write("b.csv", ("payee\nA\nB\n" + longName + "\n").toUtf8()),
+              "--pdf", strict, "--strict"});
   EXPECT_EQ(r.status, 4);
   EXPECT_TRUE(r.err.contains("row 4, area \"payee\"")) << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(strict));
@@ -345,13 +371,17 @@ TEST_F(PaginaCommands, OverflowingAreasAreNamedAndStrictRefusesToPrint) {
 
 TEST_F(PaginaCommands, CharactersThatWouldNotPrintAreReportedInsteadOfPrinted) {
   const QString pdf = dir_.filePath("never.pdf");
-  Result r = Pagina({"print", tpl_, "--set", "payee=付\uE000款", "--set", "purpose=\u20A9 5", "--pdf", pdf});
+  Result r = Pagina(
+      {"print", tpl_, "--set", "payee=付\uE000款", "--set", "purpose=\u20A9 5", "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
-  EXPECT_TRUE(r.err.contains("area \"payee\": \"付\uE000款\" has U+E000, which no installed font can draw"))
+  EXPECT_TRUE(
+      r.err.contains("area \"payee\": \"付\uE000款\" has U+E000, which no installed font can draw"))
       << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains("area \"purpose\": \"\u20A9 5\" has U+20A9, which code page 936 cannot hold"))
+  EXPECT_TRUE(
+      r.err.contains("area \"purpose\": \"\u20A9 5\" has U+20A9, which code page 936 cannot hold"))
       << r.err.toStdString();
-  r = Pagina({"print", tpl_, "--csv", Write("b.csv", "purpose,payee\nok,A\nok,\xEE\x80\x80\n"), "--pdf", pdf});
+  r = Pagina({"print", tpl_, "--csv", Write("b.csv", "purpose,payee\nok,A\nok,\xEE\x80\x80\n"),
+              "--pdf", pdf});
   EXPECT_EQ(r.status, 4);
   EXPECT_TRUE(r.err.contains("row 3, area \"payee\"")) << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(pdf));
@@ -366,7 +396,10 @@ TEST_F(PaginaCommands, ControlCharactersInValuesAreRefusedNotDroppedFromThePrint
     QByteArray csv;
     QString message;
   } cases[] = {
-      {"NUL in an amount", QByteArray("amount\n1234\x00" "56\n", 16),
+      {"NUL in an amount",
+       QByteArray("amount\n1234\x00"
+                  "56\n",
+                  16),
        "row 2, area \"amount\": \"1234<U+0000>56\" has U+0000, a control character"},
       {"line break in a quoted field", "payee,amount\nA,1\n\"B\nC\",2\n",
        "row 3, area \"payee\": \"B<U+000A>C\" has U+000A, a control character"},
@@ -381,12 +414,16 @@ TEST_F(PaginaCommands, ControlCharactersInValuesAreRefusedNotDroppedFromThePrint
     EXPECT_TRUE(r.err.contains("nothing was printed")) << c.name;
     EXPECT_FALSE(QFile::exists(pdf)) << c.name;
   }
-  const Result r = Pagina({"print", tpl_, "--set", "purpose=a\tb", "--pdf", dir_.filePath("never.pdf")});
+  const Result r =
+      Pagina({"print", tpl_, "--set", "purpose=a\tb", "--pdf", dir_.filePath("never.pdf")});
   EXPECT_EQ(r.status, 4);
   EXPECT_TRUE(r.err.contains("area \"purpose\": \"a<U+0009>b\" has U+0009")) << r.err.toStdString();
   // The same amount without the NUL prints whole.
   const QString pdf = dir_.filePath("amount.pdf");
-  ASSERT_EQ(Pagina({"print", tpl_, "--csv", Write("ok.csv", "payee,purpose\nA,123456\n"), "--pdf", pdf}).status, 0);
+  ASSERT_EQ(
+      Pagina({"print", tpl_, "--csv", Write("ok.csv", "payee,purpose\nA,123456\n"), "--pdf", pdf})
+          .status,
+      0);
   EXPECT_TRUE(PageText(pdf, 1).contains("123456"));
 }
 
@@ -405,7 +442,8 @@ TEST_F(PaginaCommands, ProfileValuesBeyondTheCommandLinesLimitsAreRefused) {
   };
   const QString png = dir_.filePath("never.png");
   for (const Case& c : cases) {
-    Write("config/pagina/printers.json", QByteArray(R"({"printers": {"Office": )") + c.entry + "}}");
+    Write("config/pagina/printers.json",
+          QByteArray(R"({"printers": {"Office": )") + c.entry + "}}");
     const Result r = Pagina({"proof", tpl_, "--profile", "office", "--png", png});
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(ProfileFile() + ": " + c.message)) << r.err.toStdString();
@@ -435,13 +473,16 @@ TEST_F(PaginaCommands, SavedCalibrationIsUsedByPrintUnlessTheCommandLineOverride
   const QStringList overrides[] = {{}, {"--offset-h", "0", "--offset-v", "0"}};
   for (int i = 0; i < 2; ++i) {
     const QString pdf = ThroughCups([&] {
-      r = Pagina(QStringList{"print", tpl_, "--set", "payee=PROFILE", "--printer", "PDF"} + overrides[i]);
+      r = Pagina(QStringList{"print", tpl_, "--set", "payee=PROFILE", "--printer", "PDF"} +
+                 overrides[i]);
       ASSERT_EQ(r.status, 0) << r.err.toStdString();
     });
     const QString said[] = {
-        "pagina print: correction offset-h 2.50 mm, offset-v -1.00 mm, scale-x 1.00000, scale-y 1.00000 "
+        "pagina print: correction offset-h 2.50 mm, offset-v -1.00 mm, scale-x 1.00000, scale-y "
+        "1.00000 "
         "(the calibration saved for printer \"PDF\").\n",
-        "pagina print: correction offset-h 0.00 mm, offset-v 0.00 mm, scale-x 1.00000, scale-y 1.00000 "
+        "pagina print: correction offset-h 0.00 mm, offset-v 0.00 mm, scale-x 1.00000, scale-y "
+        "1.00000 "
         "(the calibration saved for printer \"PDF\", with the command line's values).\n"};
     EXPECT_EQ(r.err, said[i]);
     ASSERT_FALSE(pdf.isEmpty()) << "cups-pdf wrote nothing; run scripts/services start";
@@ -455,7 +496,8 @@ TEST_F(PaginaCommands, SavedCalibrationIsUsedByPrintUnlessTheCommandLineOverride
 
 TEST_F(PaginaCommands, GuidedCalibrationAsksForTheDistancesAndSavesTheCorrection) {
   // A page printed with offset-h 1 mm: the line lands at 11.5 mm; the vertical ruler is 80.8 mm.
-  Result r = Pagina({"calibrate", "--printer", "PDF", "--offset-h", "1", "--save"}, "eleven\n11.5\n10\n\n80.8\n");
+  Result r = Pagina({"calibrate", "--printer", "PDF", "--offset-h", "1", "--save"},
+                    "eleven\n11.5\n10\n\n80.8\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("Please type a number of millimetres")) << r.out.toStdString();
   QFile file(ProfileFile());
@@ -467,12 +509,19 @@ TEST_F(PaginaCommands, GuidedCalibrationAsksForTheDistancesAndSavesTheCorrection
   file.close();
 
   // Input that ends early, impossible readings and a damaged file save nothing.
-  const QByteArray before = [&] { file.open(QIODevice::ReadOnly); return file.readAll(); }();
+  const QByteArray before = [&] {
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+  }();
   file.close();
   EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save"}, "12\n").status, 1);
-  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "900"}).status, 2);
-  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "10", "--ruler-h", "20"})
-                .status, 2);
+  EXPECT_EQ(
+      Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "900"}).status,
+      2);
+  EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "10",
+                    "--ruler-h", "20"})
+                .status,
+            2);
   EXPECT_EQ(Pagina({"calibrate", "--pdf", dir_.filePath("c.pdf"), "--save"}).status, 2);
   EXPECT_EQ(Pagina({"calibrate", "--printer", "PDF", "--left", "12", "--top", "10"}).status, 2);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -486,27 +535,30 @@ TEST_F(PaginaCommands, GuidedCalibrationAsksForTheDistancesAndSavesTheCorrection
 
 TEST_F(PaginaCommands, ProofDrawsTheFormItsFramesAndValuesAtPaperSizeWithTheOffsets) {
   const QString png = dir_.filePath("proof.png");
-  Result r = Pagina({"proof", tpl_, "--set", "payee=PROOF", "--png", png, "--dpi", "100", "--landscape",
-                     "--align", "right", "--offset-h", "-5", "--offset-v", "-5"});
+  Result r = Pagina({"proof", tpl_, "--set", "payee=PROOF", "--png", png, "--dpi", "100",
+                     "--landscape", "--align", "right", "--offset-h", "-5", "--offset-v", "-5"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QImage page(png);
-  ASSERT_EQ(page.size(), QSize(1169, 827));  // A4 landscape at 100 dpi
+  ASSERT_EQ(page.size(), QSize(1169, 827));        // A4 landscape at 100 dpi
   const auto gray = [&](double xMm, double yMm) {  // at form millimetres, 5 mm right and down
     return qGray(page.pixel(qRound((xMm + 5) / 25.4 * 100), qRound((yMm + 5) / 25.4 * 100)));
   };
-  EXPECT_EQ(qGray(page.pixel(qRound(2 / 25.4 * 100), qRound(40 / 25.4 * 100))), 255);  // left of the form
-  EXPECT_LT(gray(20, 40), 250);   // the background picture
+  EXPECT_EQ(qGray(page.pixel(qRound(2 / 25.4 * 100), qRound(40 / 25.4 * 100))),
+            255);                // left of the form
+  EXPECT_LT(gray(20, 40), 250);  // the background picture
   EXPECT_GT(gray(20, 40), 150);
-  EXPECT_LT(gray(30, 21.5), 60);  // the payee area's left frame
+  EXPECT_LT(gray(30, 21.5), 60);                // the payee area's left frame
   EXPECT_EQ(qGray(page.pixel(600, 700)), 255);  // below the form
 
   // The PDF proof with a saved profile: the value moves by the profile's offsets.
-  ASSERT_EQ(Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "13", "--top", "12"}).status, 0);
+  ASSERT_EQ(
+      Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "13", "--top", "12"}).status, 0);
   QPointF at[2];
   const QStringList profile[] = {{}, {"--profile", "pdf"}};
   for (int i = 0; i < 2; ++i) {
     const QString pdf = dir_.filePath(QString("proof%1.pdf").arg(i));
-    r = Pagina(QStringList{"proof", tpl_, "--set", "payee=PROOF", "--pdf", pdf, "--landscape"} + profile[i]);
+    r = Pagina(QStringList{"proof", tpl_, "--set", "payee=PROOF", "--pdf", pdf, "--landscape"} +
+               profile[i]);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     at[i] = FirstWord(pdf);
   }

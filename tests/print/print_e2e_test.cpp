@@ -72,7 +72,7 @@ QImage Raster(const QString& pdf, int dpi) {
   QTemporaryDir dir;
   const QString base = dir.filePath("page");
   Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -png " + Quote(pdf) + " " +
-      Quote(base));
+        Quote(base));
   return QImage(base + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -80,8 +80,10 @@ QImage Raster(const QString& pdf, int dpi) {
 std::optional<Box> InkIn(const QImage& img, int dpi, const Box& region) {
   const double px = 25.4 / dpi;
   std::optional<Box> ink;
-  const int x0 = std::max(0, int(region.x0 / px)), x1 = std::min(img.width(), int(region.x1 / px) + 1);
-  const int y0 = std::max(0, int(region.y0 / px)), y1 = std::min(img.height(), int(region.y1 / px) + 1);
+  const int x0 = std::max(0, int(region.x0 / px)),
+            x1 = std::min(img.width(), int(region.x1 / px) + 1);
+  const int y0 = std::max(0, int(region.y0 / px)),
+            y1 = std::min(img.height(), int(region.y1 / px) + 1);
   for (int y = y0; y < y1; ++y) {
     const uchar* line = img.constScanLine(y);
     for (int x = x0; x < x1; ++x) {
@@ -102,8 +104,8 @@ bool Inside(const Box& inner, const Box& outer, double tol = kTolerance) {
          inner.y1 <= outer.y1 + tol;
 }
 
-TArea& Add(TTemplate& t, const char* id, TxAreaType type, double l, double top, double w,
-           double h, const char* value) {
+TArea& Add(TTemplate& t, const char* id, TxAreaType type, double l, double top, double w, double h,
+           const char* value) {
   auto a = std::make_unique<TArea>();
   a->ID = id;
   a->AreaType = type;
@@ -150,8 +152,8 @@ class PrintE2E : public ::testing::Test {
   void TearDown() override { ts::print::Printers().Reset(ts::print::SystemPrinters()); }
 
   // Prints `t` on the virtual printer into a new file and returns its path.
-  QString PrintToPdf(TTemplate& t, bool landscape = false, TxAlign align = alLeft,
-                     double h = 0, double v = 0, int dpi = 600) {
+  QString PrintToPdf(TTemplate& t, bool landscape = false, TxAlign align = alLeft, double h = 0,
+                     double v = 0, int dpi = 600) {
     const QString path = dir_.filePath(QString("print-%1.pdf").arg(++count_));
     ts::print::Printers().Use(ts::print::MakePdfPrinter(path.toStdString(), dpi));
     LayOut(t, "");
@@ -204,8 +206,8 @@ TEST_F(PrintE2E, SplitCellsAndCentringLandWhereTheRenderersPutThem) {
     const double centre = (cells[i]->box.x0 + cells[i]->box.x1) / 2;
     EXPECT_NEAR(centre, 120 + 6 * (i + 2) + 3, kTolerance) << i;
   }
-  const auto centred = std::find_if(words.begin(), words.end(),
-                                    [](const Word& w) { return w.text == QStringLiteral("CENTRE"); });
+  const auto centred = std::find_if(
+      words.begin(), words.end(), [](const Word& w) { return w.text == QStringLiteral("CENTRE"); });
   ASSERT_NE(centred, words.end());
   EXPECT_NEAR((centred->box.x0 + centred->box.x1) / 2, 150, kTolerance);
 }
@@ -446,7 +448,8 @@ TEST_F(PrintE2E, CupsLandscapeTurnsTheCentredFormOntoThePortraitSheet) {
 std::vector<uint8_t> DarkPicture(bool gray) {
   QImage image(320, 144, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x * 7) % 80, (y * 5) % 80, (x + y) % 80));
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb((x * 7) % 80, (y * 5) % 80, (x + y) % 80));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -460,7 +463,8 @@ std::vector<uint8_t> DarkPicture(bool gray) {
 std::vector<QStringList> ImagesOf(const QString& pdf) {
   std::vector<QStringList> out;
   const QString list = QString::fromStdString(Shell("pdfimages -list " + Quote(pdf)));
-  for (const QString& line : list.split('\n', Qt::SkipEmptyParts).mid(2)) out.push_back(line.simplified().split(' ').mid(3, 3));
+  for (const QString& line : list.split('\n', Qt::SkipEmptyParts).mid(2))
+    out.push_back(line.simplified().split(' ').mid(3, 3));
   return out;
 }
 
@@ -477,7 +481,8 @@ TEST_F(PrintE2E, BackgroundReachesTheSpoolAsItsOwnJpegStream) {
     QFile extracted(out.filePath("img-000.jpg"));
     ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
     const auto& jpeg = t.Picture.JpegBytes();
-    EXPECT_EQ(extracted.readAll(), QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())));
+    EXPECT_EQ(extracted.readAll(),
+              QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())));
     const QStringList expected{"320", "144", gray ? "gray" : "rgb"};
     EXPECT_EQ(ImagesOf(pdf), std::vector<QStringList>{expected});
     // The file around it is intact: its text still reads and its picture still renders.
@@ -489,7 +494,8 @@ TEST_F(PrintE2E, BackgroundReachesTheSpoolAsItsOwnJpegStream) {
       LayOut(t, "PDF");
       PrintTemplate(&t, "PDF", false, alLeft, 0, 0);
     });
-    ASSERT_FALSE(paper.isEmpty()) << "cups-pdf wrote nothing into " << CupsOutputDir().toStdString();
+    ASSERT_FALSE(paper.isEmpty()) << "cups-pdf wrote nothing into "
+                                  << CupsOutputDir().toStdString();
     const auto ink = InkIn(Raster(paper, 50), 50, {0, 0, 210, 297});
     ASSERT_TRUE(ink.has_value());
     EXPECT_TRUE(Inside({0.5, 0.5, 199.5, 89.5}, *ink, 1.0));

@@ -34,8 +34,8 @@ class PaginaToolTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     ::unsetenv("PAGINA_TEMPLATE_KEY");
-    ASSERT_EQ(Run("pagina-sample", "-o " + P("s.tpl") + " --xml " + P("s.xml") +
-                                       " --picture " + P("s.jpg") + " --width 320 --height 110")
+    ASSERT_EQ(Run("pagina-sample", "-o " + P("s.tpl") + " --xml " + P("s.xml") + " --picture " +
+                                       P("s.jpg") + " --width 320 --height 110")
                   .status,
               0);
   }
@@ -46,7 +46,8 @@ class PaginaToolTest : public ::testing::Test {
   // Runs a program of build/bin with the arguments; captures standard output only.
   // `prefix` goes before the program (a command that runs it, such as "timeout 20 ").
   Result Run(const char* program, const std::string& args, const std::string& prefix = "") const {
-    const std::string cmd = prefix + (bin_ / program).string() + " " + args + " 2>" + P("stderr.txt");
+    const std::string cmd =
+        prefix + (bin_ / program).string() + " " + args + " 2>" + P("stderr.txt");
     Result r;
     FILE* pipe = ::popen(cmd.c_str(), "r");
     if (pipe == nullptr) return r;
@@ -69,8 +70,9 @@ class PaginaToolTest : public ::testing::Test {
 TEST_F(PaginaToolTest, DumpPrintsTheTemplateAsJson) {
   const Result r = Run("pagina", "dump " + P("s.tpl"));
   EXPECT_EQ(r.status, 0) << Stderr();
-  EXPECT_TRUE(r.out.starts_with("{\"id\":\"cheque-transfer\",\"desc\":\"转账支票（示例）\","
-                                "\"width\":240,\"height\":80,"))
+  EXPECT_TRUE(
+      r.out.starts_with("{\"id\":\"cheque-transfer\",\"desc\":\"转账支票（示例）\","
+                        "\"width\":240,\"height\":80,"))
       << r.out;
   const std::string picture = "\"picture\":" + std::to_string(fs::file_size(P("s.jpg"))) + ",";
   EXPECT_NE(r.out.find(picture), std::string::npos) << r.out;
@@ -106,7 +108,9 @@ TEST_F(PaginaToolTest, PackWithKeyNeedsThatKeyToDump) {
 TEST_F(PaginaToolTest, SiteKeyFilesAreMarkedAndStandardFilesStayReadable) {
   ::setenv("PAGINA_TEMPLATE_KEY", "Site-1", 1);
   ASSERT_EQ(Run("pagina", "resave " + P("s.tpl") + " " + P("site.tpl")).status, 0) << Stderr();
-  ASSERT_EQ(Run("pagina", "pack --xml " + P("s.xml") + " --picture " + P("s.jpg") + " -o " + P("packed.tpl")).status,
+  ASSERT_EQ(Run("pagina",
+                "pack --xml " + P("s.xml") + " --picture " + P("s.jpg") + " -o " + P("packed.tpl"))
+                .status,
             0);
   for (const char* file : {"site.tpl", "packed.tpl"}) {
     EXPECT_EQ(Slurp(P(file)).substr(0, 4), std::string("\xCB\xD4\x12\x00", 4)) << file;  // 1234123
@@ -124,7 +128,8 @@ TEST_F(PaginaToolTest, SiteKeyFilesAreMarkedAndStandardFilesStayReadable) {
     const char* message;
   } cases[] = {
       {"site file, no key anywhere", nullptr, "dump " + P("site.tpl"), 3,
-       "enciphered with a key of its own (a caller's key, or a site key set in PAGINA_TEMPLATE_KEY), and no key "
+       "enciphered with a key of its own (a caller's key, or a site key set in "
+       "PAGINA_TEMPLATE_KEY), and no key "
        "was given"},
       {"site file, another site's key", "Site-2", "dump " + P("site.tpl"), 3,
        "cannot be read with the site key in PAGINA_TEMPLATE_KEY"},
@@ -134,11 +139,14 @@ TEST_F(PaginaToolTest, SiteKeyFilesAreMarkedAndStandardFilesStayReadable) {
       {"standard file under a site key", "Site-2", "dump " + P("s.tpl"), 0, ""},
       {"unpack of a site file without a key", nullptr, "unpack " + P("site.tpl"), 1,
        "no key was given; give it with --key KEY"},
-      {"unpack of a site file under its site key", "Site-1", "unpack " + P("site.tpl") + " --xml " + P("u.xml"), 0,
-       ""},
+      {"unpack of a site file under its site key", "Site-1",
+       "unpack " + P("site.tpl") + " --xml " + P("u.xml"), 0, ""},
   };
   for (const Case& c : cases) {
-    if (c.siteKey != nullptr) ::setenv("PAGINA_TEMPLATE_KEY", c.siteKey, 1); else ::unsetenv("PAGINA_TEMPLATE_KEY");
+    if (c.siteKey != nullptr)
+      ::setenv("PAGINA_TEMPLATE_KEY", c.siteKey, 1);
+    else
+      ::unsetenv("PAGINA_TEMPLATE_KEY");
     const Result r = Run("pagina", c.args);
     EXPECT_EQ(r.status, c.status) << c.name << ": " << Stderr();
     EXPECT_NE(Stderr().find(c.message), std::string::npos) << c.name << ": " << Stderr();
@@ -154,9 +162,11 @@ TEST_F(PaginaToolTest, SiteKeyFilesAreMarkedAndStandardFilesStayReadable) {
   EXPECT_EQ(Run("pagina", "dump " + P("old.tpl")).status, 3);
   ::setenv("PAGINA_TEMPLATE_KEY", "Site-2", 1);
   EXPECT_EQ(Run("pagina", "dump " + P("old.tpl")).status, 3);
-  EXPECT_NE(Stderr().find("marked as enciphered with the built-in key but cannot be read with either the built-in "
-                          "key or the site key in PAGINA_TEMPLATE_KEY"),
-            std::string::npos)
+  EXPECT_NE(
+      Stderr().find(
+          "marked as enciphered with the built-in key but cannot be read with either the built-in "
+          "key or the site key in PAGINA_TEMPLATE_KEY"),
+      std::string::npos)
       << Stderr();
   ::setenv("PAGINA_TEMPLATE_KEY", "Site-1", 1);
   EXPECT_EQ(Run("pagina", "dump " + P("old.tpl")).out, standard) << Stderr();
@@ -172,7 +182,8 @@ TEST_F(PaginaToolTest, DumpRefusesWhatIsNotARegularFileWithoutWaiting) {
     // `timeout` ends a command that would wait, so a regression fails instead of hanging.
     const Result r = Run("pagina", "dump " + file, "timeout 20 ");
     EXPECT_EQ(r.status, 1) << file << ": " << Stderr();
-    EXPECT_NE(Stderr().find("is not a regular file"), std::string::npos) << file << ": " << Stderr();
+    EXPECT_NE(Stderr().find("is not a regular file"), std::string::npos)
+        << file << ": " << Stderr();
   }
 }
 
@@ -185,7 +196,8 @@ TEST_F(PaginaToolTest, ResaveWritesThroughASymbolicLinkAndFlushesTheFolder) {
   fs::create_symlink("real/bill.tpl", P("link.tpl"));
   ASSERT_EQ(Run("pagina", "resave " + P("s.tpl") + " " + P("link.tpl")).status, 0) << Stderr();
   EXPECT_TRUE(fs::is_symlink(P("link.tpl")));
-  EXPECT_EQ(Run("pagina", "dump " + P("real/bill.tpl")).out, Run("pagina", "dump " + P("s.tpl")).out);
+  EXPECT_EQ(Run("pagina", "dump " + P("real/bill.tpl")).out,
+            Run("pagina", "dump " + P("s.tpl")).out);
   EXPECT_EQ(fs::status(P("real/bill.tpl")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   for (const auto& entry : fs::directory_iterator(P("real"))) {
@@ -195,31 +207,35 @@ TEST_F(PaginaToolTest, ResaveWritesThroughASymbolicLinkAndFlushesTheFolder) {
   // The system calls of a save, as strace sees them: after the rename, an fsync of a
   // descriptor opened on a folder.
   const std::string trace = P("trace.txt");
-  const std::string strace = "strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync -o " + trace + " ";
-  if (Run("pagina", "resave " + P("s.tpl") + " " + P("out.tpl"), strace).status != 0 || !fs::exists(trace)) {
+  const std::string strace =
+      "strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync -o " + trace + " ";
+  if (Run("pagina", "resave " + P("s.tpl") + " " + P("out.tpl"), strace).status != 0 ||
+      !fs::exists(trace)) {
     GTEST_SKIP() << "strace cannot trace here: " << Stderr();
   }
   std::ifstream in(trace);
   std::string line, folderFd;
   bool renamed = false, folderSynced = false;
   while (std::getline(in, line)) {
-    if (line.find("rename") != std::string::npos && line.find("out.tpl") != std::string::npos) renamed = true;
+    if (line.find("rename") != std::string::npos && line.find("out.tpl") != std::string::npos)
+      renamed = true;
     const size_t eq = line.rfind("= ");
     if (renamed && line.find("O_DIRECTORY") != std::string::npos && eq != std::string::npos) {
       folderFd = line.substr(eq + 2);
       folderFd = folderFd.substr(0, folderFd.find_first_not_of("0123456789"));
     }
-    if (renamed && !folderFd.empty() && line.find("fsync(" + folderFd + ")") != std::string::npos) folderSynced = true;
+    if (renamed && !folderFd.empty() && line.find("fsync(" + folderFd + ")") != std::string::npos)
+      folderSynced = true;
   }
   EXPECT_TRUE(renamed) << Slurp(trace);
   EXPECT_TRUE(folderSynced) << Slurp(trace);
 }
 
 TEST_F(PaginaToolTest, UnpackReturnsTheXmlAndThePictureBytes) {
-  ASSERT_EQ(Run("pagina", "unpack " + P("s.tpl") + " --xml " + P("u.xml") + " --picture " +
-                              P("u.jpg"))
-                .status,
-            0)
+  ASSERT_EQ(
+      Run("pagina", "unpack " + P("s.tpl") + " --xml " + P("u.xml") + " --picture " + P("u.jpg"))
+          .status,
+      0)
       << Stderr();
   EXPECT_EQ(Slurp(P("u.jpg")), Slurp(P("s.jpg")));
   EXPECT_EQ(Slurp(P("u.xml")), Slurp(P("s.xml")));
@@ -230,8 +246,8 @@ TEST_F(PaginaToolTest, DamagedFileDumpsWhatWasReadWithStatus3) {
   std::string xml = Slurp(P("s.xml"));
   xml.replace(xml.find("left=", xml.find("id=\"payee\"")), 5, "lfet=");
   std::ofstream(P("bad.xml"), std::ios::binary) << xml;
-  ASSERT_EQ(Run("pagina", "pack --xml " + P("bad.xml") + " --picture " + P("s.jpg") + " -o " +
-                              P("bad.tpl"))
+  ASSERT_EQ(Run("pagina",
+                "pack --xml " + P("bad.xml") + " --picture " + P("s.jpg") + " -o " + P("bad.tpl"))
                 .status,
             0);
   const Result r = Run("pagina", "dump " + P("bad.tpl"));
@@ -257,8 +273,7 @@ TEST_F(PaginaToolTest, UnreadableFilesExitWith1) {
 }
 
 TEST_F(PaginaToolTest, ResaveKeepsTemplateAndPicture) {
-  ASSERT_EQ(Run("pagina", "resave " + P("s.tpl") + " " + P("r.tpl") + " --key ignored").status,
-            0)
+  ASSERT_EQ(Run("pagina", "resave " + P("s.tpl") + " " + P("r.tpl") + " --key ignored").status, 0)
       << Stderr();
   EXPECT_EQ(Run("pagina", "dump " + P("r.tpl")).out, Run("pagina", "dump " + P("s.tpl")).out);
   ASSERT_EQ(Run("pagina", "unpack " + P("r.tpl") + " --picture " + P("r.jpg")).status, 0);
@@ -266,15 +281,15 @@ TEST_F(PaginaToolTest, ResaveKeepsTemplateAndPicture) {
 }
 
 TEST_F(PaginaToolTest, HelpAndUsageErrors) {
-  for (const char* command : {"--help", "pack --help", "unpack --help", "dump --help",
-                              "resave --help"}) {
+  for (const char* command :
+       {"--help", "pack --help", "unpack --help", "dump --help", "resave --help"}) {
     const Result r = Run("pagina", command);
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with("Usage: pagina")) << command;
   }
   EXPECT_EQ(Run("pagina-sample", "--help").status, 0);
-  for (const char* bad : {"", "frobnicate", "dump", "pack --xml", "dump a b",
-                          "resave only-one", "dump x --bogus"}) {
+  for (const char* bad :
+       {"", "frobnicate", "dump", "pack --xml", "dump a b", "resave only-one", "dump x --bogus"}) {
     EXPECT_EQ(Run("pagina", bad).status, 2) << bad;
     EXPECT_FALSE(Stderr().empty()) << bad;
   }

@@ -43,7 +43,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
 int WaitExit(pid_t pid, int ms) {
   for (int i = 0; i < ms / 10; ++i) {
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::kill(pid, SIGKILL);
@@ -61,8 +62,9 @@ class UpdaterBinary : public ::testing::Test {
     fs::copy_file(BinaryDir() + "/bin/updater", program);
     WriteFile(inst.path() + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
     fs::permissions(inst.path() + "TessaroProj.exe", fs::perms::owner_all);
-    env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.path(),
-           "UPDATER_INFO_URL=http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf"};
+    env = {
+        "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.path(),
+        "UPDATER_INFO_URL=http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf"};
   }
 };
 
@@ -82,10 +84,11 @@ struct ProgramRun {
   std::string out, err;
 };
 ProgramRun RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env, const std::string& folder) {
+                             const std::vector<std::string>& env, const std::string& folder) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPDATER_PUBLIC_KEY"}) {
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPDATER_PUBLIC_KEY"}) {
       ::unsetenv(name);
     }
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
@@ -114,13 +117,15 @@ TEST_F(UpdaterBinary, HelpVersionAndWrongCommandLinesAnswerWithoutADisplay) {
 
   // The key's fingerprint as computed outside this code (Python's hashlib over its bytes).
   std::vector<std::string> keyed = env;
-  keyed.push_back("UPDATER_PUBLIC_KEY=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+  keyed.push_back(
+      "UPDATER_PUBLIC_KEY=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
   ProgramRun version = RunWithoutDisplay(program, {"--version"}, keyed, f);
   EXPECT_EQ(version.status, 0) << version.err;
   EXPECT_TRUE(version.out.starts_with("updater ")) << version.out;
-  EXPECT_NE(version.out.find(
-                "release key: SHA-256 21fe31dfa154a261626bf854046fd2271b7bed4b6abe45aa58877ef47f9721b9"),
-            std::string::npos)
+  EXPECT_NE(
+      version.out.find(
+          "release key: SHA-256 21fe31dfa154a261626bf854046fd2271b7bed4b6abe45aa58877ef47f9721b9"),
+      std::string::npos)
       << version.out;
 
   std::vector<std::string> broken = env;
@@ -134,7 +139,8 @@ TEST_F(UpdaterBinary, HelpVersionAndWrongCommandLinesAnswerWithoutADisplay) {
         << builtIn.out;
   }
 
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--bogus"}, {"/afterupgrade", "x"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--bogus"}, {"/afterupgrade", "x"}}) {
     ProgramRun wrong = RunWithoutDisplay(program, args, env, f);
     EXPECT_EQ(wrong.status, 2) << args[0];
     EXPECT_TRUE(wrong.err.starts_with("updater: ")) << wrong.err;
@@ -156,9 +162,13 @@ TEST(UpgradePublish, FollowsTheCommandLineConventionAndShowsTheKeysFingerprint) 
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("upgrade-publish ")) << version.out;
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"keygen"}, {"keygen", "--key"}, {"pubkey", "--key", "k", "--release", "r"},
+           {},
+           {"keygen"},
+           {"keygen", "--key"},
+           {"pubkey", "--key", "k", "--release", "r"},
            {"--release", "r", "--version", "1", "--base-url", "http://h/r"},
-           {"--release", "r", "--release", "s", "--key", "k"}, {"stray", "--key", "k"}}) {
+           {"--release", "r", "--release", "s", "--key", "k"},
+           {"stray", "--key", "k"}}) {
     ProgramRun wrong = RunWithoutDisplay(tool, args, {}, f);
     EXPECT_EQ(wrong.status, 2) << ::testing::PrintToString(args) << wrong.err;
     EXPECT_NE(wrong.err.find("Usage:"), std::string::npos) << wrong.err;
@@ -175,7 +185,7 @@ TEST(UpgradePublish, FollowsTheCommandLineConventionAndShowsTheKeysFingerprint) 
   TempFolder inst;
   fs::copy_file(BinaryDir() + "/bin/updater", inst.path() + "updater");
   ProgramRun shown = RunWithoutDisplay(inst.path() + "updater", {"--version"},
-                                {"UPDATER_PUBLIC_KEY=" + publicKey}, f);
+                                       {"UPDATER_PUBLIC_KEY=" + publicKey}, f);
   EXPECT_NE(shown.out.find("release key: SHA-256 " + fingerprint), std::string::npos) << shown.out;
   ProgramRun pubkey = RunWithoutDisplay(tool, {"pubkey", "--key", f + "release.key"}, {}, f);
   EXPECT_EQ(pubkey.out, keygen.out);
@@ -189,9 +199,12 @@ TEST_F(UpdaterBinary, SecondCopyRefusesAndStartsNothing) {
   ASSERT_EQ(first.state(), shell::NamedMutex::State::Created);
   const pid_t pid = Spawn(program, {}, env, inst.path() + "stderr");
   // It shows its message box and waits for the user; the message is also on stderr.
-  EXPECT_TRUE(SpinUntil([&] {
-    return ReadFile(inst.path() + "stderr").find("Lumo打印软件升级程序已经运行，不能多次执行!") != std::string::npos;
-  }, 10000));
+  EXPECT_TRUE(SpinUntil(
+      [&] {
+        return ReadFile(inst.path() + "stderr")
+                   .find("Lumo打印软件升级程序已经运行，不能多次执行!") != std::string::npos;
+      },
+      10000));
   WaitExit(pid, 0);
   EXPECT_FALSE(fs::exists(inst.path() + "started"));
 }
@@ -205,8 +218,9 @@ TEST(UpgradePublish, ReleaseMadeByTheToolIsFetchedAndVerifiedByTheEngine) {
   const std::string tool = BinaryDir() + "/bin/upgrade-publish";
   const std::string key = work.path() + "release.key";
   ASSERT_EQ(std::system((tool + " keygen --key " + key + " > " + work.path() + "pub").c_str()), 0);
-  const std::string cmd = tool + " --release " + nginx.Root() + "/release --version 3.1 --base-url " +
-                          nginx.Url("/release") + " --key " + key + " --message hello --out " + nginx.Root();
+  const std::string cmd = tool + " --release " + nginx.Root() +
+                          "/release --version 3.1 --base-url " + nginx.Url("/release") + " --key " +
+                          key + " --message hello --out " + nginx.Root();
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 
   TupUpgrader engine;

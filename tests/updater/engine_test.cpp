@@ -38,14 +38,18 @@ class EngineTest : public ::testing::Test {
       opened.push_back(target);
       return true;
     };
-    engine.OnBeginUpgrade = [this](const AnsiString& msg, TupUpgradeMethod, const std::vector<AnsiString>& files,
-                                   bool&) { events.push_back("Begin:" + msg + ":" + std::to_string(files.size())); };
+    engine.OnBeginUpgrade = [this](const AnsiString& msg, TupUpgradeMethod,
+                                   const std::vector<AnsiString>& files, bool&) {
+      events.push_back("Begin:" + msg + ":" + std::to_string(files.size()));
+    };
     engine.OnEndUpgrade = [this] { events.push_back("End"); };
     engine.OnLaterUpgrade = [this] { events.push_back("Later"); };
     engine.OnFileStart = [this](const AnsiString& url, int64_t size, TDateTime, bool&) {
       events.push_back("FileStart:" + UrlFileName(url) + ":" + std::to_string(size));
     };
-    engine.OnFileDone = [this](const AnsiString& name) { events.push_back("FileDone:" + UrlFileName(name)); };
+    engine.OnFileDone = [this](const AnsiString& name) {
+      events.push_back("FileDone:" + UrlFileName(name));
+    };
     engine.OnAborted = [this] { events.push_back("Aborted"); };
     engine.OnConnLost = [this] { events.push_back("ConnLost"); };
     engine.OnHostUnreachable = [this](const AnsiString&, const AnsiString& host) {
@@ -56,11 +60,14 @@ class EngineTest : public ::testing::Test {
     engine.OnLostFile = [this](const AnsiString& url, int code, bool&) {
       events.push_back("LostFile:" + UrlFileName(url) + ":" + std::to_string(code));
     };
-    engine.OnPasswordRequest = [this](const AnsiString& realm, bool&) { events.push_back("Password:" + realm); };
+    engine.OnPasswordRequest = [this](const AnsiString& realm, bool&) {
+      events.push_back("Password:" + realm);
+    };
   }
 
   static bool Terminal(const std::string& e) {
-    for (const char* t : {"End", "Later", "Aborted", "ConnLost", "Unreachable", "NoUpdate", "NoInfoFile"}) {
+    for (const char* t :
+         {"End", "Later", "Aborted", "ConnLost", "Unreachable", "NoUpdate", "NoInfoFile"}) {
       if (e.starts_with(t)) return true;
     }
     return false;
@@ -88,7 +95,8 @@ TEST_F(EngineTest, NewerReleaseIsDownloadedIntoStagingThenFinishedAndConfirmed) 
   EXPECT_EQ(events, (std::vector<std::string>{"Begin:new bills:2", "FileStart:TessaroProj.exe:11",
                                               "FileDone:TessaroProj.exe", "FileStart:bill.lw:70000",
                                               "FileDone:bill.lw", "Aborted"}));
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"AskUpgrade:new bills", "ShowWizard", "BackupAndInstall"}));
+  EXPECT_EQ(ui.calls,
+            (std::vector<std::string>{"AskUpgrade:new bills", "ShowWizard", "BackupAndInstall"}));
   EXPECT_EQ(ReadFile(inst.Staged("TessaroProj.exe")), "new program");
   EXPECT_EQ(ReadFile(inst.Staged("Template/bill.lw")), std::string(70000, 'T'));
   ASSERT_TRUE(ui.closedWizard);
@@ -157,9 +165,8 @@ TEST_F(EngineTest, DeclinedUpgradeRaisesLaterAndDownloadsNothing) {
   // A handler that clears CanUpgrade declines without asking.
   events.clear();
   ui.calls.clear();
-  engine.OnBeginUpgrade = [](const AnsiString&, TupUpgradeMethod, const std::vector<AnsiString>&, bool& can) {
-    can = false;
-  };
+  engine.OnBeginUpgrade = [](const AnsiString&, TupUpgradeMethod, const std::vector<AnsiString>&,
+                             bool& can) { can = false; };
   Check();
   EXPECT_EQ(events, (std::vector<std::string>{"Later"}));
   EXPECT_TRUE(ui.calls.empty());
@@ -176,10 +183,12 @@ TEST_F(EngineTest, InfoFileLargerThanOneMebibyteIsRefusedUnread) {
   std::atomic<bool> announce{true};
   FaultServer server([&](int fd, const std::string& request) {
     if (request.find(".sig ") != std::string::npos) {
-      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(signature.size()) +
-                                "\r\nConnection: close\r\n\r\n" + signature);
+      FaultServer::Send(fd,
+                        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(signature.size()) +
+                            "\r\nConnection: close\r\n\r\n" + signature);
     } else if (announce) {
-      FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" + info.substr(0, 4096));
+      FaultServer::Send(
+          fd, "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" + info.substr(0, 4096));
       char byte;  // holds the connection open until the client leaves
       while (!server.Stopping() && ::recv(fd, &byte, 1, MSG_DONTWAIT) != 0) ::usleep(10000);
     } else {
@@ -239,7 +248,8 @@ TEST_F(EngineTest, LostFileIsSkippedOnYesAndAbortsOnNo) {
   Check();
   EXPECT_EQ(events[events.size() - 2], "LostFile:absent.mdb:404");
   EXPECT_EQ(events.back(), "Aborted");  // the finish button after the completion page
-  EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "Lost:msg28|absent.mdb:msg21 #404"), ui.calls.end());
+  EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "Lost:msg28|absent.mdb:msg21 #404"),
+            ui.calls.end());
   EXPECT_FALSE(fs::exists(inst.Staged("data/absent.mdb")));
   EXPECT_EQ(opened.size(), 1u);
 
@@ -262,7 +272,9 @@ TEST_F(EngineTest, FileWhoseDigestDiffersOrWhosePathLeavesStagingIsLost) {
   r.Publish(nginx, key);
   ui.skipLostFiles = true;
   Check();
-  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("LostFile:"); }), 3);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.starts_with("LostFile:"); }),
+            3);
   EXPECT_NE(std::find(events.begin(), events.end(), "LostFile:TessaroProj.exe:0"), events.end());
   EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));  // the untrusted copy is removed
   EXPECT_TRUE(fs::exists(inst.Staged("Template/bill.lw")));
@@ -288,7 +300,8 @@ TEST_F(EngineTest, ConnectionLostOnAReleaseFileEndsTheUpgrade) {
 
 TEST_F(EngineTest, PasswordDialogCredentialsFetchAProtectedFileAndCancelAborts) {
   // A release whose root folder is /private/, which asks for basic authentication.
-  const std::string info = "#version=2.0\r\n#url1=" + nginx.Url("/private/r.bin") + "\r\n#hash1=" + Sha256Hex("protected") + "\r\n";
+  const std::string info = "#version=2.0\r\n#url1=" + nginx.Url("/private/r.bin") +
+                           "\r\n#hash1=" + Sha256Hex("protected") + "\r\n";
   nginx.Put("/private/r.bin", "protected");
   nginx.Put("/TessaroUpgrade.inf", info);
   nginx.Put("/TessaroUpgrade.inf.sig", *SignMessage(info, key));
@@ -304,7 +317,8 @@ TEST_F(EngineTest, PasswordDialogCredentialsFetchAProtectedFileAndCancelAborts) 
   events.clear();
   Check();
   EXPECT_EQ(events.back(), "Aborted");
-  EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "BackupAndInstall"), 1);  // only the first run
+  EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "BackupAndInstall"),
+            1);  // only the first run
 }
 
 TEST_F(EngineTest, RedirectMethodOpensTheFirstUrlAndStaysIdle) {
@@ -357,7 +371,7 @@ TEST_F(EngineTest, StagedCopyOfTheRemoteSizeIsKeptOnlyWhenItsDigestHolds) {
   Release r = TwoFiles();
   r.Publish(nginx, key);
   WriteFile(inst.Staged("Template/bill.lw"), std::string(70000, 'T'));  // a good earlier copy
-  WriteFile(inst.Staged("TessaroProj.exe"), "OLD program");              // same size, other bytes
+  WriteFile(inst.Staged("TessaroProj.exe"), "OLD program");             // same size, other bytes
   engine.MiscFilesUpgrade = TupMiscFilesUpgradeBehavior::mfuOnlyIfSizeDifferent;
   engine.OnFileStart = [this](const AnsiString& url, int64_t, TDateTime, bool& can) {
     events.push_back(std::string("FileStart:") + UrlFileName(url) + (can ? ":get" : ":skip"));

@@ -278,20 +278,31 @@ TEST(HttpFaults, BrokenAnswersEndAsTheFailureTableSays) {
   const Row rows[] = {
       {"short body",
        [](int fd) {
-         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
-                                   std::string(600, 'x'));
+         FaultServer::Send(fd,
+                           "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                               std::string(600, 'x'));
        },
-       {"failure", "incomplete(1000,600)"}, false},
+       {"failure", "incomplete(1000,600)"},
+       false},
       {"no length, orderly end",
-       [](int fd) { FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'y')); },
-       {"done(5000)"}, true},
+       [](int fd) {
+         FaultServer::Send(fd,
+                           "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'y'));
+       },
+       {"done(5000)"},
+       true},
       {"no length, reset inside a chunk",
        [](int fd) {
-         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" + std::string(4096, 'z'));
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
+                                   std::string(4096, 'z'));
          FaultServer::Reset(fd);
        },
-       {"failure", "incomplete(0,4096)"}, false},
-      {"reset before any answer", [](int fd) { FaultServer::Reset(fd); }, {"failure", "unreachable"}, false},
+       {"failure", "incomplete(0,4096)"},
+       false},
+      {"reset before any answer",
+       [](int fd) { FaultServer::Reset(fd); },
+       {"failure", "unreachable"},
+       false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -316,7 +327,8 @@ TEST(HttpFaults, BrokenAnswersEndAsTheFailureTableSays) {
 TEST(HttpFaults, MemoryBodyStopsAtItsLimit) {
   FaultServer server([&](int fd, const std::string&) {
     FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-    for (int i = 0; i < 100 && !server.Stopping(); ++i) FaultServer::Send(fd, std::string(1000, 'm'));
+    for (int i = 0; i < 100 && !server.Stopping(); ++i)
+      FaultServer::Send(fd, std::string(1000, 'm'));
   });
   TempFolder out;
   testing::WriteFile(out.path() + "big.txt", std::string(10000, 'f'));
@@ -338,7 +350,8 @@ TEST(HttpFaults, MemoryBodyStopsAtItsLimit) {
 TEST(HttpFaults, ReceiveTimeoutEndsAStalledBodyAndOfflineFetchesNothing) {
   FaultServer server([&](int fd, const std::string&) {
     FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
-    for (int i = 0; i < 500 && !server.Stopping(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !server.Stopping(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
   TempFolder out;
   TupCustomHTTP http;
@@ -372,12 +385,20 @@ TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
   };
   const std::string whole = "done(" + std::to_string(body.size()) + ")";
   const Row rows[] = {
-      {"drops twice", {.fault = Fault::kDrop, .every = 200 << 10, .times = 2},
-       {"", "bytes=204800-", "bytes=409600-"}, {whole}},
-      {"stalls once", {.fault = Fault::kStall, .every = 200 << 10, .times = 1}, {"", "bytes=204800-"}, {whole}},
-      {"ignores Range", {.fault = Fault::kDrop, .every = 200 << 10, .times = 1, .ignoreRange = true},
-       {"", "bytes=204800-"}, {whole}},
-      {"drops for good", {.fault = Fault::kDrop, .at = 200 << 10, .times = 100},
+      {"drops twice",
+       {.fault = Fault::kDrop, .every = 200 << 10, .times = 2},
+       {"", "bytes=204800-", "bytes=409600-"},
+       {whole}},
+      {"stalls once",
+       {.fault = Fault::kStall, .every = 200 << 10, .times = 1},
+       {"", "bytes=204800-"},
+       {whole}},
+      {"ignores Range",
+       {.fault = Fault::kDrop, .every = 200 << 10, .times = 1, .ignoreRange = true},
+       {"", "bytes=204800-"},
+       {whole}},
+      {"drops for good",
+       {.fault = Fault::kDrop, .at = 200 << 10, .times = 100},
        {"", "bytes=204800-", "bytes=204800-", "bytes=204800-"},
        {"failure", "incomplete(" + std::to_string(body.size()) + ",204800)"}},
   };
@@ -390,8 +411,8 @@ TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
     TupCustomHTTP http;
     Recorder rec(http);
     std::vector<uint32_t> progress;
-    http.OnTransferProgress = [&](const AnsiString&, uint32_t length, uint32_t bytes, const TupProgress& p,
-                                  const std::string*) {
+    http.OnTransferProgress = [&](const AnsiString&, uint32_t length, uint32_t bytes,
+                                  const TupProgress& p, const std::string*) {
       EXPECT_EQ(length, body.size());
       EXPECT_EQ(p.percentsDone, PercentOf(bytes, length));
       progress.push_back(bytes);
@@ -421,8 +442,9 @@ TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
 TEST(HttpFaults, ProxyAuthenticationIsAskedAndSentAgain) {
   FaultServer proxy([](int fd, const std::string& request) {
     if (request.find("Proxy-Authorization: Basic") == std::string::npos) {
-      FaultServer::Send(fd, "HTTP/1.1 407 Proxy Authentication Required\r\n"
-                            "Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n");
+      FaultServer::Send(fd,
+                        "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                        "Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n");
     } else {
       FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     }
@@ -516,7 +538,8 @@ TEST(HttpFaults, AbortStopsASlowTransferAtOnceAndLeavesNothingBehind) {
   }
   SpinFor(50);
   EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
-  EXPECT_LE(CountEntries("/proc/self/fd"), fdsBefore + 1);  // the server's accepted socket may linger
+  EXPECT_LE(CountEntries("/proc/self/fd"),
+            fdsBefore + 1);  // the server's accepted socket may linger
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
   };
   // Answers every request with a body cut short.
   FaultServer broken([](int fd, const std::string&) {
-    FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nshort");
+    FaultServer::Send(fd,
+                      "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nshort");
   });
   const Outcome rows[] = {
       {"no newer release",
@@ -47,60 +48,84 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
          r.version = "1.0.0.0";
          r.Publish(n, k);
        },
-       true, false, {}},
+       true,
+       false,
+       {}},
       {"user chose later",
        [&](const Nginx& n, const std::string& k, ScriptedUi& ui, UpdaterSettings&) {
          twoFiles().Publish(n, k);
          ui.acceptUpgrade = false;
        },
-       true, false, {}},
-      {"info file not found", [](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings&) {}, true, false,
+       true,
+       false,
+       {}},
+      {"info file not found",
+       [](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings&) {},
+       true,
+       false,
        {"Error:msg25"}},
       {"server unreachable",
        [](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings& s) {
          s.infoFileUrl = "http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf";
        },
-       true, false, {}},
+       true,
+       false,
+       {}},
       {"connection lost on the info file",
        [&](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings& s) {
          s.infoFileUrl = broken.Url("/TessaroUpgrade.inf");
        },
-       true, false, {}},
+       true,
+       false,
+       {}},
       {"connection lost on a release file",
        [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) {
          Release r = twoFiles();
          r.extraUrls = {broken.Url("/release/more.bin")};
          r.Publish(n, k);
        },
-       true, false, {}},
+       true,
+       false,
+       {}},
       {"download cancelled",
        [&](const Nginx& n, const std::string& k, ScriptedUi& ui, UpdaterSettings&) {
          twoFiles().Publish(n, k);
          ui.cancelDownload = true;
        },
-       false, false, {}},
+       false,
+       false,
+       {}},
       {"upgrade completed and confirmed",
-       [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) { twoFiles().Publish(n, k); },
-       true, false, {}},
+       [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) {
+         twoFiles().Publish(n, k);
+       },
+       true,
+       false,
+       {}},
       {"backup failed",
        [&](const Nginx& n, const std::string& k, ScriptedUi& ui, UpdaterSettings&) {
          twoFiles().Publish(n, k);
          ui.backupSucceeds = false;
        },
-       true, true, {"Note:系统备份还原失败，将直接启动原有程序:友情提示"}},
+       true,
+       true,
+       {"Note:系统备份还原失败，将直接启动原有程序:友情提示"}},
       {"missing file not skipped",
        [&](const Nginx& n, const std::string& k, ScriptedUi&, UpdaterSettings&) {
          Release r = twoFiles();
          r.extraUrls = {n.Url("/release/absent.bin")};
          r.Publish(n, k);
        },
-       false, false, {}},
+       false,
+       false,
+       {}},
       {"earlier installation not restorable",
        [&](const Nginx& n, const std::string& k, ScriptedUi& ui, UpdaterSettings&) {
          twoFiles().Publish(n, k);
          ui.unfinishedRestore = "disk full";
        },
-       false, false,
+       false,
+       false,
        {std::string("Note:") + kUnfinishedRestoreText + "disk full" + kUnfinishedRestoreAdvice +
         ":提示"}},
       {"release page (method 2)",
@@ -109,7 +134,9 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
          r.method = "2";
          r.Publish(n, k);
        },
-       false, true, {}},
+       false,
+       true,
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -122,7 +149,8 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
     ui = scripted.get();
     row.arrange(nginx, key, *ui, settings);
     auto form = std::make_unique<TAutoUpdateForm>(
-        settings, [&scripted](TupUpgrader&) -> std::unique_ptr<IUpgradeUi> { return std::move(scripted); });
+        settings,
+        [&scripted](TupUpgrader&) -> std::unique_ptr<IUpgradeUi> { return std::move(scripted); });
     form->Upgrader1().ReleaseResume.PausesMs = {20};  // each resume fails as fast as the first
     std::vector<std::string> opened;
     form->ShellOpen() = [&](const std::string& target) {
@@ -162,9 +190,10 @@ TEST(UpdaterProgram, SecondCopyRefusesWithItsMessage) {
   shell::NamedMutex first(kMutexName);
   ASSERT_EQ(first.state(), shell::NamedMutex::State::Created);
   std::vector<std::string> boxes;
-  const int code = RunUpdater({}, nullptr, [&](const std::string& text, const std::string& caption) {
-    boxes.push_back(caption + ":" + text);
-  });
+  const int code =
+      RunUpdater({}, nullptr, [&](const std::string& text, const std::string& caption) {
+        boxes.push_back(caption + ":" + text);
+      });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(boxes, (std::vector<std::string>{"提示:Lumo打印软件升级程序已经运行，不能多次执行!"}));
   ::unsetenv("XDG_RUNTIME_DIR");

@@ -26,7 +26,9 @@ class Installation {
     WriteFile(folder() + "TessaroProj.exe", std::string(pe.begin(), pe.end()));
   }
   std::string folder() const { return dir_.path(); }
-  std::string Staged(const std::string& relative) const { return folder() + "UpdateTempFile/" + relative; }
+  std::string Staged(const std::string& relative) const {
+    return folder() + "UpdateTempFile/" + relative;
+  }
 
  private:
   TempFolder dir_;
@@ -37,10 +39,10 @@ class Installation {
 struct Release {
   std::string version = "2.0.0.0";
   std::string message = "new bills";
-  std::string method;  // "" self upgrade
+  std::string method;                                      // "" self upgrade
   std::vector<std::pair<std::string, std::string>> files;  // relative path, content
-  std::map<size_t, std::string> wrongDigests;               // file index -> digest to publish
-  std::vector<std::string> extraUrls;                        // listed without a digest
+  std::map<size_t, std::string> wrongDigests;              // file index -> digest to publish
+  std::vector<std::string> extraUrls;                      // listed without a digest
   bool sign = true;
 
   std::string Info(const Nginx& server) const {
@@ -97,7 +99,7 @@ class ScriptedUi : public IUpgradeUi {
   bool acceptUpgrade = true;
   bool skipLostFiles = false;
   bool backupSucceeds = true;
-  std::string password;  // AskPassword answers with user "tessaro" and this; empty: cancel
+  std::string password;           // AskPassword answers with user "tessaro" and this; empty: cancel
   std::string unfinishedRestore;  // what UnfinishedRestore() reports
   bool cancelDownload = false;    // the user cancels the wizard when the first file starts
 
@@ -154,15 +156,17 @@ class ScriptedUi : public IUpgradeUi {
 
 inline void ScriptedWizard::Focus() {
   // The user presses the finish button on the completion page.
-  if (completion) QMetaObject::invokeMethod(QCoreApplication::instance(), [&e = engine_] { e.AbortUpgrade(); }, Qt::QueuedConnection);
+  if (completion)
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&e = engine_] { e.AbortUpgrade(); }, Qt::QueuedConnection);
 }
 
 inline void ScriptedWizard::SetFileUrl(const AnsiString& url) {
   urls.push_back(url);
   // The wizard's close confirmed with Yes aborts the upgrade.
   if (ui_.cancelDownload) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&e = engine_] { e.AbortUpgrade(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&e = engine_] { e.AbortUpgrade(); }, Qt::QueuedConnection);
   }
 }
 

@@ -31,7 +31,8 @@ class ReleaseServer {
   };
 
   explicit ReleaseServer(std::string root)
-      : root_(std::move(root)), server_([this](int fd, const std::string& request) { Serve(fd, request); }) {}
+      : root_(std::move(root)),
+        server_([this](int fd, const std::string& request) { Serve(fd, request); }) {}
 
   // Faults for the files whose path (as requested) ends with `suffix`.
   void PlanFor(std::string suffix, Plan plan) {
@@ -70,7 +71,8 @@ class ReleaseServer {
     struct stat st {};
     if (file < 0 || ::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (file >= 0) ::close(file);
-      FaultServer::Send(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      FaultServer::Send(fd,
+                        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       return;
     }
     const uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -78,17 +80,22 @@ class ReleaseServer {
     std::string head = from > 0 ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
     head += "Content-Length: " + std::to_string(size - from) + "\r\n";
     if (from > 0) {
-      head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" +
-              std::to_string(size) + "\r\n";
+      head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) +
+              "/" + std::to_string(size) + "\r\n";
     }
     head += "ETag: \"" + std::to_string(size) + "-" + std::to_string(st.st_mtime) + "\"\r\n";
-    head += "Last-Modified: Tue, 01 Dec 2026 08:00:00 GMT\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+    head +=
+        "Last-Modified: Tue, 01 Dec 2026 08:00:00 GMT\r\nAccept-Ranges: bytes\r\nConnection: "
+        "close\r\n\r\n";
     FaultServer::Send(fd, head);
 
-    const uint64_t cut = !faulty ? size : plan.every > 0 ? (from / plan.every + 1) * plan.every : plan.at;
+    const uint64_t cut = !faulty          ? size
+                         : plan.every > 0 ? (from / plan.every + 1) * plan.every
+                                          : plan.at;
     std::string buffer(256 << 10, '\0');
     for (uint64_t at = from; at < std::min(cut, size);) {  // nothing when the cut is behind
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), std::min(cut, size) - at));
+      const size_t want =
+          static_cast<size_t>(std::min<uint64_t>(buffer.size(), std::min(cut, size) - at));
       const ssize_t n = ::pread(file, buffer.data(), want, static_cast<off_t>(at));
       if (n <= 0) break;
       const ssize_t sent = ::send(fd, buffer.data(), static_cast<size_t>(n), MSG_NOSIGNAL);

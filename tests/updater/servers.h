@@ -94,8 +94,7 @@ class Nginx {
         << "pid " << p << "nginx.pid;\n"
         << "error_log " << p << "error.log warn;\n"
         << "daemon off;\nmaster_process off;\n"
-        << (::geteuid() == 0 ? "user root;\n" : "")
-        << "events { worker_connections 64; }\n"
+        << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 64; }\n"
         << "http {\n  access_log off;\n"
         << "  client_body_temp_path " << p << "tmp/body;\n"
         << "  proxy_temp_path " << p << "tmp/proxy;\n"
@@ -106,8 +105,8 @@ class Nginx {
         << "  default_type application/octet-stream;\n  sendfile on;\n"
         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n"
         << "    root " << p << "html;\n"
-        << "    location /private/ { auth_basic \"Tessaro Release\"; auth_basic_user_file "
-        << p << "htpasswd; }\n"
+        << "    location /private/ { auth_basic \"Tessaro Release\"; auth_basic_user_file " << p
+        << "htpasswd; }\n"
         << "    location = /redirect { return 302 /release/a.txt; }\n"
         << "  }\n}\n";
     pid_ = ::fork();
@@ -121,7 +120,8 @@ class Nginx {
     for (int i = 0; i < 500 && !CanConnect(port_); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!CanConnect(port_)) throw std::runtime_error("nginx did not start: " + ReadFile(p + "error.log"));
+    if (!CanConnect(port_))
+      throw std::runtime_error("nginx did not start: " + ReadFile(p + "error.log"));
   }
   ~Nginx() {
     ::kill(pid_, SIGTERM);
@@ -133,7 +133,9 @@ class Nginx {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
   // Puts a file under the served root.
-  void Put(const std::string& path, const std::string& bytes) const { WriteFile(dir_.path() + "html" + path, bytes); }
+  void Put(const std::string& path, const std::string& bytes) const {
+    WriteFile(dir_.path() + "html" + path, bytes);
+  }
   std::string Root() const { return dir_.path() + "html"; }
 
  private:

@@ -153,9 +153,9 @@ class UpdaterOnX : public ::testing::Test {
     const std::string key = work_.path() + "release.key";
     publicKey_ = Shell(tool + " keygen --key " + key).substr(0, 64);
     ASSERT_EQ(publicKey_.size(), 64u);
-    ASSERT_EQ(std::system((tool + " --release " + nginx_.Root() + "/release/ --version 2.0.0.0 --base-url " +
-                           baseUrl + " --key " + key + " --message 修复打印偏移 --out " + nginx_.Root() +
-                           " >/dev/null")
+    ASSERT_EQ(std::system((tool + " --release " + nginx_.Root() +
+                           "/release/ --version 2.0.0.0 --base-url " + baseUrl + " --key " + key +
+                           " --message 修复打印偏移 --out " + nginx_.Root() + " >/dev/null")
                               .c_str()),
               0);
   }
@@ -264,8 +264,8 @@ class UpdaterOnX : public ::testing::Test {
     const char* dir = std::getenv("TS_SCREENSHOT_DIR");
     if (!dir || !*dir) return;
     ::usleep(300 * 1000);  // drawn
-    Shell("DISPLAY=" + x_.Display() + " " + BinaryDir() + "/tests/window_shot " + window + " '" + dir + "/" +
-          name + ".png'");
+    Shell("DISPLAY=" + x_.Display() + " " + BinaryDir() + "/tests/window_shot " + window + " '" +
+          dir + "/" + name + ".png'");
   }
 
   bool Running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }

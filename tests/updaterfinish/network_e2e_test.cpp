@@ -63,7 +63,8 @@ TEST_F(NetworkFaults, AConnectionLostForGoodStartsTheBillApplicationAndEndsQuiet
 }
 
 TEST_F(NetworkFaults, AServerUnreachableDuringTheDownloadStartsTheBillApplicationAndEnds) {
-  Publish("http://127.0.0.1:" + std::to_string(testing::FreePort()) + "/release");  // nobody listens
+  Publish("http://127.0.0.1:" + std::to_string(testing::FreePort()) +
+          "/release");  // nobody listens
   StartUpdater();
   ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr");
   ExpectQuietEndWithOldApplication(60000);
@@ -73,7 +74,8 @@ TEST_F(NetworkFaults, AMissingInfoFileIsToldAndTheProgramEndsAfterOk) {
   // Nothing published: the info file answers 404.
   StartUpdater();
   std::vector<std::string> box;
-  ASSERT_TRUE(WaitFor([&] { return !(box = Windows(kCaption)).empty(); }, 30000)) << ReadFile(p_ + "stderr");
+  ASSERT_TRUE(WaitFor([&] { return !(box = Windows(kCaption)).empty(); }, 30000))
+      << ReadFile(p_ + "stderr");
   // The box stays until it is answered.
   ::usleep(1000 * 1000);
   EXPECT_TRUE(Running());
@@ -119,11 +121,18 @@ TEST_P(ResumedDownload, InstallsTheWholeRelease) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ResumedDownload,
-    ::testing::Values(Interruption{"drop", {.fault = ReleaseServer::Fault::kDrop, .every = 1 << 20, .times = 1}},
-                      Interruption{"stall", {.fault = ReleaseServer::Fault::kStall, .every = 1 << 20, .times = 1}},
-                      Interruption{"norange", {.fault = ReleaseServer::Fault::kDrop, .every = 1 << 20, .times = 1,
-                                               .ignoreRange = true}}),
-    [](const ::testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        Interruption{"drop", {.fault = ReleaseServer::Fault::kDrop, .every = 1 << 20, .times = 1}},
+        Interruption{"stall",
+                     {.fault = ReleaseServer::Fault::kStall, .every = 1 << 20, .times = 1}},
+        Interruption{"norange",
+                     {.fault = ReleaseServer::Fault::kDrop,
+                      .every = 1 << 20,
+                      .times = 1,
+                      .ignoreRange = true}}),
+    [](const ::testing::TestParamInfo<Interruption>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace ts::updater::e2e

@@ -37,8 +37,9 @@ class UpgradeAsAUser : public ::testing::Test {
     const std::string tool = BinaryDir() + "/bin/upgrade-publish";
     publicKey_ = Shell(tool + " keygen --key " + work_.path() + "release.key").substr(0, 64);
     ASSERT_EQ(publicKey_.size(), 64u);
-    Publish(std::string(kSchema) + "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
-                                   "INSERT INTO Operators VALUES('admin','36184052',0);");
+    Publish(std::string(kSchema) +
+            "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+            "INSERT INTO Operators VALUES('admin','36184052',0);");
   }
 
   // The release: a new program, its own configuration and a database made by `databaseSql`,
@@ -201,10 +202,11 @@ TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
 // A release whose database orders its columns differently and adds one: the user's records
 // arrive in their own columns and the new column holds its default.
 TEST_F(UpgradeAsAUser, TheUsersRecordsFollowTheirColumnNamesIntoARestructuredRelease) {
-  Publish("CREATE TABLE BatchBillPrintRecords(amount REAL, currency TEXT NOT NULL DEFAULT 'CNY', "
-          "payee TEXT, id INTEGER);"
-          "CREATE TABLE Operators(Permission INTEGER, Log_Name TEXT, User_Password TEXT);"
-          "INSERT INTO BatchBillPrintRecords VALUES(1,'USD','sample',9);");
+  Publish(
+      "CREATE TABLE BatchBillPrintRecords(amount REAL, currency TEXT NOT NULL DEFAULT 'CNY', "
+      "payee TEXT, id INTEGER);"
+      "CREATE TABLE Operators(Permission INTEGER, Log_Name TEXT, User_Password TEXT);"
+      "INSERT INTO BatchBillPrintRecords VALUES(1,'USD','sample',9);");
   if (HasFatalFailure()) return;
   UpgradeByClicking();
   if (HasFatalFailure()) return;
@@ -218,7 +220,8 @@ TEST_F(UpgradeAsAUser, TheUsersRecordsFollowTheirColumnNamesIntoARestructuredRel
 // Windows editors save with a byte-order mark: the migration must still find the account.
 TEST_F(UpgradeAsAUser, TheSitesDatabaseAccountComesFromUpdaterIniWithAByteOrderMark) {
   db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "site pass 7", 1000);
-  WriteFile(p_ + "updater.ini", "\xEF\xBB\xBF[Database]\r\nUser=harlow\r\nPassword=site pass 7\r\n");
+  WriteFile(p_ + "updater.ini",
+            "\xEF\xBB\xBF[Database]\r\nUser=harlow\r\nPassword=site pass 7\r\n");
   UpgradeByClicking();
   if (HasFatalFailure()) return;
   EXPECT_EQ(Sql(p_ + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),

@@ -58,8 +58,8 @@ class EventRecorder final : public IDispatch {
 // The object's class description, when it offers one.
 const CoClassDesc* ClassOf(IDispatch* object) {
   IProvideTypeDescription* provide = nullptr;
-  if (Failed(object->QueryInterface(IID_IProvideTypeDescription,
-                                    reinterpret_cast<void**>(&provide))))
+  if (Failed(
+          object->QueryInterface(IID_IProvideTypeDescription, reinterpret_cast<void**>(&provide))))
     return nullptr;
   const CoClassDesc* desc = nullptr;
   provide->GetClassDescription(&desc);
@@ -95,8 +95,11 @@ bool ToRecord(const json::Value& v, const RecordDesc& desc, VARIANT* out, std::s
 bool ToVariant(const json::Value& v, const TypeRef* type, VARIANT* out, std::string* error) {
   VariantInit(out);
   switch (v.kind()) {
-    case json::Value::Kind::Null: return true;
-    case json::Value::Kind::Bool: *out = MakeVariantBool(v.AsBool()); return true;
+    case json::Value::Kind::Null:
+      return true;
+    case json::Value::Kind::Bool:
+      *out = MakeVariantBool(v.AsBool());
+      return true;
     case json::Value::Kind::Number:
       if (v.IsInteger() && v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX)
         *out = MakeVariantI4(static_cast<LONG>(v.AsInteger()));
@@ -118,11 +121,16 @@ bool ToVariant(const json::Value& v, const TypeRef* type, VARIANT* out, std::str
 
 json::Value FromVariant(const VARIANT& v) {
   switch (v.vt) {
-    case VT_I2: return json::Value::Integer(v.iVal);
-    case VT_I4: return json::Value::Integer(v.lVal);
-    case VT_R8: return json::Value::Number(v.dblVal);
-    case VT_BOOL: return json::Value::Bool(v.boolVal != 0);
-    case VT_BSTR: return json::Value::String(BstrToUtf8(v.bstrVal));
+    case VT_I2:
+      return json::Value::Integer(v.iVal);
+    case VT_I4:
+      return json::Value::Integer(v.lVal);
+    case VT_R8:
+      return json::Value::Number(v.dblVal);
+    case VT_BOOL:
+      return json::Value::Bool(v.boolVal != 0);
+    case VT_BSTR:
+      return json::Value::String(BstrToUtf8(v.bstrVal));
     case VT_RECORD: {
       json::Value o = json::Value::MakeObject();
       if (!v.record.recordType || !v.record.pvRecord) return json::Value();
@@ -133,7 +141,8 @@ json::Value FromVariant(const VARIANT& v) {
       }
       return o;
     }
-    default: return json::Value();
+    default:
+      return json::Value();
   }
 }
 
@@ -194,15 +203,15 @@ Outcome Call(IDispatch* object, const CoClassDesc* cls, const ScriptLine& line) 
     if (exception.bstrDescription) o.error = BstrToUtf8(exception.bstrDescription);
   }
   ClearExcepInfo(&exception);
-  if (std::optional<std::string> pending = TakeErrorDescription(); pending && !o.error && Failed(o.hr))
+  if (std::optional<std::string> pending = TakeErrorDescription();
+      pending && !o.error && Failed(o.hr))
     o.error = *pending;
   if (Succeeded(o.hr)) o.result = FromVariant(*result.Get());
   return o;
 }
 
 // Connects `sink` to the object's default source interface; returns the cookie (0: none).
-DWORD Connect(IDispatch* object, const CoClassDesc* cls, IUnknown* sink,
-              IConnectionPoint** point) {
+DWORD Connect(IDispatch* object, const CoClassDesc* cls, IUnknown* sink, IConnectionPoint** point) {
   *point = nullptr;
   if (!cls || !cls->defaultSource) return 0;
   IConnectionPointContainer* container = nullptr;
@@ -241,7 +250,10 @@ bool ParseScriptLine(std::string_view line, ScriptLine* out, std::string* error)
     size_t used = 0;
     std::string why;
     std::optional<json::Value> v = json::ParsePrefix(line.substr(i), &used, &why);
-    if (!v) return *error = "argument " + std::to_string(out->args.size() + 1) + " is not a JSON value (" + why + ")", false;
+    if (!v)
+      return *error = "argument " + std::to_string(out->args.size() + 1) +
+                      " is not a JSON value (" + why + ")",
+             false;
     if (i + used < line.size() && !IsBlank(line[i + used]))
       return *error = "arguments must be separated by blanks", false;
     out->args.push_back(std::move(*v));
@@ -285,7 +297,8 @@ int RunScript(IDispatch* object, std::istream& script, std::ostream& out) {
     report.Add("error", o.error ? json::Value::String(*o.error) : json::Value());
     json::Value events = json::Value::MakeArray();
     if (sink)
-      for (std::string& e : sink->Take()) events.AsArray().push_back(json::Value::String(std::move(e)));
+      for (std::string& e : sink->Take())
+        events.AsArray().push_back(json::Value::String(std::move(e)));
     report.Add("events", std::move(events));
     out << json::Write(report) << std::endl;
   }

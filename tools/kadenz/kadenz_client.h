@@ -12,30 +12,29 @@
 namespace kadenz {
 
 class KadenzClient {
-public:
-    // Creates the control by ProgID. Returns S_OK, or the creation failure with `error` set
-    // to one sentence that says why.
-    ts::com::HRESULT Create(std::string* error);
+ public:
+  // Creates the control by ProgID. Returns S_OK, or the creation failure with `error` set
+  // to one sentence that says why.
+  ts::com::HRESULT Create(std::string* error);
 
-    // Calls method `member` with text arguments (UTF-8, sent as BSTRs) and stores its
-    // integer result in `result` (0 when the member returns nothing). Returns the HRESULT of
-    // the name look-up or of Invoke.
-    ts::com::HRESULT Call(std::string_view member, const std::vector<std::string>& args,
-                          ts::com::LONG* result);
+  // Calls method `member` with text arguments (UTF-8, sent as BSTRs) and stores its
+  // integer result in `result` (0 when the member returns nothing). Returns the HRESULT of
+  // the name look-up or of Invoke.
+  ts::com::HRESULT Call(std::string_view member, const std::vector<std::string>& args,
+                        ts::com::LONG* result);
 
-    // Reads / writes the `RetString` property (UTF-8).
-    ts::com::HRESULT GetRetString(std::string* value);
-    ts::com::HRESULT PutRetString(std::string_view value);
+  // Reads / writes the `RetString` property (UTF-8).
+  ts::com::HRESULT GetRetString(std::string* value);
+  ts::com::HRESULT PutRetString(std::string_view value);
 
-    ts::com::IDispatch* Dispatch() const { return dispatch_.Get(); }
+  ts::com::IDispatch* Dispatch() const { return dispatch_.Get(); }
 
-private:
-    ts::com::HRESULT DispatchIdOf(std::string_view member, ts::com::DISPID* id);
-    ts::com::HRESULT Invoke(ts::com::DISPID id, ts::com::WORD flags,
-                            std::vector<ts::com::VARIANT>& reversed_args,
-                            ts::com::VARIANT* result);
+ private:
+  ts::com::HRESULT DispatchIdOf(std::string_view member, ts::com::DISPID* id);
+  ts::com::HRESULT Invoke(ts::com::DISPID id, ts::com::WORD flags,
+                          std::vector<ts::com::VARIANT>& reversed_args, ts::com::VARIANT* result);
 
-    ts::com::ComPtr<ts::com::IDispatch> dispatch_;
+  ts::com::ComPtr<ts::com::IDispatch> dispatch_;
 };
 
 }  // namespace kadenz

@@ -40,86 +40,88 @@ const char* kUsage =
 
 // A failure that is not the command line's: the library or the control cannot be used.
 int Fail(const std::string& sentence) {
-    std::fprintf(stderr, "kadenz: %s\n", sentence.c_str());
-    return 1;
+  std::fprintf(stderr, "kadenz: %s\n", sentence.c_str());
+  return 1;
 }
 
 std::string DefaultLibrary() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (exe.parent_path().parent_path() / "lib" / "libKadenz.so").string();
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (exe.parent_path().parent_path() / "lib" / "libKadenz.so").string();
 }
 
 int Register(bool add, const std::string& path) {
-    ts::com::ServerLibrary library;
-    std::string error;
-    if (!library.Open(path, &error)) return Fail("cannot load " + path + ": " + error);
-    const ts::com::HRESULT hr = add ? library.RegisterServer() : library.UnregisterServer();
-    std::printf("%s %s: %s\n", add ? "register" : "unregister", path.c_str(),
-                ts::com::HresultName(hr).c_str());
-    return ts::com::Succeeded(hr) ? 0 : 1;
+  ts::com::ServerLibrary library;
+  std::string error;
+  if (!library.Open(path, &error)) return Fail("cannot load " + path + ": " + error);
+  const ts::com::HRESULT hr = add ? library.RegisterServer() : library.UnregisterServer();
+  std::printf("%s %s: %s\n", add ? "register" : "unregister", path.c_str(),
+              ts::com::HresultName(hr).c_str());
+  return ts::com::Succeeded(hr) ? 0 : 1;
 }
 
 // Why the port that SetParam selected with `port` does not open: the control reports only the
 // code 142, so the open is tried once more here to learn the cause.
 std::string OpenFailure(const std::string* port) {
-    const std::string name = "COM" + std::to_string(port ? ts::zfmm::ParsePortParam(*port) : 0);
-    const std::string path = ts::zfmm::PortPath(name);
-    int error = 0;
-    if (path.empty() || !ts::serial::DefaultSerialEnv().Open(path, &error))
-        return name + ": " + ts::serial::OpenFailureText(path, error);
-    return name + ": the serial port " + path + " was busy and is free now";
+  const std::string name = "COM" + std::to_string(port ? ts::zfmm::ParsePortParam(*port) : 0);
+  const std::string path = ts::zfmm::PortPath(name);
+  int error = 0;
+  if (path.empty() || !ts::serial::DefaultSerialEnv().Open(path, &error))
+    return name + ": " + ts::serial::OpenFailureText(path, error);
+  return name + ": the serial port " + path + " was busy and is free now";
 }
 
 int Run(const std::string* port, const std::string& command, const std::vector<std::string>& args) {
-    kadenz::KadenzClient control;
-    std::string error;
-    if (ts::com::Failed(control.Create(&error))) return Fail(error);
-    ts::com::LONG result = 0;
-    if (port) {
-        if (ts::com::Failed(control.Call("SetParam", {*port}, &result)))
-            return Fail("SetParam failed.");
-    }
-    const ts::com::HRESULT hr = command == "match" ? control.Call("ReadMatchID", {""}, &result)
-                                                   : control.Call("ZFMM2_CalcZFMM", args, &result);
-    if (ts::com::Failed(hr)) return Fail(command + " failed: " + ts::com::HresultName(hr) + ".");
-    std::string text;
-    control.GetRetString(&text);
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-    if (result == 0) return 0;
-    std::fprintf(stderr, "%d\n", static_cast<int>(result));
-    if (result == ts::zfmm::kLinkOpenFailed) std::fprintf(stderr, "kadenz: %s.\n", OpenFailure(port).c_str());
-    return 1;
+  kadenz::KadenzClient control;
+  std::string error;
+  if (ts::com::Failed(control.Create(&error))) return Fail(error);
+  ts::com::LONG result = 0;
+  if (port) {
+    if (ts::com::Failed(control.Call("SetParam", {*port}, &result)))
+      return Fail("SetParam failed.");
+  }
+  const ts::com::HRESULT hr = command == "match" ? control.Call("ReadMatchID", {""}, &result)
+                                                 : control.Call("ZFMM2_CalcZFMM", args, &result);
+  if (ts::com::Failed(hr)) return Fail(command + " failed: " + ts::com::HresultName(hr) + ".");
+  std::string text;
+  control.GetRetString(&text);
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  if (result == 0) return 0;
+  std::fprintf(stderr, "%d\n", static_cast<int>(result));
+  if (result == ts::zfmm::kLinkOpenFailed)
+    std::fprintf(stderr, "kadenz: %s.\n", OpenFailure(port).c_str());
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ts::cli::QuietToolkitWarnings();
-    const std::vector<std::string> all(argv + 1, argv + argc);
-    if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, all))
-        return *done;
-    try {
-        const ts::cli::Args a(all, {"--port"});
-        std::vector<std::string> args = a.Positional();
-        if (args.empty()) throw ts::cli::UsageError("a command is needed: match, calc, register or unregister.");
-        const std::string command = args[0];
-        args.erase(args.begin());
-        if (command == "register" || command == "unregister") {
-            if (a.Has("--port")) throw ts::cli::UsageError("--port goes only with match and calc.");
-            if (args.size() > 1) throw ts::cli::UsageError(command + " takes at most one library path.");
-            return Register(command == "register", args.size() == 1 ? args[0] : DefaultLibrary());
-        }
-        // The control takes the port as text; the number is checked here, where it is read.
-        std::optional<std::string> port;
-        if (a.Has("--port")) port = std::to_string(a.Integer("--port", kFirstPort, kLastPort, 0));
-        if (command == "match" && args.empty()) return Run(port ? &*port : nullptr, command, args);
-        if (command == "calc" && args.size() == 5) return Run(port ? &*port : nullptr, command, args);
-        if (command == "match" || command == "calc")
-            throw ts::cli::UsageError("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE'.");
-        throw ts::cli::UsageError("unknown command " + command + ".");
-    } catch (const ts::cli::UsageError& e) {
-        return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
+  ts::cli::QuietToolkitWarnings();
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, all))
+    return *done;
+  try {
+    const ts::cli::Args a(all, {"--port"});
+    std::vector<std::string> args = a.Positional();
+    if (args.empty())
+      throw ts::cli::UsageError("a command is needed: match, calc, register or unregister.");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "register" || command == "unregister") {
+      if (a.Has("--port")) throw ts::cli::UsageError("--port goes only with match and calc.");
+      if (args.size() > 1) throw ts::cli::UsageError(command + " takes at most one library path.");
+      return Register(command == "register", args.size() == 1 ? args[0] : DefaultLibrary());
     }
+    // The control takes the port as text; the number is checked here, where it is read.
+    std::optional<std::string> port;
+    if (a.Has("--port")) port = std::to_string(a.Integer("--port", kFirstPort, kLastPort, 0));
+    if (command == "match" && args.empty()) return Run(port ? &*port : nullptr, command, args);
+    if (command == "calc" && args.size() == 5) return Run(port ? &*port : nullptr, command, args);
+    if (command == "match" || command == "calc")
+      throw ts::cli::UsageError("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE'.");
+    throw ts::cli::UsageError("unknown command " + command + ".");
+  } catch (const ts::cli::UsageError& e) {
+    return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
+  }
 }

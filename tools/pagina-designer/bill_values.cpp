@@ -22,7 +22,8 @@ const DocumentArea* FindArea(const std::vector<DocumentArea>& areas, const QStri
 
 }  // namespace
 
-void BillValues::Reset(std::optional<ts::BillProfile> profile, const std::vector<DocumentArea>& areas) {
+void BillValues::Reset(std::optional<ts::BillProfile> profile,
+                       const std::vector<DocumentArea>& areas) {
   profile_ = std::move(profile);
   typed_.clear();
   if (!profile_) return;
@@ -55,9 +56,15 @@ void BillValues::Type(const QString& id, const QString& text) {
 QString BillValues::Describe(const ts::Derivation& d) {
   QString kind;
   switch (d.Kind) {
-    case ts::DeriveKind::Words: kind = tr("amount in capitals"); break;
-    case ts::DeriveKind::Figures: kind = tr("amount in figures"); break;
-    case ts::DeriveKind::Date: kind = tr("date in capitals"); break;
+    case ts::DeriveKind::Words:
+      kind = tr("amount in capitals");
+      break;
+    case ts::DeriveKind::Figures:
+      kind = tr("amount in figures");
+      break;
+    case ts::DeriveKind::Date:
+      kind = tr("date in capitals");
+      break;
   }
   return tr("%1 of %2").arg(kind, FromUtf8(d.Source));
 }

@@ -36,7 +36,7 @@ CalibrationDialog::CalibrationDialog(CalibrationHost host, QWidget* parent)
 
   layout->addWidget(new QLabel(
       tr("1. Print the calibration page on the paper you print forms on. It shows a vertical "
-      "line 10 mm from the form's left edge and a horizontal line 10 mm below its top edge.")));
+         "line 10 mm from the form's left edge and a horizontal line 10 mm below its top edge.")));
   auto* print = new QPushButton(tr("Print the calibration page"));
   layout->addWidget(print);
   printedWithText_ = new QLabel;

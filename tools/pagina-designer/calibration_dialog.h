@@ -21,10 +21,10 @@ namespace pagina::designer {
 
 // What the dialog needs of the window it belongs to.
 struct CalibrationHost {
-  std::function<QString()> printer;                // the chosen printer's name
-  std::function<PrintCorrection()> correction;     // the correction in force for it
+  std::function<QString()> printer;                       // the chosen printer's name
+  std::function<PrintCorrection()> correction;            // the correction in force for it
   std::function<bool(const PrintCorrection&)> printPage;  // prints the page; false on failure
-  std::function<void()> saved;                     // a profile was saved
+  std::function<void()> saved;                            // a profile was saved
 };
 
 class CalibrationDialog : public QDialog {

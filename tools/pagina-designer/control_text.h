@@ -14,7 +14,9 @@ namespace pagina::designer {
 inline QString QStringFromBstr(ts::com::BSTR text) {
   return QString::fromStdU16String(std::u16string(ts::com::BstrView(text)));
 }
-inline ts::com::Bstr BstrFromQString(const QString& text) { return ts::com::Bstr(text.toStdU16String()); }
+inline ts::com::Bstr BstrFromQString(const QString& text) {
+  return ts::com::Bstr(text.toStdU16String());
+}
 
 // The record of the selected area; its strings are released with it.
 struct AreaRecord {

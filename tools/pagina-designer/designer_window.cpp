@@ -40,7 +40,9 @@ using namespace pagina::com;
 
 namespace {
 
-QSettings Settings() { return QSettings(QStringLiteral("pagina"), QStringLiteral("pagina-designer")); }
+QSettings Settings() {
+  return QSettings(QStringLiteral("pagina"), QStringLiteral("pagina-designer"));
+}
 
 // A click without a drag in draw mode makes an area of this size (mm).
 constexpr double kClickAreaWidthMm = 30;
@@ -72,8 +74,7 @@ class EventSink final : public IDispatch {
     return E_NOTIMPL;
   }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     if (onEvent) onEvent(id);
     return S_OK;
   }
@@ -244,7 +245,8 @@ void DesignerWindow::BuildActions() {
   zoomLabel_ = new QLabel;
   zoomLabel_->setObjectName(QStringLiteral("zoom"));
   zoomLabel_->setAlignment(Qt::AlignCenter);
-  zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
+  zoomLabel_->setMinimumWidth(
+      zoomLabel_->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
   tools->addWidget(zoomLabel_);
   tools->addAction(tr("Zoom in"), [this] {
     ZoomBy(kZoomFactor, QPoint(image_->width() / 2, image_->height() / 2));
@@ -328,9 +330,8 @@ void DesignerWindow::FillRecentMenu() {
 }
 
 void DesignerWindow::OpenDialog() {
-  const QString name =
-      QFileDialog::getOpenFileName(this, tr("Open template"), QFileInfo(file_).path(),
-                                   tr("Templates (*.tpl);;All files (*)"));
+  const QString name = QFileDialog::getOpenFileName(
+      this, tr("Open template"), QFileInfo(file_).path(), tr("Templates (*.tpl);;All files (*)"));
   if (name.isEmpty()) return;
   bool ok = false;
   const QString key =
@@ -350,8 +351,8 @@ void DesignerWindow::SaveAsDialog() {
 void DesignerWindow::NewDialog() {
   if (!newDialog_) newDialog_ = new NewTemplateDialog(this);
   if (newDialog_->exec() != QDialog::Accepted || !newDialog_->Form()) return;
-  NewFromPicture(newDialog_->PicturePath(), newDialog_->WidthMm(),
-                 newDialog_->HeightMm(), newDialog_->Name());
+  NewFromPicture(newDialog_->PicturePath(), newDialog_->WidthMm(), newDialog_->HeightMm(),
+                 newDialog_->Name());
 }
 
 void DesignerWindow::MoveAllDialog() {
@@ -442,7 +443,8 @@ bool DesignerWindow::LoadBillProfile(const QString& path) {
   QStringList missing;
   if (profile) {
     for (const ts::Derivation& d : profile->Derivations) {
-      if (IndexOf(QString::fromStdString(d.Target)) < 0) missing << QString::fromStdString(d.Target);
+      if (IndexOf(QString::fromStdString(d.Target)) < 0)
+        missing << QString::fromStdString(d.Target);
     }
   }
   bill_.Reset(std::move(profile), doc_->Areas());
@@ -505,10 +507,11 @@ bool DesignerWindow::NewFromPicture(const QString& picture, double widthMm, doub
   SetCanModify(true);
   ctl_->paint();
   Refresh();
-  statusBar()->showMessage(tr("New template %1 (%2 x %3 mm): draw its areas with Edit > Draw an area.")
-                               .arg(name)
-                               .arg(widthMm, 0, 'f', 1)
-                               .arg(heightMm, 0, 'f', 1));
+  statusBar()->showMessage(
+      tr("New template %1 (%2 x %3 mm): draw its areas with Edit > Draw an area.")
+          .arg(name)
+          .arg(widthMm, 0, 'f', 1)
+          .arg(heightMm, 0, 'f', 1));
   return true;
 }
 
@@ -736,11 +739,20 @@ CalibrationDialog* DesignerWindow::Calibration() { return print_->Calibration();
 bool DesignerWindow::Nudge(int key, Qt::KeyboardModifiers modifiers) {
   TxDirection direction;
   switch (key) {
-    case Qt::Key_Left: direction = dtLeft; break;
-    case Qt::Key_Right: direction = dtRight; break;
-    case Qt::Key_Up: direction = dtUp; break;
-    case Qt::Key_Down: direction = dtDown; break;
-    default: return false;
+    case Qt::Key_Left:
+      direction = dtLeft;
+      break;
+    case Qt::Key_Right:
+      direction = dtRight;
+      break;
+    case Qt::Key_Up:
+      direction = dtUp;
+      break;
+    case Qt::Key_Down:
+      direction = dtDown;
+      break;
+    default:
+      return false;
   }
   modifiers &= ~Qt::KeypadModifier;
   if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
@@ -748,8 +760,7 @@ bool DesignerWindow::Nudge(int key, Qt::KeyboardModifiers modifiers) {
   if (!doc_->HasTemplate() || Failed(ctl_->get_SelectCount(&count)) || count == 0) return false;
   if (!RequireModify()) return true;
   doc_->Checkpoint(tr("Nudge"), true);
-  ctl_->MoveSelectedArea(direction,
-                         modifiers == Qt::ShiftModifier ? kCoarseNudgeMm : kFineNudgeMm);
+  ctl_->MoveSelectedArea(direction, modifiers == Qt::ShiftModifier ? kCoarseNudgeMm : kFineNudgeMm);
   Refresh();
   return true;
 }
@@ -776,8 +787,8 @@ bool DesignerWindow::DrawEvent(QEvent* event) {
       QRect px = QRect(bandStart_, p).normalized();
       QRectF mm(px.left() * sx, px.top() * sy, px.width() * sx, px.height() * sy);
       if (px.width() < kMinDragPixels && px.height() < kMinDragPixels) {
-        mm = QRectF(bandStart_.x() * sx, bandStart_.y() * sy, kClickAreaWidthMm,
-                    kClickAreaHeightMm);
+        mm =
+            QRectF(bandStart_.x() * sx, bandStart_.y() * sy, kClickAreaWidthMm, kClickAreaHeightMm);
       }
       doc_->EndMerge();
       doc_->Checkpoint(tr("Draw an area"));

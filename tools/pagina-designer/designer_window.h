@@ -79,8 +79,7 @@ class DesignerWindow : public QMainWindow {
   // whole; a damaged file still shows (and lists) what could be read.
   bool Open(const QString& file, const QString& key);
   // A new template from a scanned form's picture (after the unsaved-changes question).
-  bool NewFromPicture(const QString& picture, double widthMm, double heightMm,
-                      const QString& name);
+  bool NewFromPicture(const QString& picture, double widthMm, double heightMm, const QString& name);
   // Saves the template to `file` (empty: the open file). Returns whether it was saved.
   bool Save(const QString& file = {});
   const QString& FileName() const { return file_; }
@@ -208,7 +207,7 @@ class DesignerWindow : public QMainWindow {
   NewTemplateDialog* newDialog_ = nullptr;
   QAction* undoAction_ = nullptr;  // the menu's, with the step's label
   QAction* redoAction_ = nullptr;
-  QAction* undoTool_ = nullptr;    // the toolbar's, with a fixed text
+  QAction* undoTool_ = nullptr;  // the toolbar's, with a fixed text
   QAction* redoTool_ = nullptr;
   QAction* snapAction_ = nullptr;
   QAction* drawAction_ = nullptr;

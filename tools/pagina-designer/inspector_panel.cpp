@@ -106,15 +106,15 @@ void InspectorPanel::Refresh() {
   in.font->setText(QStringFromBstr(r.FontName));
   in.maxFontSize->setValue(r.MaxFontSize);
   // Fields shown for nothing would be zeros the user could "apply".
-  for (QWidget* w : std::initializer_list<QWidget*>{in.left, in.top, in.width, in.height,
-                                                    in.font, in.maxFontSize, in.apply}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{in.left, in.top, in.width, in.height, in.font,
+                                                    in.maxFontSize, in.apply}) {
     w->setEnabled(count > 0);
   }
   // With several areas selected, Apply changes only the position, size and font fields the
   // user edits; identities and values stay each area's own.
-  for (QWidget* w : std::initializer_list<QWidget*>{in.id, in.desc, in.type, in.align, in.value,
-                                                    in.splitCount, in.wordsPerLine,
-                                                    in.lineCount, in.isPrint, in.autoWrap}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{in.id, in.desc, in.type, in.align, in.value, in.splitCount,
+                                       in.wordsPerLine, in.lineCount, in.isPrint, in.autoWrap}) {
     w->setEnabled(count == 1);
   }
   in.apply->setText(count > 1 ? tr("Apply to the %1 selected areas").arg(count)
@@ -130,8 +130,9 @@ int InspectorPanel::Apply() {
   const bool several = count > 1;
   Bstr id = BstrFromQString(in.id->text()), desc = BstrFromQString(in.desc->text()),
        value = BstrFromQString(several ? QStringLiteral("nochange") : in.value->text()),
-       font = BstrFromQString(several && in.font->text() == QStringFromBstr(before.r.FontName) ? QString()
-                                                                                            : in.font->text());
+       font = BstrFromQString(several && in.font->text() == QStringFromBstr(before.r.FontName)
+                                  ? QString()
+                                  : in.font->text());
   // Several areas: a field left as shown keeps each area's own (negative numbers and an
   // empty font face mean "unchanged" to the control).
   auto field = [several](double shown, double edited) {

@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "Opens a window for designing bill templates. FILE is a template file to open;\n"
     "KEY its key when it was saved with one; --set fills an area's value and --select\n"
     "selects an area once FILE is open. The bill profile beside FILE (cheque.bill for\n"
-    "cheque.tpl), or PROFILE, fills derived areas from the values typed. PATH is libPagina.so to register when the control\n"
+    "cheque.tpl), or PROFILE, fills derived areas from the values typed. PATH is libPagina.so to "
+    "register when the control\n"
     "is not registered yet (default: ../lib/libPagina.so beside this program). --screenshot\n"
     "saves a picture of the window after opening FILE, then exits: 0 when FILE was read\n"
     "whole, 1 when it could not be opened, 3 when it was damaged (the reason on stderr).\n"
@@ -67,7 +68,8 @@ struct Options {
 };
 
 Options Parse(const std::vector<std::string>& args) {
-  const ts::cli::Args a(args, {"--key", "--screenshot", "--select", "--library", "--bill-profile"}, {}, {"--set"});
+  const ts::cli::Args a(args, {"--key", "--screenshot", "--select", "--library", "--bill-profile"},
+                        {}, {"--set"});
   a.ExpectPositional(0, 1, "at most one template file");
   Options o;
   if (!a.Positional().empty()) o.file = a.Positional()[0];

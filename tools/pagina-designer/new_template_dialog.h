@@ -21,9 +21,9 @@ namespace pagina::designer {
 
 // A scanned form read from a picture file.
 struct ScannedForm {
-  QByteArray jpeg;       // the picture as JPEG
+  QByteArray jpeg;  // the picture as JPEG
   QSize pixels;
-  double widthMm = 0;    // the size its resolution gives; 0 when it records none
+  double widthMm = 0;  // the size its resolution gives; 0 when it records none
   double heightMm = 0;
 };
 

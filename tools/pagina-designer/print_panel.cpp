@@ -61,7 +61,9 @@ void PreviewDialog::Show(const PagePreview& p, const QString& offPage) {
   raise();
 }
 
-QString PreviewDialog::Warning() const { return warning_->isVisible() ? warning_->text() : QString(); }
+QString PreviewDialog::Warning() const {
+  return warning_->isVisible() ? warning_->text() : QString();
+}
 
 // ---- panel ----
 
@@ -129,7 +131,8 @@ void PrintPanel::Refresh() {
   try {
     if (!name.isEmpty()) profile_ = ProfileStore(DefaultProfilePath()).Find(name.toStdString());
   } catch (const ProfileError& e) {
-    problem = tr("The calibration profiles cannot be read: %1").arg(QString::fromStdString(e.what()));
+    problem =
+        tr("The calibration profiles cannot be read: %1").arg(QString::fromStdString(e.what()));
   }
   const bool fromProfile = useProfile_->isChecked() && profile_;
   offsetH_->setEnabled(!fromProfile);
@@ -169,8 +172,13 @@ PrintCorrection PrintPanel::CorrectionInForce() const {
 
 PreviewSettings PrintPanel::Settings() const {
   const PrintCorrection c = CorrectionInForce();
-  return {printer_->currentText(), orientation_->currentIndex() == 1, c.OffsetHmm, c.OffsetVmm,
-          c.ScaleX, c.ScaleY, placement_->currentIndex()};
+  return {printer_->currentText(),
+          orientation_->currentIndex() == 1,
+          c.OffsetHmm,
+          c.OffsetVmm,
+          c.ScaleX,
+          c.ScaleY,
+          placement_->currentIndex()};
 }
 
 namespace {
@@ -236,7 +244,8 @@ bool PrintPanel::PrintCalibrationPage(const PrintCorrection& c) {
     doc_->PrintCalibration(s);
     return true;
   } catch (const std::exception& e) {
-    host_.warn(tr("Printing the calibration page failed: %1").arg(QString::fromStdString(e.what())));
+    host_.warn(
+        tr("Printing the calibration page failed: %1").arg(QString::fromStdString(e.what())));
     return false;
   }
 }

@@ -10,10 +10,9 @@ namespace {
 
 QString ChineseVariant(const QLocale& locale) {
   if (locale.language() != QLocale::Chinese) return {};
-  const bool traditional = locale.script() == QLocale::TraditionalHanScript ||
-                           locale.territory() == QLocale::Taiwan ||
-                           locale.territory() == QLocale::HongKong ||
-                           locale.territory() == QLocale::Macao;
+  const bool traditional =
+      locale.script() == QLocale::TraditionalHanScript || locale.territory() == QLocale::Taiwan ||
+      locale.territory() == QLocale::HongKong || locale.territory() == QLocale::Macao;
   return traditional ? QStringLiteral("zh_TW") : QStringLiteral("zh_CN");
 }
 

@@ -26,8 +26,8 @@ constexpr const char* kHelp =
 
 int Run(const std::vector<std::string>& args) {
   using namespace pagina_tool;
-  const ParsedArgs a(args, {"-o", "--xml", "--picture", "--width", "--height", "--grain",
-                            "--quality"});
+  const ParsedArgs a(args,
+                     {"-o", "--xml", "--picture", "--width", "--height", "--grain", "--quality"});
   a.ExpectPositional(0, 0, "no arguments besides the options");
   auto number = [&](const char* option, int fallback, int min, int max) {
     return static_cast<int>(a.Integer(option, min, max, fallback));

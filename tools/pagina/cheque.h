@@ -30,7 +30,7 @@ struct ChequeOptions {
   int Port = 0;                                 // --port; 0: not given
   std::vector<std::pair<size_t, size_t>> Rows;  // --rows, as ranges of file rows; empty: every row
   int Copies = 1;                               // --copies
-  std::string ProfilePath;                      // --bill-profile; empty: the one beside the template
+  std::string ProfilePath;  // --bill-profile; empty: the one beside the template
 };
 
 // Takes the cheque options of `use` out of `args` (like --set, before the other options are
@@ -52,7 +52,8 @@ class ChequeRules {
   // With a password set-up, makes the process's QApplication (the device's control is a
   // widget), so construct this before anything else starts Qt. Throws CommandFailure
   // (status 1) for a profile that cannot be read.
-  ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command, ChequeUse use);
+  ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command,
+              ChequeUse use);
 
   // The names of areas or batch columns whose values the rules read (a batch column that is
   // not an area is allowed when it is one of these).
@@ -71,7 +72,8 @@ class ChequeRules {
 
  private:
   std::vector<size_t> SelectedRows(const pagina::BillTable& table) const;
-  void ComputePasswords(std::vector<PreparedBill>& bills, const std::vector<std::vector<std::string>>& inputs) const;
+  void ComputePasswords(std::vector<PreparedBill>& bills,
+                        const std::vector<std::vector<std::string>>& inputs) const;
 
   ts::BillProfile profile_;
   ChequeOptions options_;

@@ -36,7 +36,8 @@ std::string RowPrefix(size_t row) { return row > 0 ? "row " + std::to_string(row
 
 // A whole number of decimal digits only, from min to max.
 std::optional<long> Whole(const std::string& text, long min, long max) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
   const long v = std::stol(text);
@@ -50,7 +51,8 @@ std::vector<std::pair<size_t, size_t>> ParseRows(const std::string& text) {
   size_t start = 0;
   for (;;) {
     const size_t comma = text.find(',', start);
-    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const size_t dash = item.find('-');
     const auto a = Whole(item.substr(0, dash), 1, 999999999);
     const auto b = dash == std::string::npos ? a : Whole(item.substr(dash + 1), 1, 999999999);
@@ -104,7 +106,8 @@ const char* const kPrintChequeHelp =
 
 ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
   std::set<std::string> names = {kDeriveOption, kProfileOption};
-  if (use == ChequeUse::kPrint) names.insert({kPasswordOption, kPortOption, kRowsOption, kCopiesOption});
+  if (use == ChequeUse::kPrint)
+    names.insert({kPasswordOption, kPortOption, kRowsOption, kCopiesOption});
   ChequeOptions o;
   std::vector<std::string> rest;
   std::set<std::string> given;  // each option but --derive is given at most once
@@ -146,7 +149,8 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
         o.Port = static_cast<int>(*port);
       } else if (name == kCopiesOption) {
         const auto copies = Whole(value, 1, kMaxCopies);
-        if (!copies) throw UsageError("--copies needs a number from 1 to " + std::to_string(kMaxCopies) + ".");
+        if (!copies)
+          throw UsageError("--copies needs a number from 1 to " + std::to_string(kMaxCopies) + ".");
         o.Copies = static_cast<int>(*copies);
       }
     } catch (const ts::BillProfileError& e) {
@@ -157,10 +161,11 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
   return o;
 }
 
-ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templatePath, std::string command,
-                         ChequeUse use)
+ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templatePath,
+                         std::string command, ChequeUse use)
     : options_(options), command_(std::move(command)) {
-  const std::string path = options.ProfilePath.empty() ? ts::BillProfilePath(templatePath) : options.ProfilePath;
+  const std::string path =
+      options.ProfilePath.empty() ? ts::BillProfilePath(templatePath) : options.ProfilePath;
   try {
     if (auto saved = ts::LoadBillProfile(path)) {
       profile_ = std::move(*saved);
@@ -177,7 +182,8 @@ ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templa
   // The control is a widget: the process's application must be a QApplication, made before
   // printing makes a plain GUI application.
   if (profile_.Password && !ts::com::EnsureApplication()) {
-    throw CommandFailure(kExitFailed, "the payment-password control cannot be created in this process.");
+    throw CommandFailure(kExitFailed,
+                         "the payment-password control cannot be created in this process.");
   }
 }
 
@@ -189,14 +195,17 @@ std::vector<size_t> ChequeRules::SelectedRows(const pagina::BillTable& table) co
   }
   const size_t first = table.RowNumbers.front(), last = table.RowNumbers.back();
   for (const auto& [a, b] : options_.Rows) {
-    const std::string item = a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b);
+    const std::string item =
+        a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b);
     if (a < first || b > last) {
-      throw UsageError("--rows " + item + " is outside the file's bill rows, " + std::to_string(first) + " to " +
-                       std::to_string(last) + ".");
+      throw UsageError("--rows " + item + " is outside the file's bill rows, " +
+                       std::to_string(first) + " to " + std::to_string(last) + ".");
     }
     bool any = false;
     for (size_t n : table.RowNumbers) any = any || (n >= a && n <= b);
-    if (!any) throw UsageError("--rows " + item + " selects no bill row (the file's row " + item + " is blank).");
+    if (!any)
+      throw UsageError("--rows " + item + " selects no bill row (the file's row " + item +
+                       " is blank).");
   }
   for (size_t r = 0; r < table.Rows.size(); ++r) {
     const size_t n = table.RowNumbers[r];
@@ -210,20 +219,25 @@ std::vector<size_t> ChequeRules::SelectedRows(const pagina::BillTable& table) co
   return out;
 }
 
-std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl, const pagina::BillValues& set,
+std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
+                                               const pagina::BillValues& set,
                                                const pagina::BillTable* table) const {
   if (table == nullptr && !options_.Rows.empty()) throw UsageError("--rows goes with --csv.");
   for (const auto& entry : set) {
-    if (!IsArea(tmpl, entry.first)) throw UsageError("the template has no area " + Quoted(entry.first) + " for --set.");
+    if (!IsArea(tmpl, entry.first))
+      throw UsageError("the template has no area " + Quoted(entry.first) + " for --set.");
   }
   for (const auto& d : profile_.Derivations) {
-    if (!IsArea(tmpl, d.Target)) throw UsageError("the template has no area " + Quoted(d.Target) + " to derive.");
+    if (!IsArea(tmpl, d.Target))
+      throw UsageError("the template has no area " + Quoted(d.Target) + " to derive.");
   }
   if (profile_.Password) {
     if (!IsArea(tmpl, profile_.Password->Target)) {
-      throw UsageError("the template has no area " + Quoted(profile_.Password->Target) + " for the password.");
+      throw UsageError("the template has no area " + Quoted(profile_.Password->Target) +
+                       " for the password.");
     }
-    if (profile_.Port == 0) throw UsageError("the payment password needs --port N (or a port in the bill profile).");
+    if (profile_.Port == 0)
+      throw UsageError("the payment password needs --port N (or a port in the bill profile).");
   }
   const std::vector<size_t> rows = table != nullptr ? SelectedRows(*table) : std::vector<size_t>{0};
   std::vector<PreparedBill> bills;
@@ -245,7 +259,8 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl, co
     };
     if (table != nullptr) {
       for (const auto& [id, value] : pagina::RowValues(*table, r)) {
-        if (IsArea(tmpl, id)) bill.Values.emplace_back(id, value);  // other columns are only sources
+        if (IsArea(tmpl, id))
+          bill.Values.emplace_back(id, value);  // other columns are only sources
       }
     }
     try {
@@ -261,17 +276,20 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl, co
         }
         bill.Values.emplace_back(d.Target, std::move(value));
       }
-      if (profile_.Password) passwordInputs.push_back(ts::PasswordArguments(*profile_.Password, lookup));
+      if (profile_.Password)
+        passwordInputs.push_back(ts::PasswordArguments(*profile_.Password, lookup));
     } catch (const ts::BillValueError& e) {
       problems.push_back(RowPrefix(bill.Row) + e.what());
     }
     bills.push_back(std::move(bill));
   }
   if (!problems.empty()) {
-    for (const auto& p : problems) std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), p.c_str());
-    throw CommandFailure(kExitRefused, std::to_string(problems.size()) +
-                                           (problems.size() == 1 ? " bill has values" : " bills have values") +
-                                           " that cannot be written as a cheque requires; nothing was printed.");
+    for (const auto& p : problems)
+      std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), p.c_str());
+    throw CommandFailure(kExitRefused,
+                         std::to_string(problems.size()) +
+                             (problems.size() == 1 ? " bill has values" : " bills have values") +
+                             " that cannot be written as a cheque requires; nothing was printed.");
   }
   if (profile_.Password) ComputePasswords(bills, passwordInputs);
   return bills;
@@ -281,22 +299,27 @@ void ChequeRules::ComputePasswords(std::vector<PreparedBill>& bills,
                                    const std::vector<std::vector<std::string>>& inputs) const {
   kadenz::KadenzClient control;
   std::string error;
-  if (ts::com::Failed(control.Create(&error))) throw CommandFailure(kExitFailed, error + "; nothing was printed.");
+  if (ts::com::Failed(control.Create(&error)))
+    throw CommandFailure(kExitFailed, error + "; nothing was printed.");
   ts::com::LONG result = 0;
   if (ts::com::Failed(control.Call("SetParam", {std::to_string(profile_.Port)}, &result))) {
-    throw CommandFailure(kExitFailed, "the payment-password control refused SetParam; nothing was printed.");
+    throw CommandFailure(kExitFailed,
+                         "the payment-password control refused SetParam; nothing was printed.");
   }
   for (size_t i = 0; i < bills.size(); ++i) {
     const ts::com::HRESULT hr = control.Call("ZFMM2_CalcZFMM", inputs[i], &result);
     std::string text;
     if (ts::com::Failed(hr) || ts::com::Failed(control.GetRetString(&text))) {
-      throw CommandFailure(kExitFailed, RowPrefix(bills[i].Row) + "the call of ZFMM2_CalcZFMM failed (" +
+      throw CommandFailure(kExitFailed, RowPrefix(bills[i].Row) +
+                                            "the call of ZFMM2_CalcZFMM failed (" +
                                             ts::com::HresultName(hr) + "); nothing was printed.");
     }
     if (result != 0) {
-      const std::string message = text.size() > kPasswordLength ? text.substr(kPasswordLength) : text;
-      throw CommandFailure(kExitFailed, RowPrefix(bills[i].Row) + "the payment-password device answered " +
-                                            std::to_string(result) + " (" + message + "); nothing was printed.");
+      const std::string message =
+          text.size() > kPasswordLength ? text.substr(kPasswordLength) : text;
+      throw CommandFailure(kExitFailed,
+                           RowPrefix(bills[i].Row) + "the payment-password device answered " +
+                               std::to_string(result) + " (" + message + "); nothing was printed.");
     }
     bills[i].Values.emplace_back(profile_.Password->Target, text);
   }
@@ -348,8 +371,10 @@ int RunBillProfile(const std::vector<std::string>& argsIn) {
   ChequeOptions o = TakeChequeOptions(args, ChequeUse::kPrint);
   const ParsedArgs a(args, {}, {"--clear"});
   a.ExpectPositional(1, 1, "one template file");
-  if (!o.Rows.empty() || o.Copies != 1) throw UsageError("--rows and --copies belong to print, not to a profile.");
-  const std::string path = o.ProfilePath.empty() ? ts::BillProfilePath(a.Positional()[0]) : o.ProfilePath;
+  if (!o.Rows.empty() || o.Copies != 1)
+    throw UsageError("--rows and --copies belong to print, not to a profile.");
+  const std::string path =
+      o.ProfilePath.empty() ? ts::BillProfilePath(a.Positional()[0]) : o.ProfilePath;
   const bool change = a.Has("--clear") || !o.Derivations.empty() || o.Password || o.Port != 0;
   try {
     ts::BillProfile profile;
@@ -370,29 +395,34 @@ const char* const kAmountHelp =
     "below 10^12 yuan).\n";
 
 [[maybe_unused]] const bool registered =
-    RegisterCommand({"words", "AMOUNT",
-                     std::string("Prints the amount in capitals as a cheque requires (人民币壹仟肆佰零玖元伍角).\n"
-                                 "A zero 万 or 元 digit between written digits is always written as 零.\n") +
-                         kAmountHelp,
-                     RunWords}) &&
-    RegisterCommand({"figures", "AMOUNT",
-                     std::string("Prints the amount in figures for split cells: ￥ and the amount in fen, at\n"
-                                 "least three digits (￥140950).\n") +
-                         kAmountHelp,
-                     RunFigures}) &&
-    RegisterCommand({"date", "YYYY-MM-DD|today",
-                     "Prints the date in capitals as a cheque requires (贰零贰陆年零壹月壹拾伍日); today is\n"
-                     "the current local date.\n",
-                     RunDate}) &&
-    RegisterCommand({"bill-profile",
-                     "FILE [--derive TARGET=KIND:SOURCE ...] [--password "
-                     "TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT] "
-                     "[--port N] [--clear] [--bill-profile PROFILE]",
-                     "Shows the bill profile of template FILE (FILE's name with the extension .bill),\n"
-                     "after adding the derivations, password set-up and port given (--clear: starting\n"
-                     "from an empty profile) and saving it. layout, proof and print apply the profile\n"
-                     "to every bill; see docs/bill-profile.md.\n",
-                     RunBillProfile});
+    RegisterCommand(
+        {"words", "AMOUNT",
+         std::string(
+             "Prints the amount in capitals as a cheque requires (人民币壹仟肆佰零玖元伍角).\n"
+             "A zero 万 or 元 digit between written digits is always written as 零.\n") +
+             kAmountHelp,
+         RunWords}) &&
+    RegisterCommand(
+        {"figures", "AMOUNT",
+         std::string("Prints the amount in figures for split cells: ￥ and the amount in fen, at\n"
+                     "least three digits (￥140950).\n") +
+             kAmountHelp,
+         RunFigures}) &&
+    RegisterCommand(
+        {"date", "YYYY-MM-DD|today",
+         "Prints the date in capitals as a cheque requires (贰零贰陆年零壹月壹拾伍日); today is\n"
+         "the current local date.\n",
+         RunDate}) &&
+    RegisterCommand(
+        {"bill-profile",
+         "FILE [--derive TARGET=KIND:SOURCE ...] [--password "
+         "TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT] "
+         "[--port N] [--clear] [--bill-profile PROFILE]",
+         "Shows the bill profile of template FILE (FILE's name with the extension .bill),\n"
+         "after adding the derivations, password set-up and port given (--clear: starting\n"
+         "from an empty profile) and saving it. layout, proof and print apply the profile\n"
+         "to every bill; see docs/bill-profile.md.\n",
+         RunBillProfile});
 
 }  // namespace
 }  // namespace pagina_tool

@@ -24,9 +24,11 @@ using pagina_tool::Command;
 using pagina_tool::Commands;
 
 void PrintOverview(std::FILE* to) {
-  std::fprintf(to, "Usage: pagina COMMAND [ARGS...]\n"
-                   "Template files and printing from the command line.\n\nCommands:\n");
-  for (const auto& c : Commands()) std::fprintf(to, "  %s %s\n", c.name.c_str(), c.synopsis.c_str());
+  std::fprintf(to,
+               "Usage: pagina COMMAND [ARGS...]\n"
+               "Template files and printing from the command line.\n\nCommands:\n");
+  for (const auto& c : Commands())
+    std::fprintf(to, "  %s %s\n", c.name.c_str(), c.synopsis.c_str());
   std::fprintf(to, "\n'pagina COMMAND --help' describes one command.\n");
 }
 

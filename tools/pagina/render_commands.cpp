@@ -84,14 +84,18 @@ double Millimetres(const ParsedArgs& a, const std::string& option, double min, d
 void CheckPdfOutput(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) throw CommandFailure(kExitFailed, "Cannot write " + path + ": it is a folder.");
-  const fs::path parent = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+  if (fs::is_directory(path, ec))
+    throw CommandFailure(kExitFailed, "Cannot write " + path + ": it is a folder.");
+  const fs::path parent =
+      fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
   if (!fs::is_directory(parent, ec)) {
-    throw CommandFailure(kExitFailed, "Cannot write " + path + ": the folder " + parent.string() + " does not exist.");
+    throw CommandFailure(kExitFailed, "Cannot write " + path + ": the folder " + parent.string() +
+                                          " does not exist.");
   }
   if (::access(parent.c_str(), W_OK) != 0) {
-    throw CommandFailure(kExitFailed, "Cannot write " + path + ": no permission to write in the folder " +
-                                          parent.string() + ".");
+    throw CommandFailure(
+        kExitFailed,
+        "Cannot write " + path + ": no permission to write in the folder " + parent.string() + ".");
   }
 }
 
@@ -161,7 +165,8 @@ int RunLayout(const std::vector<std::string>& argsIn) {
   const auto cheque = pagina_tool::TakeChequeOptions(args, pagina_tool::ChequeUse::kDerive);
   const ParsedArgs a(args, {"--key", "--dpi", "--printer"});
   a.ExpectPositional(1, 1, "one template file");
-  if (a.Has("--dpi") == a.Has("--printer")) throw UsageError("Give either --dpi N or --printer NAME.");
+  if (a.Has("--dpi") == a.Has("--printer"))
+    throw UsageError("Give either --dpi N or --printer NAME.");
   std::string printer;
   if (a.Has("--dpi")) {
     ts::print::Printers().Use(ts::print::MakePdfPrinter("", Dpi(a)));
@@ -224,7 +229,8 @@ pagina::TxAlign AlignOption(const ParsedArgs& a) {
 // Chooses the printer of a print or calibrate command; returns the name to set up with
 // (empty for the virtual PDF printer, which becomes the current printer).
 std::string ChoosePrinter(const ParsedArgs& a) {
-  if (a.Has("--pdf") == a.Has("--printer")) throw UsageError("Give either --printer NAME or --pdf OUT.");
+  if (a.Has("--pdf") == a.Has("--printer"))
+    throw UsageError("Give either --printer NAME or --pdf OUT.");
   if (a.Has("--pdf")) {
     const int32_t dpi = Dpi(a);
     CheckPdfOutput(a.Get("--pdf"));
@@ -245,7 +251,8 @@ std::string ProfilePath() {
 }
 
 // The correction saved for printer `name`, if any; a profile file that cannot be read fails.
-std::optional<pagina::PrintCorrection> SavedCorrection(const std::string& name, const std::string& path) {
+std::optional<pagina::PrintCorrection> SavedCorrection(const std::string& name,
+                                                       const std::string& path) {
   if (name.empty() || path.empty()) return std::nullopt;
   try {
     return pagina::ProfileStore(path).Find(name);
@@ -257,8 +264,8 @@ std::optional<pagina::PrintCorrection> SavedCorrection(const std::string& name, 
 // "offset-h 2.50 mm, offset-v -1.00 mm, scale-x 1.00000, scale-y 1.00000"
 std::string CorrectionText(const pagina::PrintCorrection& c) {
   char text[160];
-  std::snprintf(text, sizeof text, "offset-h %.2f mm, offset-v %.2f mm, scale-x %.5f, scale-y %.5f", c.OffsetHmm,
-                c.OffsetVmm, c.ScaleX, c.ScaleY);
+  std::snprintf(text, sizeof text, "offset-h %.2f mm, offset-v %.2f mm, scale-x %.5f, scale-y %.5f",
+                c.OffsetHmm, c.OffsetVmm, c.ScaleX, c.ScaleY);
   return text;
 }
 
@@ -271,23 +278,27 @@ struct ChosenCorrection {
 // The correction of a print: the saved profile of `profileName` (none when empty or not
 // saved; when `required`, a profile that is not saved is an error), each value that the
 // command line gives replacing the saved one.
-ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName, bool required = false) {
+ChosenCorrection Correction(const ParsedArgs& a, const std::string& profileName,
+                            bool required = false) {
   const std::string path = ProfilePath();
   const std::optional<pagina::PrintCorrection> saved = SavedCorrection(profileName, path);
   if (required && !saved) {
-    throw CommandFailure(kExitFailed, "no calibration profile is saved for printer \"" + profileName +
-                                          "\"" + (path.empty() ? "" : " in " + path) + ".");
+    throw CommandFailure(kExitFailed, "no calibration profile is saved for printer \"" +
+                                          profileName + "\"" + (path.empty() ? "" : " in " + path) +
+                                          ".");
   }
   pagina::PrintCorrection c = saved.value_or(pagina::PrintCorrection{});
   if (a.Has("--offset-h")) c.OffsetHmm = Millimetres(a, "--offset-h", -kMaxOffsetMm, kMaxOffsetMm);
   if (a.Has("--offset-v")) c.OffsetVmm = Millimetres(a, "--offset-v", -kMaxOffsetMm, kMaxOffsetMm);
   c.ScaleX = a.Number("--scale-x", pagina::kMinScale, pagina::kMaxScale, c.ScaleX);
   c.ScaleY = a.Number("--scale-y", pagina::kMinScale, pagina::kMaxScale, c.ScaleY);
-  const bool given = a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
+  const bool given =
+      a.Has("--offset-h") || a.Has("--offset-v") || a.Has("--scale-x") || a.Has("--scale-y");
   const std::string printer = "printer \"" + profileName + "\"";
   std::string source;
   if (saved) {
-    source = "the calibration saved for " + printer + (given ? ", with the command line's values" : "");
+    source =
+        "the calibration saved for " + printer + (given ? ", with the command line's values" : "");
   } else if (given) {
     source = "the command line";
   } else {
@@ -319,13 +330,17 @@ struct Finding {
 };
 
 std::string Where(const Finding& f) {
-  return (f.row > 0 ? "row " + std::to_string(f.row) + ", area \"" : "area \"") + f.check.AreaId + "\"";
+  return (f.row > 0 ? "row " + std::to_string(f.row) + ", area \"" : "area \"") + f.check.AreaId +
+         "\"";
 }
 
 std::string CodePoints(const std::vector<char32_t>& chars) {
   std::string out;
   for (size_t i = 0; i < chars.size(); ++i) {
-    out += (i == 0 ? "" : i + 1 == chars.size() ? " and " : ", ") + pagina::CodePointName(chars[i]).toStdString();
+    out += (i == 0                  ? ""
+            : i + 1 == chars.size() ? " and "
+                                    : ", ") +
+           pagina::CodePointName(chars[i]).toStdString();
   }
   return out;
 }
@@ -359,33 +374,37 @@ void Report(const std::vector<Finding>& findings, bool strict) {
                    Where(f).c_str(), value.c_str(), CodePoints(f.check.NotInCodePage).c_str());
     }
     if (!f.check.Control.empty()) {
-      std::fprintf(stderr, "pagina print: %s: %s has %s, %s.\n", Where(f).c_str(),
-                   value.c_str(), CodePoints(f.check.Control).c_str(),
+      std::fprintf(stderr, "pagina print: %s: %s has %s, %s.\n", Where(f).c_str(), value.c_str(),
+                   CodePoints(f.check.Control).c_str(),
                    f.check.Control.size() == 1 ? "a control character that would print as nothing"
                                                : "control characters that would print as nothing");
     }
     if (f.check.Overflow) {
-      std::fprintf(stderr, "pagina print: %s%s: %s does not fit even at 2 mm; only what fits is printed.\n",
+      std::fprintf(stderr,
+                   "pagina print: %s%s: %s does not fit even at 2 mm; only what fits is printed.\n",
                    strict ? "" : "warning: ", Where(f).c_str(), value.c_str());
     }
     unprintable += f.check.Unprintable() ? 1 : 0;
     overflowing += f.check.Overflow ? 1 : 0;
   }
   if (unprintable > 0) {
-    throw CommandFailure(kExitRefused, std::to_string(unprintable) +
-                                           (unprintable == 1 ? " value has" : " values have") +
-                                           " characters that would not print; nothing was printed.");
+    throw CommandFailure(kExitRefused,
+                         std::to_string(unprintable) +
+                             (unprintable == 1 ? " value has" : " values have") +
+                             " characters that would not print; nothing was printed.");
   }
   if (strict && overflowing > 0) {
     throw CommandFailure(kExitRefused, std::to_string(overflowing) +
-                                           (overflowing == 1 ? " value overflows its area" : " values overflow their areas") +
+                                           (overflowing == 1 ? " value overflows its area"
+                                                             : " values overflow their areas") +
                                            " and --strict is given; nothing was printed.");
   }
 }
 
 // The batch file of --csv, read and checked against the template's identifiers; a bad file
 // fails with status 1, naming the row and column.
-pagina::BillTable ReadBatch(const std::string& path, const TTemplate& t, const pagina_tool::ChequeRules& rules) {
+pagina::BillTable ReadBatch(const std::string& path, const TTemplate& t,
+                            const pagina_tool::ChequeRules& rules) {
   try {
     pagina::BillTable table = pagina::ParseBillCsv(pagina_tool::ReadFileBytes(path));
     pagina::CheckBillIds(table, t, rules.Sources());
@@ -402,7 +421,8 @@ std::vector<Finding> CheckBills(TTemplate& t, const std::vector<pagina_tool::Pre
   for (const auto& area : t.Areas) stored.push_back(area->Value);
   std::vector<Finding> findings;
   for (const auto& bill : bills) {
-    for (auto& check : pagina::FillAndCheckBill(t, bill.Values)) findings.push_back({bill.Row, std::move(check)});
+    for (auto& check : pagina::FillAndCheckBill(t, bill.Values))
+      findings.push_back({bill.Row, std::move(check)});
     for (size_t i = 0; i < stored.size(); ++i) t.Areas[i]->Value = stored[i];
   }
   return findings;
@@ -413,8 +433,8 @@ int RunPrint(const std::vector<std::string>& argsIn) {
   const auto set = TakeAssignments(args);
   const auto cheque = pagina_tool::TakeChequeOptions(args, pagina_tool::ChequeUse::kPrint);
   const ParsedArgs a(args,
-                     {"--key", "--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x",
-                      "--scale-y", "--align", "--csv"},
+                     {"--key", "--printer", "--pdf", "--dpi", "--offset-h", "--offset-v",
+                      "--scale-x", "--scale-y", "--align", "--csv"},
                      {"--landscape", "--strict"});
   a.ExpectPositional(1, 1, "one template file");
   const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print",
@@ -442,12 +462,14 @@ int RunPrint(const std::vector<std::string>& argsIn) {
     SetAndLayOut(t, set);
     const auto pages = rules.Pages(prepared);
     bills = pages.size();
-    pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align, correction);
+    pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align,
+                           correction);
   });
   std::fprintf(stderr, "pagina print: correction %s (%s).\n", CorrectionText(correction).c_str(),
                chosen.Source.c_str());
   if (a.Has("--csv") || bills > 1) {
-    std::fprintf(stderr, "pagina print: %zu %s printed as one job.\n", bills, bills == 1 ? "bill" : "bills");
+    std::fprintf(stderr, "pagina print: %zu %s printed as one job.\n", bills,
+                 bills == 1 ? "bill" : "bills");
   }
   return status;
 }
@@ -462,7 +484,8 @@ std::optional<double> AskMillimetres(const char* prompt, double min, double max,
     std::string line;
     if (!std::getline(std::cin, line)) {
       std::printf("\n");
-      throw CommandFailure(kExitFailed, "The input ended before the distances were given; nothing was saved.");
+      throw CommandFailure(kExitFailed,
+                           "The input ended before the distances were given; nothing was saved.");
     }
     if (optional && line.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;
     const auto v = ts::ParseNumber(line);
@@ -485,12 +508,16 @@ pagina::CalibrationReading Reading(const ParsedArgs& a) {
   }
   using pagina::kHorizontalRulerMm, pagina::kVerticalRulerMm;
   std::printf("Measure on the printed page, in millimetres:\n");
-  r.LeftMm = *AskMillimetres("  the vertical line's distance from the paper's left edge: ", -100, 500, false);
-  r.TopMm = *AskMillimetres("  the horizontal line's distance from the paper's top edge: ", -100, 500, false);
-  r.HorizontalRulerMm = AskMillimetres("  the length of the horizontal ruler, 200 mm when exact (Enter to skip): ",
-                                       kHorizontalRulerMm / 2, kHorizontalRulerMm * 2, true);
-  r.VerticalRulerMm = AskMillimetres("  the length of the vertical ruler, 80 mm when exact (Enter to skip): ",
-                                     kVerticalRulerMm / 2, kVerticalRulerMm * 2, true);
+  r.LeftMm = *AskMillimetres("  the vertical line's distance from the paper's left edge: ", -100,
+                             500, false);
+  r.TopMm = *AskMillimetres("  the horizontal line's distance from the paper's top edge: ", -100,
+                            500, false);
+  r.HorizontalRulerMm =
+      AskMillimetres("  the length of the horizontal ruler, 200 mm when exact (Enter to skip): ",
+                     kHorizontalRulerMm / 2, kHorizontalRulerMm * 2, true);
+  r.VerticalRulerMm =
+      AskMillimetres("  the length of the vertical ruler, 80 mm when exact (Enter to skip): ",
+                     kVerticalRulerMm / 2, kVerticalRulerMm * 2, true);
   return r;
 }
 
@@ -506,7 +533,8 @@ void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& 
   try {
     const pagina::ProfileStore store(pagina::DefaultProfilePath());
     store.Save(printer, c);
-    std::printf("%s: %s (saved in %s)\n", printer.c_str(), CorrectionText(c).c_str(), store.Path().c_str());
+    std::printf("%s: %s (saved in %s)\n", printer.c_str(), CorrectionText(c).c_str(),
+                store.Path().c_str());
   } catch (const pagina::ProfileError& e) {
     throw CommandFailure(kExitFailed, e.what());
   }
@@ -514,13 +542,15 @@ void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& 
 
 int RunCalibrate(const std::vector<std::string>& args) {
   const ParsedArgs a(args,
-                     {"--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x", "--scale-y",
-                      "--left", "--top", "--ruler-h", "--ruler-v"},
+                     {"--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x",
+                      "--scale-y", "--left", "--top", "--ruler-h", "--ruler-v"},
                      {"--landscape", "--save"});
   a.ExpectPositional(0, 0, "no file");
   const bool typed = a.Has("--left") || a.Has("--top") || a.Has("--ruler-h") || a.Has("--ruler-v");
-  if (typed && !a.Has("--save")) throw UsageError("--left, --top, --ruler-h and --ruler-v go with --save.");
-  if (typed && !(a.Has("--left") && a.Has("--top"))) throw UsageError("--save needs both --left MM and --top MM.");
+  if (typed && !a.Has("--save"))
+    throw UsageError("--left, --top, --ruler-h and --ruler-v go with --save.");
+  if (typed && !(a.Has("--left") && a.Has("--top")))
+    throw UsageError("--save needs both --left MM and --top MM.");
   if (a.Has("--save") && a.Has("--pdf")) {
     throw UsageError("--save needs --printer NAME: calibration profiles are kept per printer.");
   }
@@ -532,7 +562,8 @@ int RunCalibrate(const std::vector<std::string>& args) {
     return kExitOk;
   }
   const int status = Printing(a, [&] {
-    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), a.Has("--landscape"), correction);
+    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), a.Has("--landscape"),
+                                          correction);
   });
   if (a.Has("--save")) SaveCalibration(printer, correction, Reading(a));
   return status;
@@ -547,8 +578,10 @@ int RunProof(const std::vector<std::string>& argsIn) {
                       "--scale-x", "--scale-y", "--align"},
                      {"--landscape"});
   a.ExpectPositional(1, 1, "one template file");
-  if (!a.Has("--pdf") && !a.Has("--png")) throw UsageError("Give --pdf OUT or --png OUT (or both).");
-  const pagina::PrintCorrection correction = Correction(a, a.Get("--profile"), a.Has("--profile")).Values;
+  if (!a.Has("--pdf") && !a.Has("--png"))
+    throw UsageError("Give --pdf OUT or --png OUT (or both).");
+  const pagina::PrintCorrection correction =
+      Correction(a, a.Get("--profile"), a.Has("--profile")).Values;
   const pagina::TxAlign align = AlignOption(a);
   const int32_t dpi = a.Has("--dpi") ? Dpi(a) : (a.Has("--png") ? 150 : ts::print::kDefaultPdfDpi);
   if (a.Has("--pdf")) CheckPdfOutput(a.Get("--pdf"));
@@ -574,7 +607,8 @@ int RunProof(const std::vector<std::string>& argsIn) {
   } catch (const ts::print::PrintError& e) {
     throw PrintFailure(a, e);
   } catch (const std::bad_alloc&) {
-    throw CommandFailure(kExitFailed, "The page is too large at " + std::to_string(dpi) + " dpi; give a lower --dpi.");
+    throw CommandFailure(kExitFailed, "The page is too large at " + std::to_string(dpi) +
+                                          " dpi; give a lower --dpi.");
   }
   return kExitOk;
 }
@@ -605,69 +639,85 @@ int RunPrinters(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const char* const kSetHelp = "--set ID=VALUE gives the area ID its value (UTF-8); repeat it for more areas.\n";
+const char* const kSetHelp =
+    "--set ID=VALUE gives the area ID its value (UTF-8); repeat it for more areas.\n";
 const char* const kCorrectionHelp =
     "A positive --offset-h moves the print left, a positive --offset-v up (millimetres,\n"
     "-1000 to 1000);\n"
     "--scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.\n";
 const char* const kProfileHelp =
-    "With --printer NAME the printer's calibration profile ($XDG_CONFIG_HOME/pagina/printers.json,\n"
+    "With --printer NAME the printer's calibration profile "
+    "($XDG_CONFIG_HOME/pagina/printers.json,\n"
     "saved by 'pagina calibrate --save') gives the offsets and scales the command line does not.\n";
 
 [[maybe_unused]] const bool registered =
-    RegisterCommand({"layout", "FILE [--key KEY] (--dpi N | --printer NAME) --set ID=VALUE ...",
-                     std::string("Lays the template's areas out at the printer's resolution (--dpi N: the\n"
-                                 "virtual A4 printer at N dpi) and prints {\"areas\": [{id, fontheight, lines,\n"
-                                 "overflow}]}; overflow is true when nothing fit down to 2 mm.\n") + kSetHelp +
-                         pagina_tool::kDeriveHelp,
-                     RunLayout}) &&
-    RegisterCommand({"render", "FILE [--key KEY] --set ID=VALUE ... --png OUT [--size WxH]",
-                     std::string("Draws the template as the design view shows it (values, and the background\n"
-                                 "when isdrawback) into a PNG; without --size at 96 pixels per inch.\n") + kSetHelp,
-                     RunRender}) &&
-    RegisterCommand({"print",
-                     "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] (--printer NAME | --pdf OUT "
-                     "[--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
-                     "[--align left|right|center] [--strict] [--derive TARGET=KIND:SOURCE ...] "
-                     "[--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT --port N] [--rows A-B,C] [--copies N] "
-                     "[--bill-profile FILE]",
-                     std::string("Prints the filled template on a printer, or with --pdf on the virtual printer\n"
-                                 "(A4, zero physical offsets, 600 dpi unless --dpi) into OUT. --csv prints one\n"
-                                 "page per row of VALUES.csv (header row: area identifiers; UTF-8 or GB18030)\n"
-                                 "as one job, each row over the --set values.\n") + kCorrectionHelp + kProfileHelp +
-                         "--align places the form on a landscape page.\n"
-                         "Before printing, every value is checked: a character that no installed font can\n"
-                         "draw, that code page 936 lacks, or a control character (a NUL, line break, tab,\n"
-                         "...) stops the print (status 4), naming the area, value and code point; an area whose value does not fit even at 2 mm is a warning on stderr,\n"
-                         "and stops the print with --strict (status 4).\n" + kSetHelp + pagina_tool::kDeriveHelp +
-                         pagina_tool::kPrintChequeHelp,
-                     RunPrint}) &&
-    RegisterCommand({"proof",
-                     "FILE [--key KEY] --set ID=VALUE ... (--pdf OUT | --png OUT) [--dpi N] [--profile NAME] "
-                     "[--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
-                     "[--align left|right|center]",
-                     std::string("Draws the filled template over its background picture with every area's frame\n"
-                                 "(gray dashes: areas that are not printed) on an A4 page at paper size, with\n"
-                                 "the offsets applied: a PDF (600 dpi unless --dpi) or a PNG (150 dpi unless\n"
-                                 "--dpi). --profile NAME takes printer NAME's saved calibration profile (which\n"
-                                 "must exist).\n") +
-                         kCorrectionHelp + kSetHelp + pagina_tool::kDeriveHelp,
-                     RunProof}) &&
-    RegisterCommand({"calibrate",
-                     "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] "
-                     "[--scale-y F] [--landscape] [--save [--left MM --top MM [--ruler-h MM] [--ruler-v MM]]]",
-                     std::string("Prints the calibration page: a vertical line 10 mm from the form's left edge\n"
-                                 "with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.\n") +
-                         kCorrectionHelp + kProfileHelp +
-                         "--save (with --printer) then asks for the lines' distances from the paper's left\n"
-                         "and top edges and, optionally, the rulers' measured lengths, and saves the\n"
-                         "correction that puts the form where it belongs as the printer's profile. With\n"
-                         "--left and --top (and --ruler-h, --ruler-v) nothing is printed: the distances\n"
-                         "are those of a page printed with the correction in force now.\n",
-                     RunCalibrate}) &&
-    RegisterCommand({"printers", "",
-                     "Lists the installed printers with their resolution and physical offsets, and\n"
-                     "the calibration saved for each ('pagina calibrate --save').\n",
-                     RunPrinters});
+    RegisterCommand(
+        {"layout", "FILE [--key KEY] (--dpi N | --printer NAME) --set ID=VALUE ...",
+         std::string(
+             "Lays the template's areas out at the printer's resolution (--dpi N: the\n"
+             "virtual A4 printer at N dpi) and prints {\"areas\": [{id, fontheight, lines,\n"
+             "overflow}]}; overflow is true when nothing fit down to 2 mm.\n") +
+             kSetHelp + pagina_tool::kDeriveHelp,
+         RunLayout}) &&
+    RegisterCommand(
+        {"render", "FILE [--key KEY] --set ID=VALUE ... --png OUT [--size WxH]",
+         std::string("Draws the template as the design view shows it (values, and the background\n"
+                     "when isdrawback) into a PNG; without --size at 96 pixels per inch.\n") +
+             kSetHelp,
+         RunRender}) &&
+    RegisterCommand(
+        {"print",
+         "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] (--printer NAME | --pdf OUT "
+         "[--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
+         "[--align left|right|center] [--strict] [--derive TARGET=KIND:SOURCE ...] "
+         "[--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT --port N] [--rows A-B,C] "
+         "[--copies N] "
+         "[--bill-profile FILE]",
+         std::string(
+             "Prints the filled template on a printer, or with --pdf on the virtual printer\n"
+             "(A4, zero physical offsets, 600 dpi unless --dpi) into OUT. --csv prints one\n"
+             "page per row of VALUES.csv (header row: area identifiers; UTF-8 or GB18030)\n"
+             "as one job, each row over the --set values.\n") +
+             kCorrectionHelp + kProfileHelp +
+             "--align places the form on a landscape page.\n"
+             "Before printing, every value is checked: a character that no installed font can\n"
+             "draw, that code page 936 lacks, or a control character (a NUL, line break, tab,\n"
+             "...) stops the print (status 4), naming the area, value and code point; an area "
+             "whose value does not fit even at 2 mm is a warning on stderr,\n"
+             "and stops the print with --strict (status 4).\n" +
+             kSetHelp + pagina_tool::kDeriveHelp + pagina_tool::kPrintChequeHelp,
+         RunPrint}) &&
+    RegisterCommand(
+        {"proof",
+         "FILE [--key KEY] --set ID=VALUE ... (--pdf OUT | --png OUT) [--dpi N] [--profile NAME] "
+         "[--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
+         "[--align left|right|center]",
+         std::string(
+             "Draws the filled template over its background picture with every area's frame\n"
+             "(gray dashes: areas that are not printed) on an A4 page at paper size, with\n"
+             "the offsets applied: a PDF (600 dpi unless --dpi) or a PNG (150 dpi unless\n"
+             "--dpi). --profile NAME takes printer NAME's saved calibration profile (which\n"
+             "must exist).\n") +
+             kCorrectionHelp + kSetHelp + pagina_tool::kDeriveHelp,
+         RunProof}) &&
+    RegisterCommand(
+        {"calibrate",
+         "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] "
+         "[--scale-y F] [--landscape] [--save [--left MM --top MM [--ruler-h MM] [--ruler-v MM]]]",
+         std::string(
+             "Prints the calibration page: a vertical line 10 mm from the form's left edge\n"
+             "with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.\n") +
+             kCorrectionHelp + kProfileHelp +
+             "--save (with --printer) then asks for the lines' distances from the paper's left\n"
+             "and top edges and, optionally, the rulers' measured lengths, and saves the\n"
+             "correction that puts the form where it belongs as the printer's profile. With\n"
+             "--left and --top (and --ruler-h, --ruler-v) nothing is printed: the distances\n"
+             "are those of a page printed with the correction in force now.\n",
+         RunCalibrate}) &&
+    RegisterCommand(
+        {"printers", "",
+         "Lists the installed printers with their resolution and physical offsets, and\n"
+         "the calibration saved for each ('pagina calibrate --save').\n",
+         RunPrinters});
 
 }  // namespace

@@ -32,13 +32,15 @@ int RunPack(const std::vector<std::string>& args) {
   const std::string out = a.Require("-o");
   pagina::TTemplateContainer c;
   const pagina::TemplateSaveKey key =
-      a.Has("--key") ? pagina::TemplateSaveKey{pagina::kCallerKeyMarker, KeyOption(a)} : pagina::SaveKeyInForce();
+      a.Has("--key") ? pagina::TemplateSaveKey{pagina::kCallerKeyMarker, KeyOption(a)}
+                     : pagina::SaveKeyInForce();
   c.Marker = key.Marker;
   c.CipherXml = pagina::DesEncryptString(xml, key.Key);
   c.Jpeg.assign(jpeg.begin(), jpeg.end());
   try {
     const std::vector<uint8_t> bytes = pagina::BuildTemplateContainer(c);
-    ts::ReplaceFileContents(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, "the template file");
+    ts::ReplaceFileContents(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                            "the template file");
   } catch (const ts::FileReplaceError& e) {
     throw CommandFailure(kExitFailed, e.what());
   }
@@ -60,14 +62,16 @@ int RunUnpack(const std::vector<std::string>& args) {
   const pagina::TTemplateContainer c = ReadContainer(a.Positional()[0]);
   const pagina::DecipheredXml xml = pagina::DecipherTemplateXml(c, KeyOption(a));
   if (xml.Problem.empty() || !xml.Text.empty()) {
-    if (a.Has("--xml") || !a.Has("--picture")) WriteFileBytes(a.Get("--xml", "-"), xml.Text + "\r\n");
+    if (a.Has("--xml") || !a.Has("--picture"))
+      WriteFileBytes(a.Get("--xml", "-"), xml.Text + "\r\n");
   }
   if (a.Has("--picture"))
     WriteFileBytes(a.Get("--picture"),
                    std::string_view(reinterpret_cast<const char*>(c.Jpeg.data()), c.Jpeg.size()));
   if (xml.Text.empty() && !xml.Problem.empty()) {
     // An own-key file and no key to try: nothing was deciphered.
-    throw CommandFailure(kExitFailed, xml.Problem.substr(0, xml.Problem.size() - 1) + "; give it with --key KEY.");
+    throw CommandFailure(
+        kExitFailed, xml.Problem.substr(0, xml.Problem.size() - 1) + "; give it with --key KEY.");
   }
   // A wrong key deciphers into noise: say so rather than hand it over as a template.
   if (!xml.Problem.empty()) {
@@ -77,7 +81,9 @@ int RunUnpack(const std::vector<std::string>& args) {
 }
 
 const char* TypeWord(pagina::TxAreaType t) {
-  return t == pagina::atMultiLineText ? "multilinetext" : t == pagina::atSplitText ? "splittext" : "text";
+  return t == pagina::atMultiLineText ? "multilinetext"
+         : t == pagina::atSplitText   ? "splittext"
+                                      : "text";
 }
 
 const char* AlignWord(pagina::TxAlign a) {
@@ -151,7 +157,8 @@ int RunResave(const std::vector<std::string>& args) {
   a.ExpectPositional(2, 2, "an input and an output file");
   TTemplate t;
   if (LoadThroughEngine(t, a.Positional()[0], KeyOption(a), "resave") != kExitOk) {
-    std::fprintf(stderr, "pagina resave: nothing was written, so no part of the template is lost.\n");
+    std::fprintf(stderr,
+                 "pagina resave: nothing was written, so no part of the template is lost.\n");
     return kExitDamaged;
   }
   try {
@@ -163,39 +170,43 @@ int RunResave(const std::vector<std::string>& args) {
 }
 
 [[maybe_unused]] const bool registered =
-    RegisterCommand({"pack", "--xml FILE --picture JPEG -o OUT [--key KEY]",
-                     "Builds a template file from an XML text and a JPEG picture, both stored as\n"
-                     "given. Without --key the XML is enciphered with the built-in key (key marker\n"
-                     "123434) or, where $PAGINA_TEMPLATE_KEY sets a site key, with that key (key\n"
-                     "marker 1234123); with --key it is enciphered with KEY (key marker 1234123).\n"
-                     "OUT is replaced as a\n"
-                     "whole. Exit status 0 when written, 1 when a file cannot be read or written.",
-                     RunPack}) &&
-    RegisterCommand({"unpack", "FILE [--key KEY] [--xml OUT] [--picture OUT]",
-                     "Writes the deciphered XML text of a template file to OUT (\"-\" or no --xml\n"
-                     "and no --picture: the standard output) and the picture's JPEG bytes to the\n"
-                     "--picture OUT. A file with key marker 1234123 needs --key or the site key\n"
-                     "($PAGINA_TEMPLATE_KEY) it was saved with. Exit status 0\n"
-                     "when written; 3 when the deciphered text is not a readable template (a wrong\n"
-                     "key or a damaged file; it is still written); 1 when the file cannot be read\n"
-                     "or its header is wrong.",
-                     RunUnpack}) &&
-    RegisterCommand({"dump", "FILE [--key KEY]",
-                     "Loads a template file through the engine and prints it as one JSON object:\n"
-                     "id desc width height fontname fontsize file isdrawback isprintback picture\n"
-                     "(the JPEG block's byte count) and areas, each with id desc type align left\n"
-                     "top width height autowrap splitcount wordsperline linecount isprint fontname\n"
-                     "fontsize. Exit status 0 when the file was read whole; 3 when it is damaged or\n"
-                     "the key is wrong (what was read is still printed); 1 when it cannot be\n"
-                     "opened or is shorter than its header says.",
-                     RunDump}) &&
-    RegisterCommand({"resave", "IN OUT [--key KEY]",
-                     "Loads IN through the engine and saves it to OUT (key marker 123434 and the\n"
-                     "built-in key, or 1234123 and the site key where $PAGINA_TEMPLATE_KEY is set;\n"
-                     "the picture's bytes unchanged). OUT is replaced as a\n"
-                     "whole, or not at all. Exit status 0 when saved; 3 when IN is damaged or the\n"
-                     "key is wrong (nothing is written); 1 when a file cannot be read or written.",
-                     RunResave});
+    RegisterCommand(
+        {"pack", "--xml FILE --picture JPEG -o OUT [--key KEY]",
+         "Builds a template file from an XML text and a JPEG picture, both stored as\n"
+         "given. Without --key the XML is enciphered with the built-in key (key marker\n"
+         "123434) or, where $PAGINA_TEMPLATE_KEY sets a site key, with that key (key\n"
+         "marker 1234123); with --key it is enciphered with KEY (key marker 1234123).\n"
+         "OUT is replaced as a\n"
+         "whole. Exit status 0 when written, 1 when a file cannot be read or written.",
+         RunPack}) &&
+    RegisterCommand(
+        {"unpack", "FILE [--key KEY] [--xml OUT] [--picture OUT]",
+         "Writes the deciphered XML text of a template file to OUT (\"-\" or no --xml\n"
+         "and no --picture: the standard output) and the picture's JPEG bytes to the\n"
+         "--picture OUT. A file with key marker 1234123 needs --key or the site key\n"
+         "($PAGINA_TEMPLATE_KEY) it was saved with. Exit status 0\n"
+         "when written; 3 when the deciphered text is not a readable template (a wrong\n"
+         "key or a damaged file; it is still written); 1 when the file cannot be read\n"
+         "or its header is wrong.",
+         RunUnpack}) &&
+    RegisterCommand(
+        {"dump", "FILE [--key KEY]",
+         "Loads a template file through the engine and prints it as one JSON object:\n"
+         "id desc width height fontname fontsize file isdrawback isprintback picture\n"
+         "(the JPEG block's byte count) and areas, each with id desc type align left\n"
+         "top width height autowrap splitcount wordsperline linecount isprint fontname\n"
+         "fontsize. Exit status 0 when the file was read whole; 3 when it is damaged or\n"
+         "the key is wrong (what was read is still printed); 1 when it cannot be\n"
+         "opened or is shorter than its header says.",
+         RunDump}) &&
+    RegisterCommand(
+        {"resave", "IN OUT [--key KEY]",
+         "Loads IN through the engine and saves it to OUT (key marker 123434 and the\n"
+         "built-in key, or 1234123 and the site key where $PAGINA_TEMPLATE_KEY is set;\n"
+         "the picture's bytes unchanged). OUT is replaced as a\n"
+         "whole, or not at all. Exit status 0 when saved; 3 when IN is damaged or the\n"
+         "key is wrong (nothing is written); 1 when a file cannot be read or written.",
+         RunResave});
 
 }  // namespace
 

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   if (ts::cli::WantsHelp(args) || args == std::vector<std::string>{"--version"}) {
     return *ts::cli::HandleHelpAndVersion("upgrade-publish", kUsage, args);
   }
-  if (args.empty()) return ts::cli::UsageFailure("upgrade-publish", "a command or --release is needed.", kUsage);
+  if (args.empty())
+    return ts::cli::UsageFailure("upgrade-publish", "a command or --release is needed.", kUsage);
   std::string command;
   if (args[0] == "keygen" || args[0] == "pubkey") {
     command = args[0];
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> opt;
   try {
     const std::set<std::string> valued =
-        command.empty() ? std::set<std::string>{"key", "release", "version", "base-url", "message",
-                                                "method", "out"}
+        command.empty() ? std::set<std::string>{"key",     "release", "version", "base-url",
+                                                "message", "method",  "out"}
                         : std::set<std::string>{"key"};
     std::set<std::string> dashed;
     for (const auto& name : valued) dashed.insert("--" + name);
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     }
     parsed.Require("--key");
     if (command.empty()) {
-      for (const char* required : {"--release", "--version", "--base-url"}) parsed.Require(required);
+      for (const char* required : {"--release", "--version", "--base-url"})
+        parsed.Require(required);
     }
   } catch (const ts::cli::UsageError& e) {
     return ts::cli::UsageFailure("upgrade-publish", e.what(), kUsage);
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
   }
 
   const fs::path release = opt["release"];
-  if (!fs::is_directory(release)) return Fail("the release folder " + release.string() + " does not exist");
+  if (!fs::is_directory(release))
+    return Fail("the release folder " + release.string() + " does not exist");
   std::string base = opt["base-url"];
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (std::count(base.begin(), base.end(), '/') != 3 || base.find("://") == std::string::npos) {

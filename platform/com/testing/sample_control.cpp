@@ -20,8 +20,8 @@ constexpr FieldDesc kPointFields[] = {
     {"Visible", kBool, offsetof(SamplePoint, Visible)},
     {"Weight", kDouble, offsetof(SamplePoint, Weight)},
 };
-constexpr RecordDesc kPoint{"SamplePoint", GUID_SamplePoint, "A named point",
-                            sizeof(SamplePoint), kPointFields, 1};
+constexpr RecordDesc kPoint{"SamplePoint",       GUID_SamplePoint, "A named point",
+                            sizeof(SamplePoint), kPointFields,     1};
 
 constexpr ParamDesc kAmount[] = {{"Amount", kLong}};
 constexpr ParamDesc kValueLong[] = {{"Value", kLong}};
@@ -63,18 +63,26 @@ constexpr InterfaceDesc kEventInterface{"SampleEvents", DIID_SampleEvents,
                                         kEventMembers};
 
 extern const TypeLibraryDesc kLibrary;
-const CoClassDesc kCounterClass{"SampleCounter", CLSID_SampleCounter, "Sample Counter Control",
-                                kProgId, &kCounterInterface, &kEventInterface,
-                                kCreatable | kControl, "Apartment", 0x20191, &kLibrary};
-const CoClassDesc kPageClass{"SamplePage", CLSID_SamplePage, "Sample Property Page",
-                             "Sample.Page.1", nullptr, nullptr, kNotInTypeLibrary};
+const CoClassDesc kCounterClass{"SampleCounter",
+                                CLSID_SampleCounter,
+                                "Sample Counter Control",
+                                kProgId,
+                                &kCounterInterface,
+                                &kEventInterface,
+                                kCreatable | kControl,
+                                "Apartment",
+                                0x20191,
+                                &kLibrary};
+const CoClassDesc kPageClass{"SamplePage",     CLSID_SamplePage, "Sample Property Page",
+                             "Sample.Page.1",  nullptr,          nullptr,
+                             kNotInTypeLibrary};
 
 const EnumDesc* const kEnums[] = {&kColor};
 const RecordDesc* const kRecords[] = {&kPoint};
 const InterfaceDesc* const kInterfaces[] = {&kCounterInterface, &kEventInterface};
 const CoClassDesc* const kClasses[] = {&kCounterClass};
-const TypeLibraryDesc kLibrary{"SampleLib", LIBID_SampleLib, 1, 0, 0x409, "Sample Library",
-                               kEnums, kRecords, kInterfaces, kClasses};
+const TypeLibraryDesc kLibrary{"SampleLib",      LIBID_SampleLib, 1,        0,           0x409,
+                               "Sample Library", kEnums,          kRecords, kInterfaces, kClasses};
 
 // ---- The control ------------------------------------------------------------------------
 
@@ -166,9 +174,8 @@ class SampleCounter final : public DispatchImpl<ISampleCounter>,
                        [&] { throw std::runtime_error(BstrToUtf8(message)); });
   }
   HRESULT FailWith(LONG code) override {
-    return GuardMember(IID_ISampleCounter, kProgId, [&] {
-      throw ComError(code, "failed with code " + std::to_string(code));
-    });
+    return GuardMember(IID_ISampleCounter, kProgId,
+                       [&] { throw ComError(code, "failed with code " + std::to_string(code)); });
   }
   HRESULT Press(SHORT* key) override {
     if (!key) return E_POINTER;
@@ -211,7 +218,9 @@ class SampleCounter final : public DispatchImpl<ISampleCounter>,
   SampleColor color_ = scRed;
 };
 
-HRESULT CreateCounter(REFIID iid, void** object) { return CreateObject<SampleCounter>(iid, object); }
+HRESULT CreateCounter(REFIID iid, void** object) {
+  return CreateObject<SampleCounter>(iid, object);
+}
 
 ServerModule& ThisModule() {
   static ServerModule module(&kLibrary, {{&kCounterClass, &CreateCounter}, {&kPageClass, nullptr}});

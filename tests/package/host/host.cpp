@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ComPtr<pagina::com::IPrintedFormX> form;
-  HRESULT hr = CreateInstanceByName(pagina::com::kProgId, pagina::com::IID_IPrintedFormX,
-                                    form.OutVoid());
+  HRESULT hr =
+      CreateInstanceByName(pagina::com::kProgId, pagina::com::IID_IPrintedFormX, form.OutVoid());
   if (Failed(hr)) {
     std::printf("cannot create %s: %s\n", pagina::com::kProgId, HresultName(hr).c_str());
     return 1;
@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CLSID kadenz{};
-  if (Failed(hr = CLSIDFromProgID(kadenz::kControlProgId, &kadenz)) || !(kadenz == kadenz::CLSID_Kadenz)) {
+  if (Failed(hr = CLSIDFromProgID(kadenz::kControlProgId, &kadenz)) ||
+      !(kadenz == kadenz::CLSID_Kadenz)) {
     std::printf("%s is not registered as its class\n", kadenz::kControlProgId);
     return 1;
   }
