@@ -82,18 +82,32 @@ class Registry : public ::testing::Environment {
   void SetUp() override {
     dir_ = std::make_unique<TempDir>();
     setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
-    const Outcome r =
-        Program(*dir_, Bin("kadenz"), {"register", BinaryDir() + "/lib/libKadenz.so"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    // Fontconfig keeps parts of its configuration for the life of a process; under
-    // LeakSanitizer the tools are told to ignore those (and only those) allocations.
-    std::ofstream(dir_->path() + "/lsan.supp") << "leak:libfontconfig.so\n";
+    // Under LeakSanitizer the tools are told to ignore two kinds of allocation that live as
+    // long as the process: fontconfig's configuration, and what the libraries a control pulls
+    // in (the GL dispatch library) allocate while they load, which can no longer be named once
+    // `kadenz register` has closed the control's library again.
+    std::ofstream(dir_->path() + "/lsan.supp")
+        << "leak:libfontconfig.so\nleak:ts::com::ServerLibrary::Open\n";
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS",
            ((lsan ? std::string(lsan) + ":" : "") +
             "print_suppressions=0:suppressions=" + dir_->path() + "/lsan.supp")
                .c_str(),
            1);
+    // The full stack of each allocation (not only the frames with frame pointers), so that
+    // the loading of the control's library is seen in it.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asanOptions ? asanOptions : "";
+    setenv("ASAN_OPTIONS",
+           (savedAsan + (savedAsan.empty() ? "" : ":") + "fast_unwind_on_malloc=0").c_str(), 1);
+    const Outcome r =
+        Program(*dir_, Bin("kadenz"), {"register", BinaryDir() + "/lib/libKadenz.so"});
+    if (asanOptions) {
+      setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    } else {
+      unsetenv("ASAN_OPTIONS");
+    }
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
   }
   void TearDown() override { dir_.reset(); }
 

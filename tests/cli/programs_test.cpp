@@ -40,6 +40,9 @@ class Sandbox {
     char pattern[] = "/tmp/cli-test-XXXXXX";
     root_ = mkdtemp(pattern);
     fs::create_directories(home());
+    // Fontconfig keeps parts of its configuration for the life of a process; under
+    // LeakSanitizer the programs are told to ignore those (and only those) allocations.
+    std::ofstream(root_ + "/lsan.supp") << "leak:libfontconfig.so\n";
   }
   ~Sandbox() {
     std::error_code ec;
@@ -66,6 +69,7 @@ class Sandbox {
         "COM_REGISTRY_FILE=" + home() + "/registry.json",
         "COM_SYSTEM_REGISTRY_FILE=" + home() + "/system-registry.json",
         "TMPDIR=" + home(),
+        "LSAN_OPTIONS=print_suppressions=0:suppressions=" + root_ + "/lsan.supp",
     };
     const std::string outPath = root_ + "/stdout", errPath = root_ + "/stderr";
     const pid_t pid = fork();
