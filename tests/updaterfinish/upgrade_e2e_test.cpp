@@ -12,51 +12,28 @@
 namespace ts::updater::e2e {
 namespace {
 
-class UpgradeAsAUser : public ::testing::Test {
+class UpgradeAsAUser : public UpdaterOnX {
  protected:
   void SetUp() override {
-    if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
-      GTEST_SKIP() << "xdotool or Xvfb missing (scripts/setup-deps installs them)";
-    }
-    ASSERT_TRUE(x_.ready());
-    p_ = inst_.path();
-    fs::copy_file(BinaryDir() + "/bin/updater", p_ + "updater");
-    WriteFile(p_ + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-old\"\n");
-    fs::permissions(p_ + "TessaroProj.exe", fs::perms::owner_all);
-    WriteFile(p_ + "sysconfig.ini", "[user]\nprinter=counter 2\n");
-    fs::create_directories(p_ + "data");
-    db::SetWorkgroupUser(p_ + "data/ticketkey.mdw", "harlow", "Tq7r#Hm2Lw9vE", 1000);
-    MakeDatabase(p_ + "data/tessaro.mdb",
-                 std::string(kSchema) +
-                     "INSERT INTO BatchBillPrintRecords VALUES(1,'O''Brien 张三',12.5);"
-                     "INSERT INTO Operators VALUES('admin','36184052',0);");
-    MakeDatabase(p_ + "Template/UpdateTemplate.lw", "PRAGMA user_version=1;");
-    WriteFile(p_ + "Template/cheque.tpl", "user template");
-
+    UpdaterOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    AddUserData();
     if (HasFatalFailure()) return;
-    const std::string tool = BinaryDir() + "/bin/upgrade-publish";
-    publicKey_ = Shell(tool + " keygen --key " + work_.path() + "release.key").substr(0, 64);
-    ASSERT_EQ(publicKey_.size(), 64u);
-    Publish(std::string(kSchema) +
-            "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
-            "INSERT INTO Operators VALUES('admin','36184052',0);");
+    PublishRelease(std::string(kSchema) +
+                   "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                   "INSERT INTO Operators VALUES('admin','36184052',0);");
   }
 
   // The release: a new program, its own configuration and a database made by `databaseSql`,
   // published and signed on the server.
-  void Publish(const std::string& databaseSql) {
+  void PublishRelease(const std::string& databaseSql) {
     const std::string r = nginx_.Root() + "/release/";
     WriteFile(r + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-new\"\n");
     WriteFile(r + "sysconfig.ini", "[release]\n");
     fs::remove(r + "data/tessaro.mdb");
     MakeDatabase(r + "data/tessaro.mdb", databaseSql);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(std::system((BinaryDir() + "/bin/upgrade-publish --release " + r +
-                           " --version 2.0.0.0 --base-url " + nginx_.Url("/release") + " --key " +
-                           work_.path() + "release.key --message 修复打印偏移 --out " +
-                           nginx_.Root() + " >/dev/null")
-                              .c_str()),
-              0);
+    Publish();
   }
 
   // Starts the updater, accepts the upgrade, waits for the completion page and confirms it;
@@ -86,93 +63,6 @@ class UpgradeAsAUser : public ::testing::Test {
     ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
   }
-
-  void StartUpdater() {
-    fs::permissions(runtime_.path(), fs::perms::owner_all);  // as a runtime folder must be
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
-                                      "QT_QPA_PLATFORM=xcb",
-                                      "XDG_RUNTIME_DIR=" + runtime_.path(),
-                                      "UPDATER_INFO_URL=" + nginx_.Url("/TessaroUpgrade.inf"),
-                                      "UPDATER_PUBLIC_KEY=" + publicKey_,
-                                      "LC_ALL=zh_CN.UTF-8"};
-      for (auto& e : env) ::putenv(e.data());
-      int err = ::open((p_ + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(err, 2);
-      ::execl((p_ + "updater").c_str(), "updater", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-
-  // Waits until the process ends by itself; returns false (and kills it) after `ms`.
-  bool Ended(int ms) {
-    return WaitFor([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, ms) ||
-           (::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0), false);
-  }
-
-  std::string Xdo(const std::string& args) {
-    return Shell("DISPLAY=" + x_.Display() + " timeout 20 xdotool " + args + " 2>/dev/null");
-  }
-
-  // The visible windows whose caption is `title` (or starts with it when `prefix`), oldest
-  // first. Captions are read as UTF-8 (_NET_WM_NAME); xdotool's own name search only sees the
-  // legacy property.
-  std::vector<std::string> Windows(const std::string& title, bool prefix = false) {
-    std::vector<std::string> ids;
-    std::istringstream out(Xdo("search --onlyvisible --name ."));
-    for (std::string id; out >> id;) {
-      std::string name = Xdo("getwindowname " + id);
-      if (!name.empty() && name.back() == '\n') name.pop_back();
-      if (prefix ? name.starts_with(title) : name == title) ids.push_back(id);
-    }
-    return ids;
-  }
-
-  // A window's width and height (0, 0 when it is gone).
-  std::pair<int, int> Size(const std::string& window) {
-    std::smatch m;
-    const std::string geometry = Xdo("getwindowgeometry " + window);
-    if (!std::regex_search(geometry, m, std::regex("Geometry: (\\d+)x(\\d+)"))) return {0, 0};
-    return {std::stoi(m[1]), std::stoi(m[2])};
-  }
-
-  void Click(const std::string& window, int x, int y) {
-    Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click 1");
-  }
-
-  // The upgrade question (318 wide) and the download wizard (463 wide) share their caption.
-  // Clicks "开始升级" (124..199 across, 19..42 down in the 55 high bottom panel) until the
-  // wizard is up.
-  bool AcceptUpgrade() {
-    return WaitFor(
-        [&] {
-          bool wizard = false;
-          for (const auto& window : Windows("软件升级精灵")) {
-            const auto [width, height] = Size(window);
-            if (width == 318) Click(window, 161, height - 55 + 30);
-            wizard = wizard || width == 463;
-          }
-          return wizard;
-        },
-        30000);
-  }
-
-  std::vector<std::string> StagedFiles() {
-    std::vector<std::string> files;
-    if (!fs::exists(p_ + "UpdateTempFile")) return files;
-    for (const auto& e : fs::recursive_directory_iterator(p_ + "UpdateTempFile")) {
-      if (e.is_regular_file()) files.push_back(e.path().string());
-    }
-    return files;
-  }
-
-  XServer x_;
-  Nginx nginx_;
-  TempFolder inst_, work_, runtime_;
-  std::string p_, publicKey_;
-  pid_t pid_ = -1;
 };
 
 TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
@@ -202,7 +92,7 @@ TEST_F(UpgradeAsAUser, ClickingThroughInstallsTheReleaseAndKeepsTheUsersData) {
 // A release whose database orders its columns differently and adds one: the user's records
 // arrive in their own columns and the new column holds its default.
 TEST_F(UpgradeAsAUser, TheUsersRecordsFollowTheirColumnNamesIntoARestructuredRelease) {
-  Publish(
+  PublishRelease(
       "CREATE TABLE BatchBillPrintRecords(amount REAL, currency TEXT NOT NULL DEFAULT 'CNY', "
       "payee TEXT, id INTEGER);"
       "CREATE TABLE Operators(Permission INTEGER, Log_Name TEXT, User_Password TEXT);"
