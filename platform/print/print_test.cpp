@@ -247,6 +247,15 @@ std::pair<QByteArray, bool> PassThrough(const QByteArray& jpeg, qsizetype piece,
   return {file, finished};
 }
 
+// `pdf` with its creation date blanked: each writer stamps the second it started.
+QByteArray WithoutCreationDate(QByteArray pdf) {
+  const QByteArray key = "/CreationDate (D:";
+  for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + 1)) {
+    for (qsizetype i = at + key.size(); i < pdf.size() && pdf[i] != ')'; ++i) pdf[i] = '0';
+  }
+  return pdf;
+}
+
 TEST_F(JpegPassThroughTest, OutputDoesNotDependOnHowTheWriterCutsItsWrites) {
   ASSERT_TRUE(JpegPassThrough::Works());
   const QByteArray jpeg = JpegOf(true);
@@ -257,7 +266,7 @@ TEST_F(JpegPassThroughTest, OutputDoesNotDependOnHowTheWriterCutsItsWrites) {
   for (qsizetype piece : {1, 2, 7, 41, 4096}) {
     const auto [cut, cutOk] = PassThrough(jpeg, piece, true);
     EXPECT_TRUE(cutOk) << piece;
-    EXPECT_EQ(cut, whole) << piece;
+    EXPECT_EQ(WithoutCreationDate(cut), WithoutCreationDate(whole)) << piece;
   }
 }
 
