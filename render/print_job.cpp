@@ -5,6 +5,7 @@
 
 #include "common/rounding.h"
 #include "render/draw.h"
+#include "render/page_placement.h"
 #include "render/print_pages.h"
 #include "render/printer_setup.h"
 
@@ -28,25 +29,6 @@ const QString kHorizontalCaption2 = QStringLiteral("并填入上偏移");
 const QString kPortraitNote = QStringLiteral("横向纠偏中......");
 const QString kLandscapeNote = QStringLiteral("纵向纠偏中......");
 
-struct Shift {
-  int32_t dx = 0;
-  int32_t dy = 0;
-};
-
-// Where the form goes on a landscape page; portrait pages ignore the placement.
-Shift Placement(const TPrinterMetrics& m, TxAlign placement, int32_t w, int32_t h) {
-  if (!m.Landscape) return {};
-  switch (placement) {
-    case alLeft:
-      return {0, m.PageHeight - h};
-    case alRight:
-      return {0, 0};
-    case alCenter:
-      return {m.PageWidth - w, ts::Round(static_cast<long double>(m.PageHeight - h) / 2)};
-  }
-  return {};
-}
-
 // Runs `draw` inside one job; a failure midway aborts the job and is rethrown.
 template <typename Draw>
 void RunJob(const char* title, Draw draw) {
@@ -61,14 +43,14 @@ void RunJob(const char* title, Draw draw) {
 }
 
 // The area's rectangle in device pixels on the page.
-TPixelRect DeviceRect(const TArea& a, const TPrinterMetrics& m, Shift s) {
+TPixelRect DeviceRect(const TArea& a, const TPrinterMetrics& m, FormShift s) {
   return {MmToPixels(m.DpiX, a.Left) + m.OriginX + s.dx,
           MmToPixels(m.DpiY, a.Top) + m.OriginY + s.dy,
           MmToPixels(m.DpiX, a.Left + a.Width) + m.OriginX + s.dx,
           MmToPixels(m.DpiY, a.Top + a.Height) + m.OriginY + s.dy};
 }
 
-void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shift s,
+void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, FormShift s,
                 int32_t printHeight) {
   const int32_t layoutHeight = LayoutBitmapHeight();
   for (const auto& a : tmpl.Areas) {
@@ -79,7 +61,7 @@ void PrintAreas(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shif
 }
 
 // The outline of every area for a proof: printing areas in black, the others in gray dashes.
-void DrawAreaFrames(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, Shift s) {
+void DrawAreaFrames(Canvas& c, const TTemplate& tmpl, const TPrinterMetrics& m, FormShift s) {
   c.SetBrushStyle(ts::gdi::BrushStyle::Clear);
   for (const auto& a : tmpl.Areas) {
     c.SetPenColor(a->IsPrint ? QColor(Qt::black) : kNonPrintingGray);
@@ -109,7 +91,7 @@ void DrawForm(Canvas& c, const TTemplate& tmpl, const QImage& picture, TxAlign p
   // scales the fonts.
   const int32_t w = MmToPixels(m.DpiX, tmpl.Width);
   const int32_t h = MmToPixels(m.DpiY, tmpl.Height);
-  const Shift s = Placement(m, placement, w, h);
+  const FormShift s = PlacementShift(m, placement, w, h);
   const bool scaled = correction.ScaleX != 1 || correction.ScaleY != 1;
   if (scaled) {
     c.SetDrawingScale(m.OriginX + s.dx, m.OriginY + s.dy, correction.ScaleX, correction.ScaleY);

@@ -4,15 +4,14 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "tools/pagina-designer/millimetre_box.h"
+
 namespace pagina::designer {
 namespace {
 
 QDoubleSpinBox* MmField(double low, double high, double value) {
-  auto* box = new QDoubleSpinBox;
-  box->setRange(low, high);
-  box->setDecimals(2);
+  QDoubleSpinBox* box = MillimetreBox(low, high, 2);
   box->setSingleStep(0.5);
-  box->setSuffix(QStringLiteral(" mm"));
   box->setValue(value);
   return box;
 }

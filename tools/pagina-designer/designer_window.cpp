@@ -29,6 +29,7 @@
 #include "platform/com/errorinfo.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/control_text.h"
+#include "tools/pagina-designer/millimetre_box.h"
 #include "tools/pagina-designer/new_template_dialog.h"
 #include "tools/pagina-designer/print_panel.h"
 #include "tools/pagina-designer/values_panel.h"
@@ -291,7 +292,7 @@ void DesignerWindow::BuildDocks() {
   valuesDock->setWidget(values_);
   addDockWidget(Qt::LeftDockWidgetArea, valuesDock);
 
-  inspector_ = new InspectorPanel(ctl_.Get());
+  inspector_ = new AreaPropertiesPanel(ctl_.Get());
   inspector_->applyRequested = [this] { ApplyInspector(); };
   auto* inspectorDock = new QDockWidget(tr("Selected area"), this);
   inspectorDock->setObjectName(QStringLiteral("inspectorDock"));
@@ -359,15 +360,8 @@ void DesignerWindow::MoveAllDialog() {
   QDialog dialog(this);
   dialog.setWindowTitle(tr("Move all areas"));
   auto* form = new QFormLayout(&dialog);
-  auto mm = [] {
-    auto* box = new QDoubleSpinBox;
-    box->setRange(-500, 500);
-    box->setDecimals(2);
-    box->setSuffix(QStringLiteral(" mm"));
-    return box;
-  };
-  QDoubleSpinBox* dx = mm();
-  QDoubleSpinBox* dy = mm();
+  QDoubleSpinBox* dx = MillimetreBox(-500, 500, 2);
+  QDoubleSpinBox* dy = MillimetreBox(-500, 500, 2);
   form->addRow(tr("Right by"), dx);
   form->addRow(tr("Down by"), dy);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -23,7 +23,7 @@
 #include "platform/com/client.h"
 #include "render/print_pages.h"
 #include "tools/pagina-designer/bill_values.h"
-#include "tools/pagina-designer/inspector_panel.h"
+#include "tools/pagina-designer/area_properties_panel.h"
 #include "tools/pagina-designer/recent_files.h"
 
 class QCheckBox;
@@ -71,7 +71,7 @@ class DesignerWindow : public QMainWindow {
   QWidget* View() { return form_; }
   QWidget* Image() { return image_; }
   ValuesPanel* Values() { return values_; }
-  InspectorPanel* InspectorView() { return inspector_; }
+  AreaPropertiesPanel* InspectorView() { return inspector_; }
   PrintPanel* Printing() { return print_; }
 
   // --- files ---
@@ -202,7 +202,7 @@ class DesignerWindow : public QMainWindow {
   bool refreshing_ = false;
 
   ValuesPanel* values_ = nullptr;
-  InspectorPanel* inspector_ = nullptr;
+  AreaPropertiesPanel* inspector_ = nullptr;
   PrintPanel* print_ = nullptr;
   NewTemplateDialog* newDialog_ = nullptr;
   QAction* undoAction_ = nullptr;  // the menu's, with the step's label

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "tools/pagina-designer/millimetre_box.h"
+
 namespace pagina::designer {
 
 namespace {
@@ -69,15 +71,8 @@ NewTemplateDialog::NewTemplateDialog(QWidget* parent) : QDialog(parent) {
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(path_, 1);
   pathRow->addWidget(browse);
-  auto mm = [] {
-    auto* box = new QDoubleSpinBox;
-    box->setRange(0, kMaxFormMm);
-    box->setDecimals(1);
-    box->setSuffix(QStringLiteral(" mm"));
-    return box;
-  };
-  width_ = mm();
-  height_ = mm();
+  width_ = MillimetreBox(0, kMaxFormMm, 1);
+  height_ = MillimetreBox(0, kMaxFormMm, 1);
   fromResolution_ = new QPushButton(tr("Take the size from the picture's resolution"));
   name_ = new QLineEdit;
   message_ = new QLabel;

@@ -14,6 +14,7 @@
 
 #include "render/calibration_profile.h"
 #include "tools/pagina-designer/calibration_dialog.h"
+#include "tools/pagina-designer/millimetre_box.h"
 
 namespace pagina::designer {
 
@@ -21,13 +22,7 @@ using namespace ts::com;  // NOLINT
 
 namespace {
 
-QDoubleSpinBox* MmBox() {
-  auto* box = new QDoubleSpinBox;
-  box->setRange(-1000, 1000);
-  box->setDecimals(3);
-  box->setSuffix(QStringLiteral(" mm"));
-  return box;
-}
+QDoubleSpinBox* MmBox() { return MillimetreBox(-1000, 1000, 3); }
 
 constexpr int kPreviewSide = 900;  // pixels of the preview's longer side
 

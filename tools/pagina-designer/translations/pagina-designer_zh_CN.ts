@@ -482,7 +482,7 @@
     </message>
 </context>
 <context>
-    <name>InspectorPanel</name>
+    <name>AreaPropertiesPanel</name>
     <message>
         <source>single line</source>
         <translation>单行</translation>

@@ -41,11 +41,11 @@ struct Inspector {
   QPushButton* apply;
 };
 
-class InspectorPanel : public QWidget {
-  Q_DECLARE_TR_FUNCTIONS(InspectorPanel)
+class AreaPropertiesPanel : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(AreaPropertiesPanel)
 
  public:
-  explicit InspectorPanel(com::IPrintedFormX* control, QWidget* parent = nullptr);
+  explicit AreaPropertiesPanel(com::IPrintedFormX* control, QWidget* parent = nullptr);
 
   // Shows the selected area's record (or nothing).
   void Refresh();

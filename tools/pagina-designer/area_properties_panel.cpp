@@ -1,4 +1,4 @@
-#include "tools/pagina-designer/inspector_panel.h"
+#include "tools/pagina-designer/area_properties_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "tools/pagina-designer/control_text.h"
+#include "tools/pagina-designer/millimetre_box.h"
 
 namespace pagina::designer {
 
@@ -21,17 +22,11 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
-QDoubleSpinBox* MmBox() {
-  auto* box = new QDoubleSpinBox;
-  box->setRange(-1000, 1000);
-  box->setDecimals(3);
-  box->setSuffix(QStringLiteral(" mm"));
-  return box;
-}
+QDoubleSpinBox* MmBox() { return MillimetreBox(-1000, 1000, 3); }
 
 }  // namespace
 
-InspectorPanel::InspectorPanel(IPrintedFormX* control, QWidget* parent)
+AreaPropertiesPanel::AreaPropertiesPanel(IPrintedFormX* control, QWidget* parent)
     : QWidget(parent), ctl_(control) {
   auto* form = new QFormLayout(this);
   Inspector& in = in_;
@@ -82,7 +77,7 @@ InspectorPanel::InspectorPanel(IPrintedFormX* control, QWidget* parent)
   Refresh();
 }
 
-void InspectorPanel::Refresh() {
+void AreaPropertiesPanel::Refresh() {
   AreaRecord rec;
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
@@ -121,7 +116,7 @@ void InspectorPanel::Refresh() {
                               : tr("Apply to the selected area"));
 }
 
-int InspectorPanel::Apply() {
+int AreaPropertiesPanel::Apply() {
   const Inspector& in = in_;
   AreaRecord before;
   int32_t count = 0;
