@@ -42,7 +42,7 @@
 #include "tests/designer/com_host.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/designer_window.h"
-#include "tools/pagina-designer/inspector_panel.h"
+#include "tools/pagina-designer/area_properties_panel.h"
 #include "tools/pagina-designer/new_template_dialog.h"
 #include "tools/pagina-designer/print_panel.h"
 #include "tools/pagina-designer/translations.h"
