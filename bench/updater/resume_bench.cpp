@@ -3,6 +3,8 @@
 // component as the upgrade engine sets it up for release files (to a file, progress handler
 // bound, the engine's resume settings). Prints the wall-time ratio (cut / clean; lower is
 // better) as a `name: value` line. Each side runs several times; the best run counts.
+#include <unistd.h>
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -21,7 +23,16 @@ using ts::updater::testing::ReleaseServer;
 
 namespace {
 
+// Each run starts with no output file and nothing of earlier runs still to be written back, so
+// that neither side pays for the other's writes (a file truncated and written again is flushed
+// on close by ext4, and a backlog of dirty pages slows whichever run meets it).
+void Settle(const std::string& out) {
+  ::unlink(out.c_str());
+  ::sync();
+}
+
 double Download(const std::string& url, const std::string& out, const TupHTTPResume& resume) {
+  Settle(out);
   TupCustomHTTP http;
   http.URL = url;
   http.OutputFileName = out;
@@ -60,7 +71,7 @@ int main(int argc, char** argv) {
   const TupHTTPResume resume = TupUpgrader().ReleaseResume;
   ReleaseServer server(root.path());
   const std::string url = server.Url("/big.bin");
-  const int runs = 5;
+  const int runs = 7;
   double clean = 1e9, cut = 1e9;
   for (int i = 0; i < runs; ++i) {
     server.PlanFor("big.bin", {});
