@@ -127,6 +127,7 @@ TEST_F(UpgradeAsAUser, ATamperedReleaseFileInstallsNothing) {
   std::vector<std::string> question;
   ASSERT_TRUE(WaitFor([&] { return !(question = Windows("错误 #", true)).empty(); }, 30000))
       << ReadFile(p_ + "stderr");
+  Picture(question.back(), "updater-refused-release");
   Xdo("windowfocus --sync " + question.back() + " key Escape");
   ASSERT_TRUE(Ended(30000)) << ReadFile(p_ + "stderr");
 
