@@ -1,10 +1,10 @@
 // Prints backup_vs_tar, install_vs_mv, backup_install_vs_tar_mv, backup_peak_mb and
 // migrate_vs_sqlite3 (with their raw times). The backup is measured against tar writing an
-// archive of the same files; the installation (without the database migration, which has a
-// peer of its own) against mv putting the same staged files into place one by one, which is
-// what the installation does when the staging folder is on the installation's disk. The
-// installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it the user's
-// templates and half the staged release.
+// archive of the same files and flushing it to the disk; the installation (without the database
+// migration, which has a peer of its own) against mv putting the same staged files into place one
+// by one, which is what the installation does when the staging folder is on the installation's
+// disk. The installation size is TS_FINISH_BENCH_MB megabytes (500 by default), half of it the
+// user's templates and half the staged release.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -119,11 +119,27 @@ int main() {
   Shell("sync");
 
   // Backup and install, each against its peer on a copy of the same installation.
+  // The backup writes its archive durably (flushed to the disk before it is renamed into
+  // place), so the peer flushes tar's archive too. Best of three each, every run after the
+  // disk has taken the earlier runs' writes.
   PosixFileSystem fileSystem;
-  double backupSeconds = Seconds([&] {
-    fs::create_directories(ours + kBackupFolder);
-    WriteBackupArchive(fileSystem, ours, ours + kBackupFolder + "b.bak");
-  });
+  double backupSeconds = 1e9, tarSeconds = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    fs::remove_all(ours + kBackupFolder);
+    fs::remove(peer + "backup.tar");
+    Shell("sync");
+    backupSeconds = std::min(backupSeconds, Seconds([&] {
+                               fs::create_directories(ours + kBackupFolder);
+                               WriteBackupArchive(fileSystem, ours, ours + kBackupFolder + "b.bak");
+                             }));
+    Shell("sync");
+    tarSeconds = std::min(tarSeconds, Seconds([&] {
+                            Shell("cd '" + peer +
+                                  "' && tar cf backup.tar sysconfig.ini data Template && "
+                                  "sync backup.tar");
+                          }));
+  }
+  Shell("sync");
   double migrateSeconds = 0;
   double installSeconds = Seconds([&] {
     InstallStagedFiles(
@@ -132,8 +148,6 @@ int main() {
         });
   });
   const double installFilesSeconds = installSeconds - migrateSeconds;
-  double tarSeconds =
-      Seconds([&] { Shell("cd '" + peer + "' && tar cf backup.tar sysconfig.ini data Template"); });
   // Every staged file renamed to its place in the installation (one mv per folder), the
   // replaced database included.
   double mvSeconds = Seconds([&] {
