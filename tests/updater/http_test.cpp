@@ -439,6 +439,72 @@ TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
   }
 }
 
+// The same against nginx, through a proxy that breaks its answers off: nginx's own 206
+// answers (its Content-Range, ETag and Last-Modified) are taken. A file that nginx serves
+// changed after the drop (a new ETag) is never joined to what came before: neither its rest
+// nor its whole is taken, and the transfer ends incomplete once its tries are used up.
+TEST_F(HttpTest, NginxAnswersTheRestOfABrokenBodyAndAChangedFileIsNotJoined) {
+  using Fault = testing::ReleaseServer::Fault;
+  const std::string body = Bytes(600 << 10);
+  const std::string file = nginx.Root() + "/release/f.bin";
+  const std::string whole = "done(" + std::to_string(body.size()) + ")";
+  struct Row {
+    const char* name;
+    Fault fault;
+    int times;
+    bool change;
+    std::vector<std::string> ranges;
+    std::vector<int> statuses;
+    Events endings;
+  };
+  const Row rows[] = {
+      {"drops twice",
+       Fault::kDrop,
+       2,
+       false,
+       {"", "bytes=204800-", "bytes=409600-"},
+       {200, 206, 206},
+       {whole}},
+      {"stalls once", Fault::kStall, 1, false, {"", "bytes=204800-"}, {200, 206}, {whole}},
+      {"changed after the drop",
+       Fault::kDrop,
+       1,
+       true,
+       {"", "bytes=204800-", "", ""},
+       {200, 206, 200, 200},
+       {"failure", "incomplete(" + std::to_string(body.size()) + ",204800)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    nginx.Put("/release/f.bin", body);
+    const auto onCut = [&] {
+      if (!row.change) return;
+      std::string changed = body;
+      std::reverse(changed.begin(), changed.end());
+      testing::WriteFile(file, changed);
+      std::filesystem::last_write_time(
+          file, std::filesystem::last_write_time(file) + std::chrono::hours(1));
+    };
+    testing::CuttingProxy proxy(
+        nginx.port(), {.fault = row.fault, .every = 200 << 10, .times = row.times, .onCut = onCut});
+    TupCustomHTTP http;
+    Recorder rec(http);
+    http.URL = proxy.Url("/release/f.bin");
+    http.OutputFileName = out.path() + "f.bin";
+    http.Timeouts.ReceiveTimeout = 300;
+    http.Resume = {3, {10, 20}};
+    ASSERT_TRUE(RunTransfer(http));
+    EXPECT_EQ(proxy.Ranges(), row.ranges);
+    EXPECT_EQ(proxy.Statuses(), row.statuses);
+    EXPECT_EQ(rec.Endings(), row.endings);
+    if (row.change) {
+      EXPECT_FALSE(std::filesystem::exists(out.path() + "f.bin"));
+    } else {
+      EXPECT_TRUE(ReadFile(out.path() + "f.bin") == body);  // not printed: 600 KiB
+    }
+  }
+}
+
 TEST(HttpFaults, ProxyAuthenticationIsAskedAndSentAgain) {
   FaultServer proxy([](int fd, const std::string& request) {
     if (request.find("Proxy-Authorization: Basic") == std::string::npos) {

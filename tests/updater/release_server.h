@@ -2,7 +2,8 @@
 // server does (200 with the whole file, 206 for "Range: bytes=N-" with Content-Range, 404, an
 // ETag and Last-Modified that stay the same), and it can break a planned number of answers off
 // at every multiple of a byte count (a reset), stall there until the client gives up, or
-// ignore Range and send the whole file again. Header-only.
+// ignore Range and send the whole file again. And a proxy that breaks a real server's answers
+// off the same way. Header-only.
 #pragma once
 
 #include <fcntl.h>
@@ -11,13 +12,36 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "tests/updater/servers.h"
 
 namespace ts::updater::testing {
+
+// Silent until the client closes the connection (or the server stops).
+inline void StallUntilClosed(int fd, const FaultServer& server) {
+  char c;
+  while (!server.Stopping()) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 200) > 0 && ::recv(fd, &c, 1, 0) <= 0) break;
+  }
+}
+
+// What was sent must arrive before the reset, which would drop it: the client has taken it all
+// when nothing is left unacknowledged (and a moment later read it). The caller's close then
+// resets the connection.
+inline void DrainThenReset(int fd) {
+  for (int i = 0, left = 1; i < 2000 && left > 0; ++i) {
+    if (::ioctl(fd, SIOCOUTQ, &left) != 0) break;
+    if (left > 0) ::usleep(1000);
+  }
+  ::usleep(1000);
+  FaultServer::Reset(fd);
+}
 
 class ReleaseServer {
  public:
@@ -105,21 +129,9 @@ class ReleaseServer {
     ::close(file);
     if (cut >= size) return;
     if (plan.fault == Fault::kStall) {
-      // Silent until the client closes the connection (or the server stops).
-      char c;
-      while (!server_.Stopping()) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 200) > 0 && ::recv(fd, &c, 1, 0) <= 0) break;
-      }
+      StallUntilClosed(fd, server_);
     } else {
-      // What was sent must arrive before the reset, which would drop it: the client has taken
-      // it all when nothing is left unacknowledged (and a moment later read it).
-      for (int i = 0, left = 1; i < 2000 && left > 0; ++i) {
-        if (::ioctl(fd, SIOCOUTQ, &left) != 0) break;
-        if (left > 0) ::usleep(1000);
-      }
-      ::usleep(1000);
-      FaultServer::Reset(fd);
+      DrainThenReset(fd);
     }
   }
 
@@ -128,6 +140,114 @@ class ReleaseServer {
   std::string suffix_;
   Plan plan_;
   std::vector<std::string> ranges_;
+  FaultServer server_;
+};
+
+// A proxy on 127.0.0.1 in front of a real web server (nginx): every request is passed on with
+// "Connection: close" and the answer relayed as it comes, except that a planned number of
+// answers break off (a reset) or stall after `every` bytes of their body. The server's own
+// answers to the requests that follow (206 with its Content-Range, ETag, Last-Modified) reach
+// the client unchanged. `onCut` runs after a cut, before the next request is taken.
+class CuttingProxy {
+ public:
+  struct Plan {
+    ReleaseServer::Fault fault = ReleaseServer::Fault::kDrop;
+    uint64_t every = 0;
+    int times = 0;
+    std::string suffix;  // only the files whose path ends so ("" for all)
+    std::function<void()> onCut;
+  };
+
+  CuttingProxy(int upstreamPort, Plan plan)
+      : upstream_(upstreamPort),
+        plan_(std::move(plan)),
+        server_([this](int fd, const std::string& request) { Relay(fd, request); }) {}
+
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+  // For every request for the planned files: its Range header ("" when none), and the status
+  // code of the answer.
+  std::vector<std::string> Ranges() {
+    std::lock_guard lock(m_);
+    return ranges_;
+  }
+  std::vector<int> Statuses() {
+    std::lock_guard lock(m_);
+    return statuses_;
+  }
+
+ private:
+  void Relay(int fd, const std::string& request) {
+    std::smatch r;
+    const bool ranged = std::regex_search(request, r, std::regex("\r\n[Rr]ange: *(bytes=\\d+-)"));
+    const size_t end = request.find("\r\n\r\n");
+    if (end == std::string::npos) return;
+    std::string passed =
+        std::regex_replace(request.substr(0, end + 2), std::regex("[Cc]onnection:[^\r]*\r\n"), "");
+    passed += "Connection: close\r\n\r\n";
+    const std::string target = request.substr(0, request.find(" HTTP/"));
+    const bool planned = target.ends_with(plan_.suffix);
+    bool faulty = false;
+    if (planned) {
+      std::lock_guard lock(m_);
+      ranges_.push_back(ranged ? std::string(r[1]) : "");
+      faulty = plan_.times > 0;
+      if (faulty) --plan_.times;
+    }
+    const int up = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(upstream_);
+    if (up < 0 || ::connect(up, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (up >= 0) ::close(up);
+      return;
+    }
+    FaultServer::Send(up, passed);
+    std::string head;
+    uint64_t body = 0;
+    bool cut = false;
+    std::string buffer(256 << 10, '\0');
+    for (;;) {
+      const ssize_t n = ::recv(up, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      std::string_view piece(buffer.data(), static_cast<size_t>(n));
+      size_t headPart = 0;
+      if (head.find("\r\n\r\n") == std::string::npos) {
+        const size_t before = head.size();
+        head.append(piece);
+        const size_t headEnd = head.find("\r\n\r\n");
+        if (headEnd == std::string::npos) {
+          FaultServer::Send(fd, std::string(piece));
+          continue;
+        }
+        headPart = headEnd + 4 - before;
+        head.resize(headEnd + 4);
+        if (planned) {
+          std::lock_guard lock(m_);
+          statuses_.push_back(std::atoi(head.c_str() + head.find(' ') + 1));
+        }
+      }
+      uint64_t take = piece.size() - headPart;
+      if (faulty && body + take >= plan_.every) {
+        take = plan_.every - body;
+        cut = true;
+      }
+      FaultServer::Send(fd, std::string(piece.substr(0, headPart + take)));
+      body += take;
+      if (cut) break;
+    }
+    ::close(up);
+    if (!cut) return;
+    if (plan_.fault == ReleaseServer::Fault::kStall) {
+      StallUntilClosed(fd, server_);
+    } else {
+      DrainThenReset(fd);
+    }
+    if (plan_.onCut) plan_.onCut();
+  }
+
+  int upstream_;
+  std::mutex m_;
+  Plan plan_;
+  std::vector<std::string> ranges_;
+  std::vector<int> statuses_;
   FaultServer server_;
 };
 

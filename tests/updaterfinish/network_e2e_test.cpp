@@ -1,8 +1,8 @@
 // The real updater program on Xvfb when the network fails it: the release comes from a server
-// on 127.0.0.1 that breaks the connection off, stalls or cannot be reached, and the info file
-// from nginx (or is missing). What the user must see: the bill application starts and the
-// program ends quietly after a lost connection; a message that is shown before the end stays
-// until the user confirms it.
+// on 127.0.0.1 that breaks the connection off, stalls or cannot be reached (or from nginx
+// through a proxy that breaks its answer off), and the info file from nginx (or is missing). What
+// the user must see: the bill application starts and the program ends quietly after a lost
+// connection; a message that is shown before the end stays until the user confirms it.
 #include <random>
 
 #include "tests/updaterfinish/as_a_user.h"
@@ -40,6 +40,31 @@ class NetworkFaults : public UpdaterOnX {
     EXPECT_FALSE(fs::exists(p_ + "started-new"));
     EXPECT_EQ(ReadFile(p_ + "TessaroProj.exe"), before_);
     EXPECT_FALSE(fs::exists(p_ + "MarbrookUpdate"));
+  }
+
+  // Publishes the release at `releaseUrl`, upgrades and confirms the completion page: the
+  // release is installed whole and the new bill application started.
+  void InstallTheReleaseFrom(const std::string& releaseUrl, bool picture) {
+    Publish(releaseUrl);
+    StartUpdater();
+    ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr");
+    // The completion page comes; its finish button (296..371, 248..273) ends the run.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(p_ + "data/big.bin"); }, 90000))
+        << ReadFile(p_ + "stderr") << Xdo("search --onlyvisible --name .") << StagedFiles().size();
+    if (picture) {
+      ::usleep(1000 * 1000);  // the completion page
+      for (const auto& window : Windows(kCaption)) Picture(window, "updater-completed");
+    }
+    bool ended = WaitFor(
+        [&] {
+          for (const auto& window : Windows(kCaption)) Click(window, 333, 260);
+          return !Running();
+        },
+        30000);
+    if (!ended) Ended(0);
+    ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
+    EXPECT_EQ(ReadFile(p_ + "data/big.bin"), ReadFile(nginx_.Root() + "/release/data/big.bin"));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
   }
 
   std::string before_;
@@ -96,26 +121,7 @@ class ResumedDownload : public NetworkFaults, public ::testing::WithParamInterfa
 
 TEST_P(ResumedDownload, InstallsTheWholeRelease) {
   release_.PlanFor("big.bin", GetParam().plan);
-  Publish(release_.Url("/release"));
-  StartUpdater();
-  ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr");
-  // The completion page comes; its finish button (296..371, 248..273) ends the run.
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(p_ + "data/big.bin"); }, 90000))
-      << ReadFile(p_ + "stderr") << Xdo("search --onlyvisible --name .") << StagedFiles().size();
-  if (std::string(GetParam().name) == "drop") {
-    ::usleep(1000 * 1000);  // the completion page
-    for (const auto& window : Windows(kCaption)) Picture(window, "updater-completed");
-  }
-  bool ended = WaitFor(
-      [&] {
-        for (const auto& window : Windows(kCaption)) Click(window, 333, 260);
-        return !Running();
-      },
-      30000);
-  if (!ended) Ended(0);
-  ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
-  EXPECT_EQ(ReadFile(p_ + "data/big.bin"), ReadFile(nginx_.Root() + "/release/data/big.bin"));
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
+  InstallTheReleaseFrom(release_.Url("/release"), std::string(GetParam().name) == "drop");
   EXPECT_EQ(release_.Ranges(), (std::vector<std::string>{"", "bytes=1048576-"}));
 }
 
@@ -133,6 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Interruption>& info) {
       return std::string(info.param.name);
     });
+
+// The same drop between the updater and nginx: nginx itself answers the request for the rest.
+TEST_F(NetworkFaults, ADropOnTheWayFromNginxIsResumedByNginx) {
+  testing::CuttingProxy proxy(
+      nginx_.port(),
+      {.fault = ReleaseServer::Fault::kDrop, .every = 1 << 20, .times = 1, .suffix = "big.bin"});
+  InstallTheReleaseFrom(proxy.Url("/release"), false);
+  EXPECT_EQ(proxy.Ranges(), (std::vector<std::string>{"", "bytes=1048576-"}));
+  EXPECT_EQ(proxy.Statuses(), (std::vector<int>{200, 206}));
+}
 
 }  // namespace
 }  // namespace ts::updater::e2e
