@@ -2,7 +2,8 @@
 // times (every 50 MB) against the same file without cuts, both with the HTTP download
 // component as the upgrade engine sets it up for release files (to a file, progress handler
 // bound, the engine's resume settings). Prints the wall-time ratio (cut / clean; lower is
-// better) as a `name: value` line. Each side runs several times; the best run counts.
+// better) as a `name: value` line. Each side runs seven times, in turn with the other; the
+// median run counts (a single run can meet the disk's write-back on either side).
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "tests/updater/release_server.h"
 #include "updater/release_integrity.h"
@@ -53,6 +55,11 @@ double Download(const std::string& url, const std::string& out, const TupHTTPRes
   return wall;
 }
 
+double Median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,14 +79,15 @@ int main(int argc, char** argv) {
   ReleaseServer server(root.path());
   const std::string url = server.Url("/big.bin");
   const int runs = 7;
-  double clean = 1e9, cut = 1e9;
+  std::vector<double> cleanRuns, cutRuns;
   for (int i = 0; i < runs; ++i) {
     server.PlanFor("big.bin", {});
-    clean = std::min(clean, Download(url, out.path() + "clean.bin", resume));
+    cleanRuns.push_back(Download(url, out.path() + "clean.bin", resume));
     server.PlanFor("big.bin",
                    {.fault = ReleaseServer::Fault::kDrop, .every = kCutEvery, .times = 10});
-    cut = std::min(cut, Download(url, out.path() + "cut.bin", resume));
+    cutRuns.push_back(Download(url, out.path() + "cut.bin", resume));
   }
+  const double clean = Median(cleanRuns), cut = Median(cutRuns);
   const size_t requests = server.Ranges().size();
   if (requests != static_cast<size_t>(runs) * 12 ||
       Sha256FileHex(out.path() + "cut.bin") != Sha256FileHex(root.path() + "big.bin")) {
