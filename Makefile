@@ -31,7 +31,8 @@ test-asan: deps services
 test-tsan: deps services
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads $(CTEST_ARGS)
+	@cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) -L threads $(CTEST_ARGS)
 
 format:
 	@scripts/check-format fix
