@@ -370,6 +370,15 @@ TEST(HttpFaults, ReceiveTimeoutEndsAStalledBodyAndOfflineFetchesNothing) {
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+// A download to `output` set up as the resume tests want it: a stall ends after 300 ms, and a
+// broken body gets three tries, 10 and then 20 ms apart.
+void ResumeQuickly(TupCustomHTTP& http, const std::string& url, const std::string& output) {
+  http.URL = url;
+  http.OutputFileName = output;
+  http.Timeouts.ReceiveTimeout = 300;
+  http.Resume = {3, {10, 20}};
+}
+
 // A body whose connection breaks off or stalls is asked for again from where it stopped
 // (Range) and arrives whole; a server that ignores Range sends it whole again. The progress
 // figures go on across a resume and end at the whole length; with the tries used up the
@@ -417,10 +426,7 @@ TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
       EXPECT_EQ(p.percentsDone, PercentOf(bytes, length));
       progress.push_back(bytes);
     };
-    http.URL = server.Url("/f.bin");
-    http.OutputFileName = out.path() + "f.bin";
-    http.Timeouts.ReceiveTimeout = 300;
-    http.Resume = {3, {10, 20}};
+    ResumeQuickly(http, server.Url("/f.bin"), out.path() + "f.bin");
     ASSERT_TRUE(RunTransfer(http));
     EXPECT_EQ(server.Ranges(), row.ranges);
     EXPECT_EQ(rec.Endings(), row.endings);
@@ -489,10 +495,7 @@ TEST_F(HttpTest, NginxAnswersTheRestOfABrokenBodyAndAChangedFileIsNotJoined) {
         nginx.port(), {.fault = row.fault, .every = 200 << 10, .times = row.times, .onCut = onCut});
     TupCustomHTTP http;
     Recorder rec(http);
-    http.URL = proxy.Url("/release/f.bin");
-    http.OutputFileName = out.path() + "f.bin";
-    http.Timeouts.ReceiveTimeout = 300;
-    http.Resume = {3, {10, 20}};
+    ResumeQuickly(http, proxy.Url("/release/f.bin"), out.path() + "f.bin");
     ASSERT_TRUE(RunTransfer(http));
     EXPECT_EQ(proxy.Ranges(), row.ranges);
     EXPECT_EQ(proxy.Statuses(), row.statuses);

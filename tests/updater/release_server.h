@@ -200,38 +200,37 @@ class CuttingProxy {
       return;
     }
     FaultServer::Send(up, passed);
-    std::string head;
-    uint64_t body = 0;
-    bool cut = false;
+    // The answer's head goes on whole; its body is counted from the first byte after it.
+    std::string data;
+    size_t headEnd = std::string::npos;
     std::string buffer(256 << 10, '\0');
+    ssize_t n = 0;
+    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos &&
+           (n = ::recv(up, buffer.data(), buffer.size(), 0)) > 0) {
+      data.append(buffer.data(), static_cast<size_t>(n));
+    }
+    if (headEnd == std::string::npos) {
+      FaultServer::Send(fd, data);
+      ::close(up);
+      return;
+    }
+    if (planned) {
+      std::lock_guard lock(m_);
+      statuses_.push_back(std::atoi(data.c_str() + data.find(' ') + 1));
+    }
+    FaultServer::Send(fd, data.substr(0, headEnd + 4));
+    std::string_view piece = std::string_view(data).substr(headEnd + 4);
+    uint64_t sent = 0;
+    bool cut = false;
     for (;;) {
-      const ssize_t n = ::recv(up, buffer.data(), buffer.size(), 0);
-      if (n <= 0) break;
-      std::string_view piece(buffer.data(), static_cast<size_t>(n));
-      size_t headPart = 0;
-      if (head.find("\r\n\r\n") == std::string::npos) {
-        const size_t before = head.size();
-        head.append(piece);
-        const size_t headEnd = head.find("\r\n\r\n");
-        if (headEnd == std::string::npos) {
-          FaultServer::Send(fd, std::string(piece));
-          continue;
-        }
-        headPart = headEnd + 4 - before;
-        head.resize(headEnd + 4);
-        if (planned) {
-          std::lock_guard lock(m_);
-          statuses_.push_back(std::atoi(head.c_str() + head.find(' ') + 1));
-        }
-      }
-      uint64_t take = piece.size() - headPart;
-      if (faulty && body + take >= plan_.every) {
-        take = plan_.every - body;
+      if (faulty && sent + piece.size() >= plan_.every) {
+        piece = piece.substr(0, plan_.every - sent);
         cut = true;
       }
-      FaultServer::Send(fd, std::string(piece.substr(0, headPart + take)));
-      body += take;
-      if (cut) break;
+      FaultServer::Send(fd, std::string(piece));
+      sent += piece.size();
+      if (cut || (n = ::recv(up, buffer.data(), buffer.size(), 0)) <= 0) break;
+      piece = std::string_view(buffer.data(), static_cast<size_t>(n));
     }
     ::close(up);
     if (!cut) return;

@@ -249,6 +249,19 @@ class UpdaterOnX : public ::testing::Test {
         30000);
   }
 
+  // Clicks the completion page's finish button (296..371, 248..273) until the updater ends;
+  // false (and the updater killed) when it still runs after 30 s.
+  bool FinishByClicking() {
+    const bool ended = WaitFor(
+        [&] {
+          for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
+          return !Running();
+        },
+        30000);
+    if (!ended) Ended(0);
+    return ended;
+  }
+
   std::vector<std::string> StagedFiles() {
     std::vector<std::string> files;
     if (!fs::exists(p_ + "UpdateTempFile")) return files;

@@ -48,21 +48,14 @@ class NetworkFaults : public UpdaterOnX {
     Publish(releaseUrl);
     StartUpdater();
     ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr");
-    // The completion page comes; its finish button (296..371, 248..273) ends the run.
+    // The completion page comes; its finish button ends the run.
     ASSERT_TRUE(WaitFor([&] { return fs::exists(p_ + "data/big.bin"); }, 90000))
         << ReadFile(p_ + "stderr") << Xdo("search --onlyvisible --name .") << StagedFiles().size();
     if (picture) {
       ::usleep(1000 * 1000);  // the completion page
       for (const auto& window : Windows(kCaption)) Picture(window, "updater-completed");
     }
-    bool ended = WaitFor(
-        [&] {
-          for (const auto& window : Windows(kCaption)) Click(window, 333, 260);
-          return !Running();
-        },
-        30000);
-    if (!ended) Ended(0);
-    ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
+    ASSERT_TRUE(FinishByClicking()) << ReadFile(p_ + "stderr");
     EXPECT_EQ(ReadFile(p_ + "data/big.bin"), ReadFile(nginx_.Root() + "/release/data/big.bin"));
     EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
   }

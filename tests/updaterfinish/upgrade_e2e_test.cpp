@@ -2,8 +2,6 @@
 // (Xvfb), the user clicks "开始升级" in the upgrade question and the finish button on the
 // completion page (xdotool), the release comes from nginx on 127.0.0.1, published and signed
 // by upgrade-publish. A tampered release file must leave the installation untouched.
-#include <sys/wait.h>
-
 #include <regex>
 #include <sstream>
 
@@ -53,14 +51,7 @@ class UpgradeAsAUser : public UpdaterOnX {
         << ReadFile(p_ + "stderr");
     // The bill application starts only once the user has confirmed the completion page.
     EXPECT_FALSE(fs::exists(p_ + "started-new"));
-    bool ended = WaitFor(
-        [&] {
-          for (const auto& window : Windows("软件升级精灵")) Click(window, 333, 260);
-          return ::waitpid(pid_, nullptr, WNOHANG) == pid_;
-        },
-        30000);
-    if (!ended) Ended(0);
-    ASSERT_TRUE(ended) << ReadFile(p_ + "stderr");
+    ASSERT_TRUE(FinishByClicking()) << ReadFile(p_ + "stderr");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
   }
 };
