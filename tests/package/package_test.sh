@@ -3,8 +3,8 @@
 # machine with dpkg, then uses only installed files (/usr/bin, /usr/lib, the system COM
 # registry) to print the sample cheque to the CUPS PDF queue, compute a payment password with
 # kadenz against zfmm-sim, drive PrintedFormX through comhost, take a pagina-designer
-# screenshot, run the updater and build a host against the dev package (find_package and
-# pkg-config). Finally purges the packages and checks that nothing of theirs is left.
+# screenshot, upgrade an installation with the updater on Xvfb and build a host against the
+# dev package (find_package and pkg-config). Finally purges the packages and checks that nothing of theirs is left.
 #
 # Needs root (it installs into /usr); exits 77 (skipped) otherwise. Usage:
 #   package_test.sh BINARY_DIR SOURCE_DIR
@@ -222,11 +222,24 @@ for option in --help --version; do
   if run timeout 30 updater "$option" >"$work/updater.out" 2>&1; then
     ok "updater $option"
   else
-    echo "note: updater $option exited $? ($(head -c 200 "$work/updater.out"))"
+    fail "updater $option exited $? ($(head -c 200 "$work/updater.out"))"
   fi
 done
 run upgrade-publish --help >/dev/null 2>&1 && ok "upgrade-publish --help" ||
-  echo "note: upgrade-publish --help exited non-zero"
+  fail "upgrade-publish --help exited non-zero"
+# The installed updater as the user meets it (the end-to-end test with its programs taken from
+# /usr/bin): copied into an installation folder, a release published with the installed
+# upgrade-publish and served by nginx, the upgrade clicked through on Xvfb; and a download
+# broken off on its way from nginx and resumed.
+e2e_tests='UpgradeAsAUser.ClickingThroughInstallsTheReleaseAndKeepsTheUsersData'
+e2e_tests+=':NetworkFaults.ADropOnTheWayFromNginxIsResumedByNginx'
+if run TS_PROGRAM_DIR=/usr/bin TS_BINARY_DIR="$binary_dir" timeout 300 \
+     "$binary_dir/tests/updaterfinish_e2e_test" --gtest_filter="$e2e_tests" >"$work/updater-e2e.log" 2>&1 &&
+   grep -q '^\[  PASSED  \] 2 tests' "$work/updater-e2e.log"; then
+  ok "/usr/bin/updater upgraded an installation from nginx and resumed a broken download"
+else
+  tail -40 "$work/updater-e2e.log"; fail "/usr/bin/updater end to end"
+fi
 
 # --- a host built against the dev package -------------------------------------------------
 mkdir -p "$work/host"

@@ -29,6 +29,13 @@ inline std::string BinaryDir() {
   return dir ? std::string(dir) : std::string("build");
 }
 
+// The folder of the programs under test (updater, upgrade-publish): the build's bin/, or
+// TS_PROGRAM_DIR when set (the package test sets /usr/bin to run the installed ones).
+inline std::string ProgramDir() {
+  const char* dir = std::getenv("TS_PROGRAM_DIR");
+  return dir && *dir ? std::string(dir) : BinaryDir() + "/bin";
+}
+
 // The standard output of a shell command ("" when it fails).
 inline std::string Shell(const std::string& command) {
   std::string out;
@@ -117,7 +124,7 @@ class UpdaterOnX : public ::testing::Test {
     ASSERT_TRUE(x_.ready());
     p_ = inst_.path();
     infoUrl_ = nginx_.Url("/TessaroUpgrade.inf");
-    fs::copy_file(BinaryDir() + "/bin/updater", p_ + "updater");
+    fs::copy_file(ProgramDir() + "/updater", p_ + "updater");
     WriteFile(p_ + "TessaroProj.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started-old\"\n");
     fs::permissions(p_ + "TessaroProj.exe", fs::perms::owner_all);
     WriteFile(p_ + "sysconfig.ini", "[user]\nprinter=counter 2\n");
@@ -149,7 +156,7 @@ class UpdaterOnX : public ::testing::Test {
   // `baseUrl` (nginx's /release by default); the info file is served by nginx.
   void Publish(std::string baseUrl = "") {
     if (baseUrl.empty()) baseUrl = nginx_.Url("/release");
-    const std::string tool = BinaryDir() + "/bin/upgrade-publish";
+    const std::string tool = ProgramDir() + "/upgrade-publish";
     const std::string key = work_.path() + "release.key";
     publicKey_ = Shell(tool + " keygen --key " + key).substr(0, 64);
     ASSERT_EQ(publicKey_.size(), 64u);
