@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tests/updater/release_server.h"
 #include "tests/updater/servers.h"
@@ -423,7 +424,8 @@ TEST(HttpResume, ABrokenBodyIsResumedOrEndsIncompleteAfterItsTries) {
     http.OnTransferProgress = [&](const AnsiString&, uint32_t length, uint32_t bytes,
                                   const TupProgress& p, const std::string*) {
       EXPECT_EQ(length, body.size());
-      EXPECT_EQ(p.percentsDone, PercentOf(bytes, length));
+      // Per cent rounded to the nearest, ties to even (12.5 -> 12).
+      EXPECT_EQ(p.percentsDone, std::nearbyint(100.0 * bytes / length));
       progress.push_back(bytes);
     };
     ResumeQuickly(http, server.Url("/f.bin"), out.path() + "f.bin");
