@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "common/text.h"
 
@@ -138,18 +139,68 @@ std::string AmountInFigures(int64_t fen) {
   return "\xEF\xBF\xA5" + digits;
 }
 
+bool IsScientificNotation(std::string_view text) {
+  std::string_view s = Trim(text, kSpacesAndTabs);
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  const size_t e = s.find_first_of("eE");
+  if (e == std::string_view::npos) return false;
+  std::string_view mantissa = s.substr(0, e), exponent = s.substr(e + 1);
+  if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+    exponent.remove_prefix(1);
+  const size_t dot = mantissa.find('.');
+  const std::string_view whole = mantissa.substr(0, dot);
+  const std::string_view decimals =
+      dot == std::string_view::npos ? std::string_view("0") : mantissa.substr(dot + 1);
+  return AllDigits(whole) && AllDigits(decimals) && AllDigits(exponent);
+}
+
+void RefuseScientificNotation(std::string_view text) {
+  if (!IsScientificNotation(text)) return;
+  throw BillValueError(Quoted(text) +
+                       " is a number in scientific notation: Excel reformatted a long number and "
+                       "saved it without its last digits; in Excel format the column as Text (or "
+                       "as a number without decimals), check the numbers and save again.");
+}
+
 BillDate ParseBillDate(std::string_view text) {
   const std::string_view s = Trim(text, kSpacesAndTabs);
   if (s == "today") return Today();
-  const auto bad = [&] {
-    return BillValueError(Quoted(text) + " is not a date of the form YYYY-MM-DD (or today).");
+  // The forms a clerk types and a spreadsheet saves: 2026-02-10, 2026-2-10, 2026/2/10,
+  // 2026年2月10日; the year has four digits, the month and day one or two.
+  std::string_view rest = s;
+  // The digits at the front of `rest` (min to max of them), taken off it.
+  const auto digits = [&](size_t min, size_t max) -> std::optional<int> {
+    size_t n = 0;
+    while (n < rest.size() && n < max + 1 && IsDigit(rest[n])) ++n;
+    if (n < min || n > max) return std::nullopt;
+    const int value = std::stoi(std::string(rest.substr(0, n)));
+    rest.remove_prefix(n);
+    return value;
   };
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) ||
-      !AllDigits(s.substr(5, 2)) || !AllDigits(s.substr(8, 2))) {
-    throw bad();
+  // Takes `word` off the front of `rest`.
+  const auto skip = [&](std::string_view word) {
+    if (rest.substr(0, word.size()) != word) return false;
+    rest.remove_prefix(word.size());
+    return true;
+  };
+  const std::optional<int> year = digits(4, 4);
+  std::string_view second, third;  // what follows the month and the day
+  if (skip("-")) {
+    second = "-";
+  } else if (skip("/")) {
+    second = "/";
+  } else if (skip("年")) {
+    second = "月", third = "日";
   }
-  const auto number = [&](size_t at, size_t n) { return std::stoi(std::string(s.substr(at, n))); };
-  const BillDate d{number(0, 4), number(5, 2), number(8, 2)};
+  const std::optional<int> month = second.empty() ? std::nullopt : digits(1, 2);
+  const bool secondOk = month && skip(second);
+  const std::optional<int> day = secondOk ? digits(1, 2) : std::nullopt;
+  if (!year || !day || !skip(third) || !rest.empty()) {
+    throw BillValueError(Quoted(text) +
+                         " is not a date: write it as 2026-02-10, 2026-2-10, 2026/2/10 or "
+                         "2026年2月10日 (or today).");
+  }
+  const BillDate d{*year, *month, *day};
   const bool leap = (d.Year % 4 == 0 && d.Year % 100 != 0) || d.Year % 400 == 0;
   const int monthDays[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d.Year < 1 || d.Month < 1 || d.Month > 12 || d.Day < 1 || d.Day > monthDays[d.Month - 1]) {

@@ -37,14 +37,25 @@ std::string AmountInWords(int64_t fen);
 // three digits so that the 元, 角 and 分 cells are always filled (¥0.05 → ￥005).
 std::string AmountInFigures(int64_t fen);
 
+// True when `text` (blanks around allowed) is a number in scientific notation, such as
+// "1.10012E+11" or "1e5": the form in which a spreadsheet shows, and saves, a long number it
+// has turned into a floating-point value, its last digits lost.
+bool IsScientificNotation(std::string_view text);
+
+// Throws BillValueError when IsScientificNotation(text): the message quotes the value and
+// says that Excel reformatted it and how to save the column as written.
+void RefuseScientificNotation(std::string_view text);
+
 struct BillDate {
   int Year = 0;   // 1 to 9999
   int Month = 0;  // 1 to 12
   int Day = 0;    // 1 to the month's last day
 };
 
-// Reads YYYY-MM-DD (a day that exists in the Gregorian calendar) or "today" (the current
-// local date). Throws BillValueError for anything else.
+// Reads a day that exists in the Gregorian calendar written YYYY-MM-DD, or with the month
+// and day in one or two digits as spreadsheets save dates: 2026-2-10, 2026/2/10,
+// 2026年2月10日; or "today" (the current local date). Throws BillValueError for anything
+// else, naming the forms it reads.
 BillDate ParseBillDate(std::string_view text);
 
 // The current local date.

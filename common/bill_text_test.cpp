@@ -132,6 +132,29 @@ TEST(ParseAmount, RefusesWithAMessageNamingTheValue) {
   }
 }
 
+TEST(IsScientificNotation, TheFormsASpreadsheetSavesLongNumbersIn) {
+  const struct {
+    const char* text;
+    bool scientific;
+  } cases[] = {
+      {"1.10012E+11", true}, {"1E+11", true},         {"1.5e3", true},     {" 1.2E-05 ", true},
+      {"-3.4E+02", true},    {"110012345678", false}, {"1,409.50", false}, {"E+11", false},
+      {"1.E+5", false},      {"1.5E", false},         {"ABCE+11", false},  {"", false},
+      {"2026-02-10", false}, {"1E+1x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsScientificNotation(c.text), c.scientific) << c.text;
+    bool refused = false;
+    try {
+      RefuseScientificNotation(c.text);
+    } catch (const BillValueError& e) {
+      refused = true;
+      EXPECT_NE(std::string(e.what()).find("Excel"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(refused, c.scientific) << c.text;
+  }
+}
+
 TEST(DateInWords, TheIssueExamplesAndTheYearDigitByDigit) {
   EXPECT_EQ(DateInWords(ParseBillDate("2026-01-15")), "贰零贰陆年零壹月壹拾伍日");
   EXPECT_EQ(DateInWords(ParseBillDate("2026-10-20")), "贰零贰陆年零壹拾月零贰拾日");
@@ -171,10 +194,36 @@ TEST(ParseBillDate, TodayIsTheLocalDate) {
   EXPECT_EQ(DateDigits({2012, 10, 3}), "20121003");
 }
 
+TEST(ParseBillDate, ReadsTheFormsExcelSavesOnChineseWindows) {
+  const struct {
+    const char* text;
+    int year, month, day;
+  } cases[] = {
+      {"2026-02-10", 2026, 2, 10}, {"2026-2-10", 2026, 2, 10},     {"2026/2/10", 2026, 2, 10},
+      {"2026/02/09", 2026, 2, 9},  {"2026年2月10日", 2026, 2, 10}, {" 2026年12月1日 ", 2026, 12, 1},
+      {"2024/2/29", 2024, 2, 29},
+  };
+  for (const auto& c : cases) {
+    const BillDate d = ParseBillDate(c.text);
+    EXPECT_EQ(d.Year, c.year) << c.text;
+    EXPECT_EQ(d.Month, c.month) << c.text;
+    EXPECT_EQ(d.Day, c.day) << c.text;
+  }
+  try {
+    ParseBillDate("10/2/2026");
+    ADD_FAILURE() << "10/2/2026 was accepted";
+  } catch (const BillValueError& e) {
+    EXPECT_NE(std::string(e.what()).find("2026-02-10, 2026-2-10, 2026/2/10 or 2026年2月10日"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(ParseBillDate, RefusesDaysThatDoNotExistAndOtherForms) {
-  const char* const bad[] = {"2026-02-29", "1900-02-29", "2026-04-31", "2026-13-01", "2026-00-10",
-                             "2026-01-00", "0000-01-01", "26-1-5",     "2026/01/15", "2026-1-15",
-                             "",           "tomorrow",   "2026-01-15x"};
+  const char* const bad[] = {"2026-02-29", "1900-02-29", "2026-04-31", "2026-13-01",  "2026-00-10",
+                             "2026-01-00", "0000-01-01", "26-1-5",     "2026-1/15",   "2026/1-15",
+                             "2026-001-5", "2026-1-123", "2026年1月5", "2026年1-5日", "20261-1-5",
+                             "2026/2/30",  "",           "tomorrow",   "2026-01-15x"};
   for (const char* text : bad) {
     try {
       ParseBillDate(text);

@@ -23,7 +23,8 @@ std::string Where(size_t row, size_t column) {
 
 // Splits CSV bytes into records of raw fields; `rowNumbers` gets each record's number (from
 // 1). A blank line is a record of one empty field (in a one-column file, a bill with an empty
-// value); only blank lines after the last record, which editors leave, are not records.
+// value); only records wholly empty after the last record with a value, which editors leave
+// (blank lines) and spreadsheets too (lines of commas), are not records.
 // Throws BatchError for text after a closing quote, a quote that is never closed, and a
 // carriage return that does not end a CRLF line end outside quotes (a file with CR-only line
 // ends is named as such).
@@ -34,7 +35,7 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
   size_t record = 1;
   bool quoted = false, closed = false;  // inside quotes; just after the closing quote
   bool wasQuoted = false;               // the record has a quoted field
-  std::vector<bool> blank;              // per record: a line with nothing on it
+  std::vector<bool> blank;              // per record: no field holds anything
   auto endField = [&] {
     row.push_back(std::move(field));
     field.clear();
@@ -42,7 +43,8 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
   };
   auto endRecord = [&] {
     endField();
-    blank.push_back(row.size() == 1 && row[0].empty() && !wasQuoted);
+    blank.push_back(!wasQuoted && std::all_of(row.begin(), row.end(),
+                                              [](const std::string& f) { return f.empty(); }));
     wasQuoted = false;
     rows.push_back(std::move(row));
     rowNumbers.push_back(record);
@@ -87,7 +89,7 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
   if (quoted)
     throw BatchError("The quote opened in " + Where(record, row.size() + 1) + " is never closed.");
   if (!field.empty() || !row.empty() || wasQuoted) endRecord();
-  // Blank lines at the end of the file are not bills.
+  // Blank lines and lines of commas at the end of the file are not bills.
   while (!blank.empty() && blank.back()) {
     blank.pop_back();
     rows.pop_back();

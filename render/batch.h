@@ -37,7 +37,8 @@ struct BillTable {
 // Reads CSV text: fields separated by commas, optionally in double quotes (a quoted field may
 // hold commas, line breaks and "" for a quote), records ended by LF or CRLF. A blank line is a
 // record of one empty field: in a one-column file a bill whose value is empty, elsewhere a
-// row of the wrong length; blank lines at the end of the file are not records. The encoding is
+// row of the wrong length; blank lines and lines of empty fields (",,,", as spreadsheets leave
+// them) at the end of the file are not records. The encoding is
 // UTF-8 when the bytes start with a UTF-8 byte-order mark (which is dropped), are valid UTF-8
 // throughout, or hold more valid multi-byte UTF-8 sequences than invalid bytes; otherwise GB18030.
 // Throws BatchError, naming the row and column, for a field whose bytes are not valid in the

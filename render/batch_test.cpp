@@ -16,8 +16,17 @@ TEST(BillCsv, ReadsQuotedFieldsLineBreaksAndBothLineEnds) {
   const BillTable t = ParseBillCsv("payee,amount\r\n\"A, \"\"B\"\"\",1.00\n\"two\nlines\",\n,\n");
   EXPECT_EQ(t.Encoding, BatchEncoding::Utf8);
   EXPECT_EQ(t.Ids, (std::vector<std::string>{"payee", "amount"}));
-  EXPECT_EQ(t.Rows, (Rows{{"A, \"B\"", "1.00"}, {"two\nlines", ""}, {"", ""}}));
-  EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{2, 3, 4}));  // records, not lines
+  EXPECT_EQ(t.Rows, (Rows{{"A, \"B\"", "1.00"}, {"two\nlines", ""}}));
+  EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{2, 3}));  // records, not lines
+}
+
+TEST(BillCsv, LinesOfCommasThatExcelLeavesAtTheEndAreNoBills) {
+  const BillTable t = ParseBillCsv("payee,amount,day\r\nA,1,\r\n,,\r\nB,2,\r\n,,\r\n,,\r\n\r\n");
+  EXPECT_EQ(t.Rows, (Rows{{"A", "1", ""}, {"", "", ""}, {"B", "2", ""}}))
+      << "a row of empty fields between bills is a bill and keeps the later ones on their pages";
+  EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{2, 3, 4}));
+  EXPECT_EQ(ParseBillCsv("payee,amount\nA,1\n\"\",\n").Rows, (Rows{{"A", "1"}, {"", ""}}))
+      << "a quoted empty field is a value";
 }
 
 TEST(BillCsv, ABlankLineInAOneColumnFileIsABillWithAnEmptyValue) {
