@@ -326,7 +326,8 @@ TEST(KadenzTool, PortNeverSetFailsWith142AndWritesNoTraceFile) {
   const ToolRun run = RunKadenz(cwd, {"match"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]") + "\n");
-  EXPECT_EQ(run.err, "142\nkadenz: COM0: the port names no device.\n");
+  EXPECT_EQ(run.err,
+            "142\nkadenz: COM0: no port is set; give the device's COM port number (1 to 255).\n");
   EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
@@ -348,7 +349,9 @@ TEST(KadenzTool, PathThatIsNotACharacterDeviceGives142) {
   setenv("KADENZ_COM6", file.c_str(), 1);
   const ToolRun run = RunKadenz(cwd, {"--port", "6", "match"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "142\nkadenz: COM6: " + file + " is not a serial port.\n");
+  EXPECT_EQ(run.err, "142\nkadenz: COM6: " + file +
+                         " is not a serial port; COM6 must lead to the device's serial port "
+                         "($KADENZ_COM6 names it).\n");
   EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/zfmmlog.log"));
 }
 
@@ -361,6 +364,9 @@ TEST(KadenzTool, TraceFileIsCreatedAtTheFirstFailureAndTruncatedByTheNextRun) {
     const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[131]") + "\n");
+    EXPECT_EQ(run.err, "131\nkadenz: COM3 (" + silent.link() +
+                           "): the device did not answer; check that it is switched on and "
+                           "connected to this port, and that COM3 is the device's port.\n");
     EXPECT_EQ(ReadFile(trace), "[paydevice/ZFMMFront:366]readdata CommTimeouts error\n");
   }
   Simulator overlong(cwd, {"--overlong"}, 3);
@@ -388,7 +394,9 @@ TEST(KadenzTool, PortMapFileNamesTheDeviceOfAPort) {
   setenv("KADENZ_COM11", (cwd.path() + "/missing").c_str(), 1);
   const ToolRun env_wins = RunKadenz(cwd, {"--port", "11", "match"});
   EXPECT_EQ(env_wins.err,
-            "142\nkadenz: COM11: there is no serial port " + cwd.path() + "/missing.\n");
+            "142\nkadenz: COM11: there is no serial port " + cwd.path() +
+                "/missing; check that the device is plugged in and that COM11 leads to its port "
+                "($KADENZ_COM11 names it).\n");
   unsetenv("KADENZ_COM11");
   setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
