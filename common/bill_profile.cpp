@@ -129,6 +129,31 @@ std::vector<std::string> BillProfile::Sources() const {
   return out;
 }
 
+std::vector<std::string> BillProfile::NumberSources() const {
+  std::vector<std::string> out;
+  for (const auto& d : Derivations) {
+    if (d.Kind != DeriveKind::Date) out.push_back(d.Source);
+  }
+  if (Password) {
+    for (const auto* s : {&Password->Account, &Password->CheckNo, &Password->Amount})
+      out.push_back(*s);
+  }
+  return out;
+}
+
+std::string BillProfile::ReaderOf(const std::string& source) const {
+  for (const auto& d : Derivations) {
+    if (d.Source == source) return std::string(kDeriveWord) + " " + FormatDerivation(d);
+  }
+  if (Password) {
+    for (const auto* s : {&Password->Account, &Password->Service, &Password->Date,
+                          &Password->CheckNo, &Password->Amount}) {
+      if (*s == source) return std::string(kPasswordWord) + " " + FormatPasswordSetup(*Password);
+    }
+  }
+  return {};
+}
+
 std::string BillProfilePath(const std::string& templatePath) {
   const size_t slash = templatePath.rfind('/');
   const size_t dot = templatePath.rfind('.');

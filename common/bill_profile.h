@@ -55,6 +55,12 @@ struct BillProfile {
   void SetDerivation(const Derivation& d);
   // The names of areas or columns whose values the profile reads.
   std::vector<std::string> Sources() const;
+  // The sources that hold a number: the amounts that words and figures read, and the
+  // password's account, cheque number and amount.
+  std::vector<std::string> NumberSources() const;
+  // The entry that reads `source` first, as the profile writes it ("derive a=words:b",
+  // "password ..."); empty when none reads it.
+  std::string ReaderOf(const std::string& source) const;
   bool operator==(const BillProfile&) const = default;
 };
 

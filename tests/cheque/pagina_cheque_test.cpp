@@ -3,6 +3,7 @@
 // pdftotext, and the payment password computed through the Kadenz control (registered in a
 // registry of this program's own) against zfmm-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
@@ -230,7 +231,9 @@ TEST_F(Cheque, BatchDerivesFromColumnsThatAreOnlySourcesThroughTheProfileBesideT
   // A single bill lacks the column sum; the command line replaces the profile's derivations.
   const Outcome lacking = Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=1"});
   EXPECT_EQ(lacking.status, 4);
-  EXPECT_NE(lacking.err.find("The bill has no area or column \"sum\""), std::string::npos)
+  EXPECT_NE(lacking.err.find("the bill has no value for \"sum\", which derive "
+                             "amount=figures:sum reads: give it with --set sum=VALUE."),
+            std::string::npos)
       << lacking.err;
   const Outcome over = Pagina({"layout", tpl_, "--dpi", "300", "--set", "purpose=2026-01-15",
                                "--set", "amount=1", "--derive", "purpose=date:purpose", "--derive",
@@ -299,6 +302,13 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
   ASSERT_EQ(Pagina({"print", tpl_, "--csv", csv, "--landscape", "--pdf", whole}).status, 0);
   ASSERT_EQ(PageCount(dir_, whole), 6);
 
+  // Blanks around the numbers, as typed after a comma, are allowed.
+  for (const char* rows : {"3, 6 - 7", " 3 ,6-7 "}) {
+    const Outcome spaced =
+        Pagina({"print", tpl_, "--csv", csv, "--rows", rows, "--landscape", "--pdf", some});
+    ASSERT_EQ(spaced.status, 0) << rows << ": " << spaced.err;
+    EXPECT_EQ(PageCount(dir_, some), 3) << rows;
+  }
   Outcome r =
       Pagina({"print", tpl_, "--csv", csv, "--rows", "3,6-7", "--landscape", "--pdf", some});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -372,11 +382,12 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   EXPECT_NE(first.find("￥150000"), std::string::npos) << first;
   EXPECT_NE(second.find(ExpectedPassword("42", '2', "20260115", "7", "140950")), std::string::npos)
       << second;
-  EXPECT_EQ(sim.Requests().size(), 4u) << "a match query and a password per row";
+  EXPECT_EQ(sim.Requests().size(), 5u)
+      << "a match query first, then a match query and a password per row";
   // layout and proof apply the profile's derivations but never ask the device.
   const Outcome layout = Pagina({"layout", tpl, "--dpi", "300", "--set", "amount=2"});
   ASSERT_EQ(layout.status, 0) << layout.err;
-  EXPECT_EQ(sim.Requests().size(), 4u);
+  EXPECT_EQ(sim.Requests().size(), 5u);
 
   // A single bill with the set-up on the command line (a port that overrides the profile's).
   TempDir otherDir;
@@ -399,7 +410,7 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
                                 "FIRST,1234567890,1500\n"
                                 "SECOND,1234567890,99999999\n"
                                 "THIRD,1234567890,1\n");
-  const std::string script = Write("faults", "ok\nok\nok\nstatus 42\n");
+  const std::string script = Write("faults", "ok\nok\nok\nok\nstatus 42\n");
   Simulator sim(dir_, {"--script", script}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
@@ -412,17 +423,267 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
-  EXPECT_EQ(sim.Requests().size(), 4u) << "the third row is never asked for";
+  EXPECT_EQ(sim.Requests().size(), 5u) << "the third row is never asked for";
+}
 
-  // A port with no device behind it.
-  setenv("KADENZ_COM9", (dir_.path() + "/nothing").c_str(), 1);
-  const Outcome unplugged = Pagina({"print", tpl, "--set", "account=1", "--set", "amount=1",
-                                    "--password", "password:account,account,today,account,amount",
-                                    "--port", "9", "--landscape", "--pdf", pdf});
-  EXPECT_EQ(unplugged.status, 1);
-  EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos)
-      << unplugged.err;
+// UTF-8 text as GB18030 bytes, as Excel on Chinese Windows saves a CSV file.
+std::string Gb18030(const std::string& utf8) {
+  iconv_t cd = iconv_open("GB18030", "UTF-8");
+  std::string out(utf8.size() * 2 + 4, '\0');
+  char* src = const_cast<char*>(utf8.data());
+  char* dst = out.data();
+  size_t srcLeft = utf8.size(), dstLeft = out.size();
+  const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  EXPECT_NE(r, static_cast<size_t>(-1));
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+// The cheque rules of a cashier's profile whose sources are spreadsheet columns with Chinese
+// names, none of them an area of the template.
+const char* const kChineseProfile =
+    "derive amount=figures:金额\n"
+    "derive amountwords=words:金额\n"
+    "derive purpose=date:日期\n"
+    "password password:账号,业务,日期,支票号,金额\n"
+    "port 5\n";
+const char* const kChineseHeader = "payee,账号,业务,日期,支票号,金额\r\n";
+
+TEST_F(Cheque, ExcelCsvFromChineseWindowsPrintsEveryBillWithItsPassword) {
+  const std::string tpl = TemplateWithPrintedPassword(dir_);
+  Write("pw.bill", kChineseProfile);
+  // GB18030, CRLF, Excel's own date forms, and the lines of commas Excel leaves at the end.
+  const std::string csv =
+      Write("excel.csv", Gb18030(std::string(kChineseHeader) +
+                                 "甲公司,110012345678,1,2026/2/10,00001234,1500\r\n"
+                                 "乙公司,110012345679,2,2026年2月10日,7,\"1,409.50\"\r\n"
+                                 "丙公司,110012345680,1,2026-2-10,8,0.5\r\n"
+                                 ",,,,,\r\n,,,,,\r\n"));
+  Simulator sim(dir_, {}, 5);
+  ASSERT_TRUE(sim.Ready());
+  const std::string pdf = Pdf("excel.pdf");
+  const Outcome r = Pagina({"print", tpl, "--csv", csv, "--landscape", "--pdf", pdf});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("3 bills printed as one job"), std::string::npos) << r.err;
+  ASSERT_EQ(PageCount(dir_, pdf), 3);
+  const struct {
+    const char* payee;
+    const char* account;
+    uint8_t service;
+    const char* checkNo;
+    const char* fen;
+    const char* words;
+  } pages[] = {
+      {"甲公司", "110012345678", '1', "00001234", "150000", "人民币壹仟伍佰元整"},
+      {"乙公司", "110012345679", '2', "7", "140950", "人民币壹仟肆佰零玖元伍角"},
+      {"丙公司", "110012345680", '1', "8", "50", "人民币伍角"},
+  };
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    const auto& p = pages[i];
+    const std::string text = Text(pdf, static_cast<int>(i) + 1);
+    EXPECT_NE(text.find(p.payee), std::string::npos) << text;
+    EXPECT_NE(text.find("贰零贰陆年零贰月零壹拾日"), std::string::npos) << p.payee << ": " << text;
+    EXPECT_NE(text.find(p.words), std::string::npos) << text;
+    EXPECT_NE(text.find(ExpectedPassword(p.account, p.service, "20260210", p.checkNo, p.fen)),
+              std::string::npos)
+        << p.payee << ": " << text;
+  }
+}
+
+TEST_F(Cheque, NumbersAndDatesExcelReformattedAreRefusedByRowAndColumn) {
+  const std::string tpl = TemplateWithPrintedPassword(dir_);
+  Write("pw.bill", kChineseProfile);
+  const std::string good = "甲公司,110012345678,1,2026/2/10,00001234,1500\r\n";
+  const struct {
+    const char* name;
+    std::string templatePath;
+    std::string csv;  // UTF-8; saved as GB18030
+    std::vector<std::string> named;
+  } cases[] = {
+      {"account",
+       tpl,
+       std::string(kChineseHeader) + good + "乙公司,1.10012E+11,1,2026/2/10,7,1500\r\n",
+       {"row 3, column 2 (\"账号\"): \"1.10012E+11\" is a number in scientific notation",
+        "Excel reformatted", "format the column as Text"}},
+      {"amount and cheque number",
+       tpl,
+       std::string(kChineseHeader) + "乙公司,110012345679,1,2026/2/10,1.2E+07,1.5E+03\r\n" + good,
+       {"row 2, column 5 (\"支票号\"): \"1.2E+07\" is a number in scientific notation",
+        "row 2, column 6 (\"金额\"): \"1.5E+03\" is a number in scientific notation"}},
+      {"split area of the template",
+       tpl_,
+       "payee,account\r\n甲,110012345678\r\n乙,1.10012E+11\r\n",
+       {"row 3, column 2 (\"account\"): \"1.10012E+11\" is a number in scientific notation"}},
+      {"date in another order",
+       tpl,
+       std::string(kChineseHeader) + good + "乙公司,110012345679,1,10/2/2026,7,1500\r\n",
+       {"row 3: \"日期\": \"10/2/2026\" is not a date: write it as 2026-02-10, 2026-2-10, "
+        "2026/2/10 or 2026年2月10日"}},
+  };
+  Simulator sim(dir_, {}, 5);
+  ASSERT_TRUE(sim.Ready());
+  const std::string pdf = Pdf("refused.pdf");
+  for (const auto& c : cases) {
+    const std::string csv = Write("refused.csv", Gb18030(c.csv));
+    const Outcome r = Pagina({"print", c.templatePath, "--csv", csv, "--landscape", "--pdf", pdf});
+    EXPECT_EQ(r.status, 4) << c.name << ": " << r.err;
+    for (const auto& text : c.named)
+      EXPECT_NE(r.err.find(text), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << c.name;
+  }
+  EXPECT_TRUE(sim.Requests().empty()) << "no password is computed from a mangled number";
+
+  const Outcome single =
+      Pagina({"print", tpl, "--set", "账号=1.1E+11", "--set", "业务=1", "--set", "日期=today",
+              "--set", "支票号=1", "--set", "金额=1", "--landscape", "--pdf", pdf});
+  EXPECT_EQ(single.status, 4);
+  EXPECT_NE(single.err.find("\"账号\": \"1.1E+11\" is a number in scientific notation"),
+            std::string::npos)
+      << single.err;
+  EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(Cheque, OneChequeWithAPasswordNeedsNoCsv) {
+  const std::string tpl = TemplateWithPrintedPassword(dir_);
+  Write("pw.bill", kChineseProfile);
+  Simulator sim(dir_, {}, 5);
+  ASSERT_TRUE(sim.Ready());
+  const std::string pdf = Pdf("one.pdf");
+  const Outcome r = Pagina({"print", tpl, "--set", "payee=丁公司", "--set", "账号=110012345678",
+                            "--set", "业务=1", "--set", "日期=2026年2月10日", "--set",
+                            "支票号=00001234", "--set", "金额=1500", "--landscape", "--pdf", pdf});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = Text(pdf, 1);
+  EXPECT_NE(text.find(ExpectedPassword("110012345678", '1', "20260210", "00001234", "150000")),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("人民币壹仟伍佰元整"), std::string::npos) << text;
+  EXPECT_NE(text.find("丁公司"), std::string::npos) << text;
+  std::filesystem::remove(pdf);
+
+  // What the --set values lack is named once each, with the option that gives it.
+  const Outcome lacking = Pagina({"print", tpl, "--set", "金额=1500", "--landscape", "--pdf", pdf});
+  EXPECT_EQ(lacking.status, 4);
+  const std::string password = "password password:账号,业务,日期,支票号,金额";
+  const struct {
+    const char* name;
+    std::string reader;  // the first entry of the profile that reads it
+  } missing[] = {{"账号", password},
+                 {"业务", password},
+                 {"日期", "derive purpose=date:日期"},
+                 {"支票号", password}};
+  for (const auto& m : missing) {
+    const std::string line = "the bill has no value for \"" + std::string(m.name) + "\", which " +
+                             m.reader + " reads: give it with --set " + m.name + "=VALUE.";
+    EXPECT_NE(lacking.err.find(line), std::string::npos) << m.name << ": " << lacking.err;
+  }
+  EXPECT_EQ(lacking.err.find("金额\","), std::string::npos) << lacking.err;
+  // A --set name that is neither an area nor read by the rules is a wrong command line.
+  const Outcome unknown = Pagina({"print", tpl, "--set", "备注=x", "--landscape", "--pdf", pdf});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("the template has no area \"备注\""), std::string::npos)
+      << unknown.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST_F(Cheque, AMissingColumnIsReportedOnceBeforeAnyRow) {
+  const std::string tpl = TemplateWithPrintedPassword(dir_);
+  Write("pw.bill", kChineseProfile);
+  const auto thirtyRows = [](const std::string& header, const std::string& row) {
+    std::string text = header;
+    for (int i = 0; i < 30; ++i) text += row;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string templatePath;
+    std::string csv;
+    std::vector<std::string> derive;
+    std::string message;
+  } cases[] = {
+      {"a source that is no area",
+       tpl,
+       thirtyRows("payee,业务,日期,支票号,金额\r\n", "甲,1,2026/2/10,7,1500\r\n"),
+       {},
+       "the batch file has no column \"账号\", which password password:账号,业务,日期,支票号,金额 "
+       "reads."},
+      {"an area without a stored value",
+       tpl_,
+       thirtyRows("payee\r\n", "甲\r\n"),
+       {"--derive", "amountwords=words:amount"},
+       "the batch file has no column \"amount\", which derive amountwords=words:amount reads."},
+  };
+  const std::string pdf = Pdf("missing.pdf");
+  for (const auto& c : cases) {
+    const std::string csv = Write("missing.csv", Gb18030(c.csv));
+    std::vector<std::string> args = {"print",       c.templatePath, "--csv", csv,
+                                     "--landscape", "--pdf",        pdf};
+    args.insert(args.end(), c.derive.begin(), c.derive.end());
+    const Outcome r = Pagina(args);
+    EXPECT_EQ(r.status, 4) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(Lines(r.err), 2u) << c.name << ": the missing column and the outcome: " << r.err;
+    EXPECT_EQ(r.err.find("row "), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << c.name;
+  }
+}
+
+// The reason `kadenz --port N match` gives for a failure, as its second line of stderr
+// says it (without "kadenz: " and the final full stop).
+std::string KadenzReason(const TempDir& dir, int port) {
+  const Outcome r = Program(dir, Bin("kadenz"), {"--port", std::to_string(port), "match"});
+  const size_t start = r.err.find("kadenz: ");
+  if (r.status != 1 || start == std::string::npos || r.err.size() < start + 10) return "";
+  return r.err.substr(start + 8, r.err.size() - start - 8 - 2);  // ".\n"
+}
+
+TEST_F(Cheque, AnUnreachableDeviceIsNamedAsKadenzNamesIt) {
+  const std::string tpl = TemplateWithPrintedPassword(dir_);
+  const std::vector<std::string> single = {
+      "print",       tpl,        "--set",        "account=1",
+      "--set",       "amount=1", "--password",   "password:account,account,today,account,amount",
+      "--landscape", "--pdf",    Pdf("none.pdf")};
+  const auto onPort = [&](int port) {
+    std::vector<std::string> args = single;
+    args.insert(args.end(), {"--port", std::to_string(port)});
+    return Pagina(args);
+  };
+  std::string link;
+  {
+    Simulator stopped(dir_, {}, 9);  // its link is gone once it has stopped
+    ASSERT_TRUE(stopped.Ready());
+    link = stopped.link();
+  }
+  const std::string reason = KadenzReason(dir_, 9);
+  EXPECT_EQ(reason.rfind("COM9: there is no serial port " + link +
+                             "; check that the device is "
+                             "plugged in and that COM9 leads to its port ($KADENZ_COM9 names it)",
+                         0),
+            0u)
+      << reason;
+  Outcome r = onPort(9);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the payment-password device cannot be reached: " + reason +
+                       "; nothing was printed."),
+            std::string::npos)
+      << r.err << "\nkadenz: " << reason;
+  EXPECT_EQ(r.err.find("142"), std::string::npos) << r.err;
+
+  // A silent device is waited for once, not once per call, and named with its port.
+  TempDir silentDir;
+  Simulator silent(silentDir, {"--silent"}, 10);
+  ASSERT_TRUE(silent.Ready());
+  r = onPort(10);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the payment-password device cannot be reached: COM10 (" + silent.link() +
+                       "): the device did not answer; check that it is switched on"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(silent.Requests().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Pdf("none.pdf")));
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct ChequeOptions {
 // parsed). Throws UsageError for a malformed one.
 ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use);
 
+// The entries of `values` that name an area of `tmpl` (the others are sources only).
+pagina::BillValues AreaValuesOnly(const pagina::TTemplate& tmpl, const pagina::BillValues& values);
+
 // One bill to print: its row in the batch file (0 without a batch) and the values to fill in
 // (UTF-8), derived values and the password included.
 struct PreparedBill {
@@ -61,9 +64,14 @@ class ChequeRules {
 
   // The bills of a command: the --set values, then (with a batch) each selected row's values
   // over them; then every derivation from those values as given, and with a password set-up
-  // every bill's password, computed before this returns. Values that cannot be derived and
-  // figures that need more cells than their split area has are reported on stderr and refused
-  // (CommandFailure, status 4); a device error names the row (status 1). Nothing is printed.
+  // every bill's password, computed before this returns. A --set value may name an area or a
+  // source the rules read (it is then no area's value). A source that neither the batch's
+  // columns, the --set values nor the template's stored values give is reported once, before
+  // any row (status 4). Numbers in scientific notation (sources of amounts, the account and
+  // cheque number, split areas: a spreadsheet's reformatting), values that cannot be derived
+  // and figures that need more cells than their split area has are reported on stderr by row
+  // and column and refused (CommandFailure, status 4); a device error names the row and the
+  // reason (status 1). Nothing is printed.
   std::vector<PreparedBill> Prepare(const pagina::TTemplate& tmpl, const pagina::BillValues& set,
                                     const pagina::BillTable* table) const;
 
@@ -72,6 +80,11 @@ class ChequeRules {
 
  private:
   std::vector<size_t> SelectedRows(const pagina::BillTable& table) const;
+  // One sentence per source the rules read that no column, --set value or stored area value
+  // gives.
+  std::vector<std::string> MissingSources(const pagina::TTemplate& tmpl,
+                                          const pagina::BillValues& set,
+                                          const pagina::BillTable* table) const;
   void ComputePasswords(std::vector<PreparedBill>& bills,
                         const std::vector<std::vector<std::string>>& inputs) const;
 

@@ -12,7 +12,9 @@
 #include "common/bill_profile.h"
 #include "common/bill_text.h"
 #include "common/codepage.h"
+#include "common/text.h"
 #include "platform/com/qt_application.h"
+#include "tools/kadenz/device_failure.h"
 #include "tools/kadenz/kadenz_client.h"
 #include "tools/pagina/cheque.h"
 #include "tools/pagina/commands.h"
@@ -51,11 +53,15 @@ std::vector<std::pair<size_t, size_t>> ParseRows(const std::string& text) {
   size_t start = 0;
   for (;;) {
     const size_t comma = text.find(',', start);
+    // Blanks around the numbers are allowed ("7, 12", "3 - 5").
     const std::string item =
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const size_t dash = item.find('-');
-    const auto a = Whole(item.substr(0, dash), 1, 999999999);
-    const auto b = dash == std::string::npos ? a : Whole(item.substr(dash + 1), 1, 999999999);
+    const auto number = [](std::string_view part) {
+      return Whole(std::string(ts::Trim(part, ts::kSpacesAndTabs)), 1, 999999999);
+    };
+    const auto a = number(std::string_view(item).substr(0, dash));
+    const auto b = dash == std::string::npos ? a : number(std::string_view(item).substr(dash + 1));
     if (!a || !b || *a > *b) {
       throw UsageError(
           "--rows needs row numbers and ranges such as 3,7-9 (as numbered in the file), "
@@ -219,13 +225,55 @@ std::vector<size_t> ChequeRules::SelectedRows(const pagina::BillTable& table) co
   return out;
 }
 
+pagina::BillValues AreaValuesOnly(const pagina::TTemplate& tmpl, const pagina::BillValues& values) {
+  pagina::BillValues out;
+  for (const auto& entry : values) {
+    if (IsArea(tmpl, entry.first)) out.push_back(entry);
+  }
+  return out;
+}
+
+std::vector<std::string> ChequeRules::MissingSources(const pagina::TTemplate& tmpl,
+                                                     const pagina::BillValues& set,
+                                                     const pagina::BillTable* table) const {
+  std::vector<std::string> missing;
+  std::set<std::string> seen;
+  for (const std::string& source : profile_.Sources()) {
+    if (!seen.insert(source).second) continue;
+    const bool column = table != nullptr &&
+                        std::find(table->Ids.begin(), table->Ids.end(), source) != table->Ids.end();
+    const bool given = std::any_of(set.begin(), set.end(),
+                                   [&](const auto& entry) { return entry.first == source; });
+    const pagina::TArea* area = FindArea(tmpl, source);
+    if (column || given || (area != nullptr && !area->Value.empty())) continue;
+    // A date source may be a date written out, or today.
+    try {
+      ts::ParseBillDate(source);
+      continue;
+    } catch (const ts::BillValueError&) {
+    }
+    const std::string reader = profile_.ReaderOf(source);
+    missing.push_back(table != nullptr
+                          ? "the batch file has no column " + Quoted(source) + ", which " + reader +
+                                " reads."
+                          : "the bill has no value for " + Quoted(source) + ", which " + reader +
+                                " reads: give it with --set " + source + "=VALUE.");
+  }
+  return missing;
+}
+
 std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
                                                const pagina::BillValues& set,
                                                const pagina::BillTable* table) const {
   if (table == nullptr && !options_.Rows.empty()) throw UsageError("--rows goes with --csv.");
+  const std::vector<std::string> sources = profile_.Sources();
   for (const auto& entry : set) {
-    if (!IsArea(tmpl, entry.first))
-      throw UsageError("the template has no area " + Quoted(entry.first) + " for --set.");
+    // A value that is no area may still be a source, as a batch column may be.
+    if (!IsArea(tmpl, entry.first) &&
+        std::find(sources.begin(), sources.end(), entry.first) == sources.end()) {
+      throw UsageError("the template has no area " + Quoted(entry.first) +
+                       " for --set, and no derivation or password reads it.");
+    }
   }
   for (const auto& d : profile_.Derivations) {
     if (!IsArea(tmpl, d.Target))
@@ -239,18 +287,31 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
     if (profile_.Port == 0)
       throw UsageError("the payment password needs --port N (or a port in the bill profile).");
   }
+  // A value the rules read and nobody gives is reported once, before any row is checked.
+  if (const std::vector<std::string> missing = MissingSources(tmpl, set, table); !missing.empty()) {
+    for (const auto& m : missing)
+      std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), m.c_str());
+    throw CommandFailure(kExitRefused,
+                         std::to_string(missing.size()) +
+                             (missing.size() == 1 ? " value that the cheque rules read is"
+                                                  : " values that the cheque rules read are") +
+                             " missing; nothing was printed.");
+  }
   const std::vector<size_t> rows = table != nullptr ? SelectedRows(*table) : std::vector<size_t>{0};
+  const pagina::BillValues setAreas = AreaValuesOnly(tmpl, set);
   std::vector<PreparedBill> bills;
   std::vector<std::vector<std::string>> passwordInputs;
   std::vector<std::string> problems;
   for (size_t r : rows) {
-    PreparedBill bill{table != nullptr ? table->RowNumbers[r] : 0, set};
+    PreparedBill bill{table != nullptr ? table->RowNumbers[r] : 0, setAreas};
+    // The column (from 1) of `name` in the batch file, 0 when it is none.
+    const auto columnOf = [&](const std::string& name) -> size_t {
+      if (table == nullptr) return 0;
+      const auto it = std::find(table->Ids.begin(), table->Ids.end(), name);
+      return it == table->Ids.end() ? 0 : static_cast<size_t>(it - table->Ids.begin()) + 1;
+    };
     const ts::BillLookup lookup = [&](const std::string& name) -> std::optional<std::string> {
-      if (table != nullptr) {
-        for (size_t c = 0; c < table->Ids.size(); ++c) {
-          if (table->Ids[c] == name) return table->Rows[r][c];
-        }
-      }
+      if (const size_t c = columnOf(name)) return table->Rows[r][c - 1];
       for (auto it = set.rbegin(); it != set.rend(); ++it) {
         if (it->first == name) return it->second;
       }
@@ -262,6 +323,32 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
         if (IsArea(tmpl, id))
           bill.Values.emplace_back(id, value);  // other columns are only sources
       }
+    }
+    // Numbers a spreadsheet turned into scientific notation: every such cell of the row.
+    std::vector<std::string> numberSources = profile_.NumberSources();
+    for (const auto& [id, value] : bill.Values) {
+      const pagina::TArea* area = FindArea(tmpl, id);
+      if (area->AreaType == pagina::atSplitText) numberSources.push_back(id);
+    }
+    std::set<std::string> checked;
+    bool mangled = false;
+    for (const std::string& name : numberSources) {
+      const std::optional<std::string> value = lookup(name);
+      if (!checked.insert(name).second || !value) continue;
+      try {
+        ts::RefuseScientificNotation(*value);
+      } catch (const ts::BillValueError& e) {
+        const size_t c = columnOf(name);
+        problems.push_back((c > 0 ? "row " + std::to_string(bill.Row) + ", column " +
+                                        std::to_string(c) + " (" + Quoted(name) + "): "
+                                  : Quoted(name) + ": ") +
+                           e.what());
+        mangled = true;
+      }
+    }
+    if (mangled) {
+      bills.push_back(std::move(bill));
+      continue;
     }
     try {
       for (const auto& d : profile_.Derivations) {
@@ -288,8 +375,8 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
       std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), p.c_str());
     throw CommandFailure(kExitRefused,
                          std::to_string(problems.size()) +
-                             (problems.size() == 1 ? " bill has values" : " bills have values") +
-                             " that cannot be written as a cheque requires; nothing was printed.");
+                             (problems.size() == 1 ? " value cannot" : " values cannot") +
+                             " be written as a cheque requires; nothing was printed.");
   }
   if (profile_.Password) ComputePasswords(bills, passwordInputs);
   return bills;
@@ -302,9 +389,18 @@ void ChequeRules::ComputePasswords(std::vector<PreparedBill>& bills,
   if (ts::com::Failed(control.Create(&error)))
     throw CommandFailure(kExitFailed, error + "; nothing was printed.");
   ts::com::LONG result = 0;
-  if (ts::com::Failed(control.Call("SetParam", {std::to_string(profile_.Port)}, &result))) {
+  const std::string port = std::to_string(profile_.Port);
+  if (ts::com::Failed(control.Call("SetParam", {port}, &result))) {
     throw CommandFailure(kExitFailed,
                          "the payment-password control refused SetParam; nothing was printed.");
+  }
+  // The device is asked once whether it is there at all, so that a missing or silent device
+  // is named (with what to check) before any bill, and costs one wait, not one per bill.
+  if (ts::com::Succeeded(control.Call("ReadMatchID", {""}, &result)) &&
+      kadenz::IsLinkFailure(result)) {
+    throw CommandFailure(kExitFailed, "the payment-password device cannot be reached: " +
+                                          kadenz::LinkFailureReason(port, result) +
+                                          "; nothing was printed.");
   }
   for (size_t i = 0; i < bills.size(); ++i) {
     const ts::com::HRESULT hr = control.Call("ZFMM2_CalcZFMM", inputs[i], &result);
@@ -313,6 +409,11 @@ void ChequeRules::ComputePasswords(std::vector<PreparedBill>& bills,
       throw CommandFailure(kExitFailed, RowPrefix(bills[i].Row) +
                                             "the call of ZFMM2_CalcZFMM failed (" +
                                             ts::com::HresultName(hr) + "); nothing was printed.");
+    }
+    if (kadenz::IsLinkFailure(result)) {
+      throw CommandFailure(
+          kExitFailed, RowPrefix(bills[i].Row) + "the payment-password device cannot be reached: " +
+                           kadenz::LinkFailureReason(port, result) + "; nothing was printed.");
     }
     if (result != 0) {
       const std::string message =

@@ -459,7 +459,7 @@ int RunPrint(const std::vector<std::string>& argsIn) {
       throw UsageError(e.what());  // a --set identifier; those of the batch file are checked
     }
     Report(findings, a.Has("--strict"));
-    SetAndLayOut(t, set);
+    SetAndLayOut(t, pagina_tool::AreaValuesOnly(t, set));
     const auto pages = rules.Pages(prepared);
     bills = pages.size();
     pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align,
