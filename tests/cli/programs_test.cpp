@@ -58,7 +58,9 @@ class Sandbox {
     return names;
   }
 
-  Outcome Run(const std::string& program, const std::vector<std::string>& args) const {
+  // `extraEnv` entries ("NAME=VALUE") replace the sandbox's of the same name or are added.
+  Outcome Run(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& extraEnv = {}) const {
     std::vector<std::string> env = {
         "PATH=/usr/bin:/bin",
         "HOME=" + home(),
@@ -71,6 +73,11 @@ class Sandbox {
         "TMPDIR=" + home(),
         "LSAN_OPTIONS=print_suppressions=0:suppressions=" + root_ + "/lsan.supp",
     };
+    for (const std::string& extra : extraEnv) {
+      const std::string name = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+      env.push_back(extra);
+    }
     const std::string outPath = root_ + "/stdout", errPath = root_ + "/stderr";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -333,6 +340,63 @@ TEST(Programs, FailuresNameTheFileAtFault) {
   EXPECT_EQ(noDisplay.status, 1) << noDisplay.err;
   EXPECT_NE(noDisplay.err.find("pagina-designer: no display"), std::string::npos) << noDisplay.err;
 #endif
+}
+
+// pagina speaks the locale's language: its overview, every command's help and its usage
+// lines, in Simplified or Traditional Chinese as the locale variables say, else in English.
+TEST(Translations, PaginaHelpIsInTheLocalesLanguage) {
+  const Sandbox box;
+  const struct {
+    std::vector<std::string> env;
+    const char* firstLine;
+  } cases[] = {
+      {{"LANG=zh_CN.UTF-8"}, "用法：pagina 命令 [参数...]"},
+      {{"LANG=zh_CN.GB18030"}, "用法：pagina 命令 [参数...]"},
+      {{"LANG=zh_TW.UTF-8"}, "用法：pagina 命令 [引數...]"},
+      {{"LANG=zh_HK.UTF-8"}, "用法：pagina 命令 [引數...]"},
+      {{"LANG=C.UTF-8", "LC_MESSAGES=zh_CN.UTF-8"}, "用法：pagina 命令 [参数...]"},
+      {{"LANG=zh_CN.UTF-8", "LC_ALL=C"}, "Usage: pagina COMMAND [ARGS...]"},
+      {{"LANG=de_DE.UTF-8"}, "Usage: pagina COMMAND [ARGS...]"},
+      {{"LANG=zhx_YY.UTF-8"}, "Usage: pagina COMMAND [ARGS...]"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = box.Run(PAGINA_PATH, {"--help"}, c.env);
+    EXPECT_EQ(r.status, 0) << c.env.back();
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.firstLine) << c.env.back();
+  }
+  // Every command's help: its description is Chinese, the synopsis stays as typed.
+  const std::string overview = box.Run(PAGINA_PATH, {"--help"}).out;
+  std::vector<std::string> commands;
+  for (size_t at = overview.find("\n  "); at != std::string::npos;
+       at = overview.find("\n  ", at + 1)) {
+    commands.push_back(overview.substr(at + 3, overview.find_first_of(" \n", at + 3) - at - 3));
+  }
+  ASSERT_GE(commands.size(), 14u) << overview;
+  for (const std::string& command : commands) {
+    const std::string english = box.Run(PAGINA_PATH, {command, "--help"}).out;
+    const std::string simplified =
+        box.Run(PAGINA_PATH, {command, "--help"}, {"LANG=zh_CN.UTF-8"}).out;
+    const std::string traditional =
+        box.Run(PAGINA_PATH, {command, "--help"}, {"LANG=zh_TW.UTF-8"}).out;
+    // The description starts after the usage line and a blank line.
+    const auto description = [](const std::string& help) {
+      return help.substr(help.find("\n\n") + 2);
+    };
+    const auto synopsis = [](const std::string& help) {
+      const std::string line = help.substr(0, help.find('\n'));
+      return line.substr(line.find("pagina "));
+    };
+    EXPECT_EQ(synopsis(simplified), synopsis(english)) << command;
+    EXPECT_TRUE(simplified.starts_with("用法：")) << command << ": " << simplified;
+    EXPECT_NE(description(simplified).find("。"), std::string::npos)
+        << command << " has no Chinese help: " << simplified;
+    EXPECT_EQ(description(simplified).find(description(english).substr(0, 20)), std::string::npos)
+        << command << ": " << simplified;
+    EXPECT_NE(description(traditional), description(simplified)) << command;
+  }
+  const Outcome unknown = box.Run(PAGINA_PATH, {"nosuch"}, {"LANG=zh_CN.UTF-8"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(unknown.err.starts_with("pagina: 未知命令 nosuch。\n用法：")) << unknown.err;
 }
 
 }  // namespace

@@ -512,7 +512,8 @@ const char* const kAmountHelp =
     RegisterCommand(
         {"date", "YYYY-MM-DD|today",
          "Prints the date in capitals as a cheque requires (贰零贰陆年零壹月壹拾伍日); today is\n"
-         "the current local date.\n",
+         "the current local date. Dates may also be written 2026-2-10, 2026/2/10 or\n"
+         "2026年2月10日.\n",
          RunDate}) &&
     RegisterCommand(
         {"bill-profile",

@@ -8,6 +8,10 @@
 // To add a group, write NAME_commands.cpp with one RegisterCommand(...) per command and list
 // the file and its libraries in tools/pagina/CMakeLists.txt.
 //
+// Texts: the overview, each command's help and the usage lines are shown in the locale's
+// language (translations/pagina_zh_CN.ts, pagina_zh_TW.ts; the source text is the English one,
+// whole, so a changed English text shows in English until its translation follows).
+//
 // Exit statuses: 0 done, 1 failed (cannot open/read/write), 2 wrong command line, 3 the
 // template file was read but is damaged or enciphered with another key, 4 printing refused
 // because values would not print as given.
@@ -17,19 +21,23 @@
 #include <vector>
 
 #include "tools/pagina/commands.h"
+#include "tools/translation/cli_translation.h"
 
 namespace {
 
 using pagina_tool::Command;
 using pagina_tool::Commands;
 
+// A text of this tool in the locale's language (tools/pagina/translations).
+std::string Tr(const std::string& source) { return ts::cli::Translate("pagina", source); }
+
 void PrintOverview(std::FILE* to) {
-  std::fprintf(to,
-               "Usage: pagina COMMAND [ARGS...]\n"
-               "Template files and printing from the command line.\n\nCommands:\n");
+  std::fprintf(to, "%s\n%s\n\n%s\n", Tr("Usage: pagina COMMAND [ARGS...]").c_str(),
+               Tr("Template files and printing from the command line.").c_str(),
+               Tr("Commands:").c_str());
   for (const auto& c : Commands())
     std::fprintf(to, "  %s %s\n", c.name.c_str(), c.synopsis.c_str());
-  std::fprintf(to, "\n'pagina COMMAND --help' describes one command.\n");
+  std::fprintf(to, "\n%s\n", Tr("'pagina COMMAND --help' describes one command.").c_str());
 }
 
 const Command* Find(const std::string& name) {
@@ -42,8 +50,9 @@ const Command* Find(const std::string& name) {
 
 int main(int argc, char** argv) {
   ts::cli::QuietToolkitWarnings();
+  ts::cli::UseLocaleLanguage("pagina");
   if (argc < 2) {
-    std::fprintf(stderr, "pagina: a command is needed.\n");
+    std::fprintf(stderr, "pagina: %s\n", Tr("a command is needed.").c_str());
     PrintOverview(stderr);
     return pagina_tool::kExitUsage;
   }
@@ -58,21 +67,21 @@ int main(int argc, char** argv) {
   }
   const Command* command = Find(name);
   if (command == nullptr) {
-    std::fprintf(stderr, "pagina: unknown command %s.\n", name.c_str());
+    std::fprintf(stderr, "pagina: %s\n", ts::cli::Arg(Tr("unknown command %1."), name).c_str());
     PrintOverview(stderr);
     return pagina_tool::kExitUsage;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (ts::cli::WantsHelp(args)) {
-    std::printf("Usage: pagina %s %s\n\n%s\n", command->name.c_str(), command->synopsis.c_str(),
-                command->help.c_str());
+    std::printf("%s pagina %s %s\n\n%s\n", Tr("Usage:").c_str(), command->name.c_str(),
+                command->synopsis.c_str(), Tr(command->help).c_str());
     return pagina_tool::kExitOk;
   }
   try {
     return command->run(args);
   } catch (const pagina_tool::UsageError& e) {
-    std::fprintf(stderr, "pagina %s: %s\nUsage: pagina %s %s\n", name.c_str(), e.what(),
-                 name.c_str(), command->synopsis.c_str());
+    std::fprintf(stderr, "pagina %s: %s\n%s pagina %s %s\n", name.c_str(), e.what(),
+                 Tr("Usage:").c_str(), name.c_str(), command->synopsis.c_str());
     return pagina_tool::kExitUsage;
   } catch (const pagina_tool::CommandFailure& e) {
     std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), e.what());
