@@ -111,6 +111,18 @@ foreach(page ${TS_MAN_PAGES})
   endif()
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
 endforeach()
+# Manual pages in Chinese (docs/man/zh_CN), found by `man -L zh_CN`.
+file(GLOB TS_MAN_PAGES_ZH_CN CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/zh_CN/*.1)
+foreach(page ${TS_MAN_PAGES_ZH_CN})
+  get_filename_component(name ${page} NAME)
+  set(out ${CMAKE_BINARY_DIR}/man/zh_CN/${name}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/zh_CN
+    COMMAND ${TS_GZIP} -9nc ${page} > ${out}
+    DEPENDS ${page} VERBATIM)
+  list(APPEND TS_MAN_OUTPUTS ${out})
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1 COMPONENT pagina)
+endforeach()
 add_custom_target(man_pages ALL DEPENDS ${TS_MAN_OUTPUTS})
 
 # Documentation: the README with every program, the formats beside the components that read
