@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -94,6 +95,30 @@ size_t Characters(const std::string& utf8) {
   size_t n = 0;
   for (unsigned char c : utf8) n += (c & 0xC0) != 0x80 ? 1 : 0;
   return n;
+}
+
+// One sentence for each of the values of `names` (each checked once) that is a number in
+// scientific notation, naming the row and column (`columnOf` gives 0 for a value that is no
+// batch column: then the name alone).
+std::vector<std::string> ScientificNotationCells(
+    const std::vector<std::string>& names, const ts::BillLookup& lookup,
+    const std::function<size_t(const std::string&)>& columnOf, size_t row) {
+  std::vector<std::string> found;
+  std::set<std::string> checked;
+  for (const std::string& name : names) {
+    const std::optional<std::string> value = lookup(name);
+    if (!checked.insert(name).second || !value) continue;
+    try {
+      ts::RefuseScientificNotation(*value);
+    } catch (const ts::BillValueError& e) {
+      const size_t c = columnOf(name);
+      found.push_back((c > 0 ? "row " + std::to_string(row) + ", column " + std::to_string(c) +
+                                   " (" + Quoted(name) + "): "
+                             : Quoted(name) + ": ") +
+                      e.what());
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -325,28 +350,15 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
       }
     }
     // Numbers a spreadsheet turned into scientific notation: every such cell of the row.
-    std::vector<std::string> numberSources = profile_.NumberSources();
-    for (const auto& [id, value] : bill.Values) {
-      const pagina::TArea* area = FindArea(tmpl, id);
-      if (area->AreaType == pagina::atSplitText) numberSources.push_back(id);
+    std::vector<std::string> numbers = profile_.NumberSources();
+    for (const auto& entry : bill.Values) {
+      if (FindArea(tmpl, entry.first)->AreaType == pagina::atSplitText)
+        numbers.push_back(entry.first);
     }
-    std::set<std::string> checked;
-    bool mangled = false;
-    for (const std::string& name : numberSources) {
-      const std::optional<std::string> value = lookup(name);
-      if (!checked.insert(name).second || !value) continue;
-      try {
-        ts::RefuseScientificNotation(*value);
-      } catch (const ts::BillValueError& e) {
-        const size_t c = columnOf(name);
-        problems.push_back((c > 0 ? "row " + std::to_string(bill.Row) + ", column " +
-                                        std::to_string(c) + " (" + Quoted(name) + "): "
-                                  : Quoted(name) + ": ") +
-                           e.what());
-        mangled = true;
-      }
-    }
-    if (mangled) {
+    const std::vector<std::string> mangled =
+        ScientificNotationCells(numbers, lookup, columnOf, bill.Row);
+    problems.insert(problems.end(), mangled.begin(), mangled.end());
+    if (!mangled.empty()) {
       bills.push_back(std::move(bill));
       continue;
     }
