@@ -399,4 +399,32 @@ TEST(Translations, PaginaHelpIsInTheLocalesLanguage) {
   EXPECT_TRUE(unknown.err.starts_with("pagina: 未知命令 nosuch。\n用法：")) << unknown.err;
 }
 
+// The device tools and the scripting host show their usage in the locale's language too, for
+// --help and after a wrong command line.
+TEST(Translations, UsageOfTheOtherToolsIsInTheLocalesLanguage) {
+  const Sandbox box;
+  const struct {
+    const char* path;
+    const char* simplified;   // a phrase of the Simplified Chinese usage
+    const char* traditional;  // the same phrase in Traditional Chinese
+    const char* english;      // the English usage's first word
+  } tools[] = {
+      {KADENZ_PATH, "应检查的事项", "應檢查的事項", "usage:"},
+      {ZFMM_SIM_PATH, "像支付密码器一样应答", "像支付密碼器一樣應答", "usage:"},
+      {COMHOST_PATH, "以 IDL 打印", "以 IDL 列印", "Usage:"},
+  };
+  for (const auto& t : tools) {
+    const Outcome simplified = box.Run(t.path, {"--help"}, {"LANG=zh_CN.UTF-8"});
+    EXPECT_EQ(simplified.status, 0) << t.path;
+    EXPECT_TRUE(simplified.out.starts_with("用法：")) << simplified.out;
+    EXPECT_NE(simplified.out.find(t.simplified), std::string::npos) << simplified.out;
+    const Outcome traditional = box.Run(t.path, {"--help"}, {"LANG=zh_TW.UTF-8"});
+    EXPECT_NE(traditional.out.find(t.traditional), std::string::npos) << traditional.out;
+    EXPECT_TRUE(box.Run(t.path, {"--help"}).out.starts_with(t.english)) << t.path;
+    const Outcome wrong = box.Run(t.path, {"--frobnicate"}, {"LANG=zh_CN.UTF-8"});
+    EXPECT_EQ(wrong.status, 2) << t.path;
+    EXPECT_NE(wrong.err.find(t.simplified), std::string::npos) << wrong.err;
+  }
+}
+
 }  // namespace

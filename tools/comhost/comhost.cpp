@@ -11,6 +11,7 @@
 #include "platform/com/com.h"
 #include "platform/com/registry.h"
 #include "tools/comhost/script.h"
+#include "tools/translation/cli_translation.h"
 
 namespace {
 
@@ -94,12 +95,14 @@ int Run(const std::string& progId, const char* scriptPath) {
 
 int main(int argc, char** argv) {
   ts::cli::QuietToolkitWarnings();
+  ts::cli::UseLocaleLanguage(kProgram);
+  const std::string usage = ts::cli::Translate(kProgram, kUsage);  // translations/*.ts
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "help") {
-    std::cout << kUsage;
+    std::cout << usage;
     return ts::cli::kExitOk;
   }
-  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, args)) {
+  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, usage, args)) {
     return *done;
   }
   try {
@@ -125,6 +128,6 @@ int main(int argc, char** argv) {
     }
     throw ts::cli::UsageError("unknown command " + command + ".");
   } catch (const ts::cli::UsageError& e) {
-    return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
+    return ts::cli::UsageFailure(kProgram, e.what(), usage);
   }
 }

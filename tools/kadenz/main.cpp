@@ -14,6 +14,7 @@
 #include "platform/com/com.h"
 #include "tools/kadenz/device_failure.h"
 #include "tools/kadenz/kadenz_client.h"
+#include "tools/translation/cli_translation.h"
 
 namespace {
 
@@ -88,8 +89,10 @@ int Run(const std::string* port, const std::string& command, const std::vector<s
 
 int main(int argc, char** argv) {
   ts::cli::QuietToolkitWarnings();
+  ts::cli::UseLocaleLanguage(kProgram);
+  const std::string usage = ts::cli::Translate(kProgram, kUsage);  // translations/*.ts
   const std::vector<std::string> all(argv + 1, argv + argc);
-  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, all))
+  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, usage, all))
     return *done;
   try {
     const ts::cli::Args a(all, {"--port"});
@@ -112,6 +115,6 @@ int main(int argc, char** argv) {
       throw ts::cli::UsageError("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE'.");
     throw ts::cli::UsageError("unknown command " + command + ".");
   } catch (const ts::cli::UsageError& e) {
-    return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
+    return ts::cli::UsageFailure(kProgram, e.what(), usage);
   }
 }

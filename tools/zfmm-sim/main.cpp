@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/cli.h"
+#include "tools/translation/cli_translation.h"
 
 namespace {
 
@@ -400,14 +401,16 @@ int Serve(int master, Device& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ts::cli::UseLocaleLanguage(kProgram);
+  const std::string usage = ts::cli::Translate(kProgram, kUsage);  // translations/*.ts
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, kUsage, args))
+  if (const std::optional<int> done = ts::cli::HandleHelpAndVersion(kProgram, usage, args))
     return *done;
   std::optional<Options> options;
   try {
     options = ParseArgs(args);
   } catch (const ts::cli::UsageError& e) {
-    return ts::cli::UsageFailure(kProgram, e.what(), kUsage);
+    return ts::cli::UsageFailure(kProgram, e.what(), usage);
   }
   // The script is a file: a fault in it is not the command line's.
   if (!options->script_path.empty() && !LoadScript(options->script_path, options->script)) {
