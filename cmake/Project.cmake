@@ -68,6 +68,21 @@ function(ts_tool name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
+# ts_tool_translations(name): the tool's texts in Chinese, translations/NAME_zh_CN.ts and
+# NAME_zh_TW.ts beside its CMakeLists.txt, built to .qm and embedded under :/i18n, where
+# ts::cli_translation (tools/translation) reads them.
+function(ts_tool_translations name)
+  find_package(Qt6 QUIET COMPONENTS LinguistTools)
+  if(Qt6LinguistTools_FOUND)
+    qt_add_translations(${name} TS_FILES
+      ${CMAKE_CURRENT_SOURCE_DIR}/translations/${name}_zh_CN.ts
+      ${CMAKE_CURRENT_SOURCE_DIR}/translations/${name}_zh_TW.ts
+      RESOURCE_PREFIX /i18n)
+  else()
+    message(WARNING "Qt6 LinguistTools missing: ${name} is built without Chinese")
+  endif()
+endfunction()
+
 # ts_bench(name SOURCES ... LIBS ...): a benchmark program in build/bench; `make bench` runs
 # every program there, and each prints its figures as `name: value` lines.
 function(ts_bench name)
