@@ -89,39 +89,36 @@ install(FILES packaging/icons/tessaro-updater.svg
 
 # Manual pages, compressed as Debian keeps them; each goes with its program's component.
 find_program(TS_GZIP gzip REQUIRED)
-file(GLOB TS_MAN_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
-set(TS_MAN_OUTPUTS)
-foreach(page ${TS_MAN_PAGES})
-  get_filename_component(name ${page} NAME)
-  get_filename_component(program ${page} NAME_WE)
-  set(out ${CMAKE_BINARY_DIR}/man/${name}.gz)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${TS_GZIP} -9nc ${page} > ${out}
-    DEPENDS ${page} VERBATIM)
-  list(APPEND TS_MAN_OUTPUTS ${out})
+function(ts_man_component program out)
   if(program MATCHES "^pagina")
-    set(component pagina)
+    set(${out} pagina PARENT_SCOPE)
   elseif(program MATCHES "^(kadenz|zfmm-sim)$")
-    set(component kadenz)
+    set(${out} kadenz PARENT_SCOPE)
   elseif(program MATCHES "^(updater|upgrade-publish)$")
-    set(component updater)
+    set(${out} updater PARENT_SCOPE)
   else()
-    set(component runtime)
+    set(${out} runtime PARENT_SCOPE)
   endif()
-  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
-endforeach()
-# Manual pages in Chinese (docs/man/zh_CN), found by `man -L zh_CN`.
-file(GLOB TS_MAN_PAGES_ZH_CN CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/zh_CN/*.1)
-foreach(page ${TS_MAN_PAGES_ZH_CN})
-  get_filename_component(name ${page} NAME)
-  set(out ${CMAKE_BINARY_DIR}/man/zh_CN/${name}.gz)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/zh_CN
-    COMMAND ${TS_GZIP} -9nc ${page} > ${out}
-    DEPENDS ${page} VERBATIM)
-  list(APPEND TS_MAN_OUTPUTS ${out})
-  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1 COMPONENT pagina)
+endfunction()
+# The pages of docs/man (English, into man1) and docs/man/zh_CN (Chinese, into zh_CN/man1,
+# found by `man -L zh_CN`).
+set(TS_MAN_OUTPUTS)
+foreach(language "" zh_CN)
+  file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${language}/*.1)
+  set(outdir ${CMAKE_BINARY_DIR}/man/${language})
+  foreach(page ${pages})
+    get_filename_component(name ${page} NAME)
+    get_filename_component(program ${page} NAME_WE)
+    set(out ${outdir}/${name}.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+      COMMAND ${TS_GZIP} -9nc ${page} > ${out}
+      DEPENDS ${page} VERBATIM)
+    list(APPEND TS_MAN_OUTPUTS ${out})
+    ts_man_component(${program} component)
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1
+      COMPONENT ${component})
+  endforeach()
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${TS_MAN_OUTPUTS})
 
