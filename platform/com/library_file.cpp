@@ -74,7 +74,7 @@ class File {
 // file part of one loadable segment.
 std::optional<uint64_t> FileOffset(const std::vector<ElfW(Phdr)>& segments, uint64_t address,
                                    uint64_t length) {
-  for (const ElfW(Phdr)& s : segments) {
+  for (const ElfW(Phdr) & s : segments) {
     if (s.p_type != PT_LOAD || address < s.p_vaddr) continue;
     const uint64_t into = address - s.p_vaddr;
     if (into <= s.p_filesz && length <= s.p_filesz - into) return s.p_offset + into;
@@ -98,15 +98,13 @@ std::string ElfSoname(const std::string& path) {
   if (!file.Read(0, &header, sizeof header)) return {};
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != kNativeClass || header.e_ident[EI_DATA] != kNativeData ||
-      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
-      header.e_phnum == PN_XNUM)
+      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum == PN_XNUM)
     return {};
   std::vector<ElfW(Phdr)> segments(header.e_phnum);
-  if (!file.Read(header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr))))
-    return {};
+  if (!file.Read(header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr)))) return {};
 
   const ElfW(Phdr)* dynamic = nullptr;
-  for (const ElfW(Phdr)& s : segments)
+  for (const ElfW(Phdr) & s : segments)
     if (s.p_type == PT_DYNAMIC) dynamic = &s;
   if (!dynamic) return {};
   const uint64_t count = dynamic->p_filesz / sizeof(ElfW(Dyn));
@@ -115,7 +113,7 @@ std::string ElfSoname(const std::string& path) {
   if (!file.Read(dynamic->p_offset, entries.data(), count * sizeof(ElfW(Dyn)))) return {};
 
   std::optional<uint64_t> strtab, strsz, soname;
-  for (const ElfW(Dyn)& e : entries) {
+  for (const ElfW(Dyn) & e : entries) {
     if (e.d_tag == DT_NULL) break;
     if (e.d_tag == DT_STRTAB) strtab = e.d_un.d_ptr;
     if (e.d_tag == DT_STRSZ) strsz = e.d_un.d_val;

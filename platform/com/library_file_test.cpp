@@ -57,7 +57,8 @@ class LibraryFileTest : public ::testing::Test {
 TEST_F(LibraryFileTest, SonameComesFromTheDynamicSection) {
   EXPECT_EQ(ElfSoname(SAMPLE_CONTROL_PATH), SAMPLE_CONTROL_SONAME);
   // The C library of this machine: its SONAME is the name the loader finds it by.
-  for (const char* libc : {"/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"})
+  for (const char* libc :
+       {"/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"})
     if (fs::exists(libc)) {
       EXPECT_EQ(ElfSoname(libc), "libc.so.6") << libc;
     }
