@@ -41,7 +41,7 @@ ok() { echo "ok: $*"; }
 . "$source_dir/tests/package/admin_checks.sh"
 
 # Files this test replaces for its run and puts back afterwards: the fontconfig drop-in that
-# scripts/services installs (the package ships a link at the same place) and a system
+# scripts/services installs (the package ships a conffile at the same place) and a system
 # registry that was there before.
 saved="$work/saved"; mkdir -p "$saved"
 [ -e "$font_link" ] && cp -a "$font_link" "$saved/font-link"
