@@ -52,25 +52,50 @@ if(TARGET Pagina)
 endif()
 install(TARGETS kadenz_control LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kadenz)
 
-# Font aliases: the file in the prefix's fontconfig folder, enabled by a link in the system's
-# (or, for a prefix other than /usr, the prefix's) fonts/conf.d: from /etc an absolute link, as
-# Debian's own fontconfig links are; inside a prefix a relative one, so the tree can move.
+# ts_install_etc(COMPONENT FILE FOLDER): FILE into FOLDER below /etc for the prefix /usr (as
+# the packages install it, where it is a conffile: packaging/debian/*.conffiles), else below
+# PREFIX/etc, so that an installation into a folder of its own writes nothing outside it.
+function(ts_install_etc component file folder)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(etc \"/etc\")
+    else()
+      set(etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    endif()
+    file(INSTALL DESTINATION \"\${etc}/${folder}\" TYPE FILE
+      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES \"${file}\")
+  " COMPONENT ${component})
+endfunction()
+
+# Font aliases: the file in the prefix's fontconfig folder, enabled in the system's (or, for a
+# prefix other than /usr, the prefix's) fonts/conf.d. In /etc it is a copy of the file and a
+# conffile of the package: dpkg asks before it replaces a file an administrator put there, and
+# keeps an administrator's change or removal across upgrades. Inside a prefix it is a relative
+# link, so the tree can move.
 set(TS_FONT_CONF 60-tessaro-font-aliases.conf)
-install(FILES ${PROJECT_SOURCE_DIR}/platform/gdi/fonts/${TS_FONT_CONF}
+set(TS_FONT_SOURCE ${PROJECT_SOURCE_DIR}/platform/gdi/fonts/${TS_FONT_CONF})
+install(FILES ${TS_FONT_SOURCE}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fontconfig/conf.avail COMPONENT runtime)
 install(CODE "
-  set(target \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/fontconfig/conf.avail/${TS_FONT_CONF}\")
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    set(conf_d \"/etc/fonts/conf.d\")
+    file(INSTALL DESTINATION \"/etc/fonts/conf.d\" TYPE FILE
+      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES \"${TS_FONT_SOURCE}\")
   else()
     set(conf_d \"\${CMAKE_INSTALL_PREFIX}/etc/fonts/conf.d\")
-    file(RELATIVE_PATH target \"\${conf_d}\" \"\${target}\")
+    file(RELATIVE_PATH target \"\${conf_d}\"
+      \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/fontconfig/conf.avail/${TS_FONT_CONF}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${conf_d}\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${conf_d}/${TS_FONT_CONF} -> \${target}\")
+    file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${conf_d}/${TS_FONT_CONF}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\$ENV{DESTDIR}\${conf_d}/${TS_FONT_CONF}\")
   endif()
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${conf_d}\")
-  message(STATUS \"Installing: \$ENV{DESTDIR}\${conf_d}/${TS_FONT_CONF} -> \${target}\")
-  file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${conf_d}/${TS_FONT_CONF}\" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\$ENV{DESTDIR}\${conf_d}/${TS_FONT_CONF}\")
 " COMPONENT runtime)
+
+# The payment-password device: the machine's port map (all comments until an administrator
+# fills it in) and the udev rule that names devices on USB-serial adapters /dev/tessaro-zfmmN
+# and gives them to the group dialout.
+ts_install_etc(kadenz ${PROJECT_SOURCE_DIR}/packaging/etc/ports.conf tessaro)
+install(FILES packaging/udev/70-tessaro-zfmm.rules DESTINATION lib/udev/rules.d COMPONENT kadenz)
 
 # Desktop entries and their icons.
 if(TARGET pagina-designer)

@@ -117,11 +117,13 @@ foreach(entry IN LISTS TS_DEB_PACKAGES)
       list(APPEND scripts ${CMAKE_BINARY_DIR}/packaging/${pkg}/${script})
     endif()
   endforeach()
-  if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/debian/${component}.triggers)
-    configure_file(packaging/debian/${component}.triggers ${CMAKE_BINARY_DIR}/packaging/${pkg}/triggers
-      COPYONLY)
-    list(APPEND scripts ${CMAKE_BINARY_DIR}/packaging/${pkg}/triggers)
-  endif()
+  foreach(control triggers conffiles)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/debian/${component}.${control})
+      configure_file(packaging/debian/${component}.${control}
+        ${CMAKE_BINARY_DIR}/packaging/${pkg}/${control} COPYONLY)
+      list(APPEND scripts ${CMAKE_BINARY_DIR}/packaging/${pkg}/${control})
+    endif()
+  endforeach()
   set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_EXTRA "${scripts}")
 endforeach()
 

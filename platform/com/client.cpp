@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/com/errorinfo.h"
 #include "platform/com/registry.h"
@@ -114,25 +115,72 @@ std::string UnsafeLibraryReason(const std::string& path, std::string* resolved) 
 
 namespace {
 
-// Looks the class up in the user's registry, then in the system's. The library it names is
-// loaded only when no one but its owner and root can have replaced it.
-HRESULT FindRegistration(REFCLSID clsid, std::string* path) {
+// Whether the library an entry names is gone: the path, or the file a link in it leads to,
+// does not exist (a package upgrade or removal took it away).
+bool LibraryIsGone(const std::string& path) {
+  if (!path.starts_with("/") || path.find('\0') != std::string::npos) return false;
+  return access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string Registries() {
+  std::string text;
+  const std::vector<std::string> files = RegistryPaths();
+  for (size_t i = 0; i < files.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == files.size() ? " or " : ", ") + files[i];
+  return text;
+}
+
+// Looks the class up in the user's registry, then in the system's. An entry whose library is
+// gone gives way to the next registry's entry for the class (a user's registration made
+// before a package upgrade removed the file it names falls back to the package's own). The
+// library is loaded only when no one but its owner and root can have replaced it. *path is
+// the file to load, *named the path the entry gives.
+HRESULT FindRegistration(REFCLSID clsid, std::string* path, std::string* named) {
   RegistryContents contents;
-  std::string error;
-  const ClassRegistration* r = nullptr;
+  std::string error, gone;
   for (const std::string& file : RegistryPaths()) {
     if (Failed(ReadRegistry(file, &contents, &error))) return LoadError(REGDB_E_READREGDB, error);
-    if ((r = FindClass(contents, clsid))) break;
+    const ClassRegistration* r = FindClass(contents, clsid);
+    if (!r) continue;
+    if (LibraryIsGone(r->inprocServer)) {
+      gone += (gone.empty() ? "cannot load " : "; nor ") + r->inprocServer +
+              ": no such file (registered in " + file + ")";
+      continue;
+    }
+    if (std::string why = UnsafeLibraryReason(r->inprocServer, path); !why.empty())
+      return LoadError(REGDB_E_CLASSNOTREG, "the class " + FormatGuid(clsid) +
+                                                " is not loaded from " + r->inprocServer.c_str() +
+                                                ": " + why);
+    *named = r->inprocServer;
+    return S_OK;
   }
-  if (!r) return REGDB_E_CLASSNOTREG;
-  if (r->inprocServer.starts_with("/") && r->inprocServer.find('\0') == std::string::npos &&
-      access(r->inprocServer.c_str(), F_OK) != 0 && errno == ENOENT)
-    return LoadError(CO_E_DLLNOTFOUND, "cannot load " + r->inprocServer + ": no such file");
-  if (std::string why = UnsafeLibraryReason(r->inprocServer, path); !why.empty())
-    return LoadError(REGDB_E_CLASSNOTREG, "the class " + FormatGuid(clsid) +
-                                              " is not loaded from " + r->inprocServer.c_str() +
-                                              ": " + why);
-  return S_OK;
+  if (!gone.empty()) return LoadError(CO_E_DLLNOTFOUND, gone);
+  return LoadError(REGDB_E_CLASSNOTREG,
+                   "the class " + FormatGuid(clsid) + " is not registered in " + Registries());
+}
+
+// Whether this thread's error slot holds an error object (it stays there).
+bool HasErrorInfo() {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Out()) != S_OK) return false;
+  SetErrorInfo(0, info.Get());
+  return true;
+}
+
+// The class factory of `clsid` from the library the registry names; *library is that
+// library's path as registered.
+HRESULT ClassObjectOf(REFCLSID clsid, REFIID iid, void** object, std::string* library) {
+  std::string path;
+  HRESULT hr = FindRegistration(clsid, &path, library);
+  if (Failed(hr)) return hr;
+  Loaded lib{};
+  hr = LoadLibrary(path, &lib);
+  if (Failed(hr)) return hr;
+  hr = lib.getClassObject(clsid, iid, object);
+  if (Failed(hr) && !HasErrorInfo())
+    LoadError(hr, "DllGetClassObject of " + *library + " refused the class " + FormatGuid(clsid) +
+                      " (" + HresultName(hr) + ")");
+  return hr;
 }
 
 }  // namespace
@@ -149,36 +197,41 @@ HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid) {
       return S_OK;
     }
   }
-  return REGDB_E_CLASSNOTREG;
+  return LoadError(REGDB_E_CLASSNOTREG,
+                   std::string(progId) + " is not registered in " + Registries());
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
+  SetErrorInfo(0, nullptr);
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-  std::string path;
-  HRESULT hr = FindRegistration(clsid, &path);
-  if (Failed(hr)) return hr;
-  Loaded lib{};
-  hr = LoadLibrary(path, &lib);
-  if (Failed(hr)) return hr;
-  return lib.getClassObject(clsid, iid, object);
+  std::string library;
+  return ClassObjectOf(clsid, iid, object, &library);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
                          void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
+  SetErrorInfo(0, nullptr);
   if (outer) return CLASS_E_NOAGGREGATION;
+  if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   ComPtr<IClassFactory> factory;
-  HRESULT hr = CoGetClassObject(clsid, context, IID_IClassFactory, factory.OutVoid());
+  std::string library;
+  HRESULT hr = ClassObjectOf(clsid, IID_IClassFactory, factory.OutVoid(), &library);
   if (Failed(hr)) return hr;
-  return factory->CreateInstance(nullptr, iid, object);
+  hr = factory->CreateInstance(nullptr, iid, object);
+  if (Failed(hr) && !HasErrorInfo())
+    LoadError(hr, "the class factory of " + library + " did not create the object of class " +
+                      FormatGuid(clsid) + " (" + HresultName(hr) + ")");
+  return hr;
 }
 
 HRESULT CreateInstanceByName(std::string_view name, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
+  SetErrorInfo(0, nullptr);
   CLSID clsid;
   if (std::optional<GUID> g = ParseGuid(name)) {
     clsid = *g;

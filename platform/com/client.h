@@ -17,16 +17,19 @@ namespace ts::com {
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 
 // The class registered under `progId` (exact match) in the user's registry, else in the
-// system's. REGDB_E_CLASSNOTREG when no class has it, REGDB_E_READREGDB when a registry
-// cannot be read, E_POINTER for null.
+// system's. REGDB_E_CLASSNOTREG when no class has it (error info names the registries read),
+// REGDB_E_READREGDB when a registry cannot be read, E_POINTER for null.
 HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid);
 
 // Creates an object of class `clsid` and hands out its `iid` interface in *object.
 // Only CLSCTX_INPROC_SERVER is served; aggregation is refused (CLASS_E_NOAGGREGATION).
-// Failures: REGDB_E_CLASSNOTREG (not in the registry, or its library may not be loaded, see
-// `UnsafeLibraryReason`), CO_E_DLLNOTFOUND (dlopen failed), CO_E_ERRORINDLL (the library
-// lacks the exports), and whatever the class factory returns. On failure *object is null
-// and error info of this thread says why a library was not loaded.
+// The class's entry is taken from the user's registry, then the system's; an entry whose
+// library file is gone gives way to the next registry's entry for the class. Failures:
+// REGDB_E_CLASSNOTREG (not in the registry, or its library may not be loaded, see
+// `UnsafeLibraryReason`), CO_E_DLLNOTFOUND (every library file registered for the class is
+// gone, or dlopen failed), CO_E_ERRORINDLL (the library lacks the exports), and whatever the
+// class factory returns. This thread's error info is cleared when the call starts; on failure
+// *object is null and the error info says why, naming the library file that was tried.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 // CoCreateInstance by "{CLSID}" or ProgID text.
 HRESULT CreateInstanceByName(std::string_view progIdOrClsid, REFIID iid, void** object);

@@ -3,10 +3,9 @@
 
 #include <dlfcn.h>
 
-#include <climits>
-#include <cstdlib>
 #include <new>
 
+#include "platform/com/library_file.h"
 #include "platform/com/registry.h"
 
 namespace ts::com {
@@ -42,13 +41,12 @@ class ClassFactory final : public IClassFactory, public ObjectBase {
   CreateFunction create_;
 };
 
-// The absolute path of the file that holds `anchor`.
+// The path to register for the library that holds `anchor`: its SONAME link where there is
+// one, so that the entry outlives package upgrades (library_file.h).
 std::string LibraryPath(const void* anchor) {
   Dl_info info{};
   if (!dladdr(anchor, &info) || !info.dli_fname) return {};
-  char resolved[PATH_MAX];
-  if (!realpath(info.dli_fname, resolved)) return {};
-  return resolved;
+  return StableLibraryPath(info.dli_fname);
 }
 
 ClassRegistration MakeClassEntry(const CoClassDesc& c, const std::string& path) {

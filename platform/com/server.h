@@ -66,9 +66,11 @@ class ServerModule {
   HRESULT CanUnloadNow() const { return Count() == 0 ? S_OK : S_FALSE; }
   // DllRegisterServer: writes the type library entry and then every class into the
   // registry file, with the path of the library that contains `anchor` (an address inside
-  // the library, such as its DllRegisterServer). SELFREG_E_TYPELIB when the type library
-  // entry cannot be written, SELFREG_E_CLASS when a class cannot; an existing registry
-  // file that cannot be read is never overwritten.
+  // the library, such as its DllRegisterServer): its SONAME link when that leads to the
+  // library, else the library file itself, so that entries outlive package upgrades which
+  // replace the versioned file behind the link (library_file.h). SELFREG_E_TYPELIB when the type
+  // library entry cannot be written, SELFREG_E_CLASS when a class cannot; an existing registry file
+  // that cannot be read is never overwritten.
   HRESULT RegisterServer(const void* anchor) const;
   // DllUnregisterServer: removes the type library entry and the classes (missing entries are
   // fine). The same error codes as RegisterServer.

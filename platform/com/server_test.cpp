@@ -49,9 +49,11 @@ class TempRegistry {
   std::string dir_, file_;
 };
 
+// Where registration finds the sample control: its SONAME link beside the library file.
 std::string SamplePath() {
   char resolved[PATH_MAX];
-  return realpath(SAMPLE_CONTROL_PATH, resolved) ? resolved : SAMPLE_CONTROL_PATH;
+  const std::string file = realpath(SAMPLE_CONTROL_PATH, resolved) ? resolved : SAMPLE_CONTROL_PATH;
+  return file.substr(0, file.rfind('/') + 1) + SAMPLE_CONTROL_SONAME;
 }
 
 // Calls `name` with `args` in declaration order. Returns Invoke's HRESULT.
@@ -201,16 +203,30 @@ TEST_F(SampleControlTest, CreationByClsidProgIdAndItsFailures) {
   EXPECT_EQ(CreateInstanceByName("Sample.Nothing", IID_IUnknown, unk.OutVoid()),
             REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(unk);
+  EXPECT_EQ(TakeErrorDescription(), "Sample.Nothing is not registered in " + registry_.File() +
+                                        " or " + SystemRegistryPath());
   ComPtr<IUnknown> outer;
   EXPECT_EQ(CoCreateInstance(sample::CLSID_SampleCounter, dispatch_.Get(), CLSCTX_INPROC_SERVER,
                              IID_IUnknown, unk.OutVoid()),
             CLASS_E_NOAGGREGATION);
-  // A registered class that the library does not create.
+  // A registered class that the library does not create, an interface the object lacks: the
+  // error names the library that was loaded.
+  const std::string library = SamplePath();
   EXPECT_EQ(CoCreateInstance(sample::CLSID_SamplePage, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              unk.OutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(TakeErrorDescription(), "DllGetClassObject of " + library + " refused the class " +
+                                        FormatGuid(sample::CLSID_SamplePage) +
+                                        " (CLASS_E_CLASSNOTAVAILABLE)");
   EXPECT_EQ(CreateInstanceByName(sample::kProgId, IID_IConnectionPoint, unk.OutVoid()),
             E_NOINTERFACE);
+  EXPECT_EQ(TakeErrorDescription(),
+            "the class factory of " + library + " did not create the object of class " +
+                FormatGuid(sample::CLSID_SampleCounter) + " (E_NOINTERFACE)");
+  // Success leaves no error behind, whatever an earlier call left.
+  ReportError(E_FAIL, IID_IUnknown, "test", "left over");
+  EXPECT_EQ(CreateInstanceByName(sample::kProgId, IID_IUnknown, unk.OutVoid()), S_OK);
+  EXPECT_FALSE(TakeErrorDescription());
   // IUnknown is the object's identity whichever interface it is reached from.
   ComPtr<IUnknown> a, b;
   ComPtr<ISupportErrorInfo> support;
@@ -546,9 +562,10 @@ class CopiedLibraryTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(top_, ec);
   }
-  void RegisterAt(const std::string& path) {
+  // Makes `path` the counter's library in the user's registry, or in the registry `file`.
+  void RegisterAt(const std::string& path, const std::string& file = "") {
     ASSERT_EQ(UpdateRegistry(
-                  registry_.File(),
+                  file.empty() ? registry_.File() : file,
                   [&](RegistryContents& r) {
                     r.classes.clear();
                     ClassRegistration c;
@@ -618,6 +635,40 @@ TEST_F(CopiedLibraryTest, LibraryOthersCouldReplaceIsNotLoaded) {
   EXPECT_EQ(Create().first, S_OK);
   chmod(library_.c_str(), 0777);
   EXPECT_EQ(Create().first, REGDB_E_CLASSNOTREG);
+}
+
+// The user's registry and the system's, each with one entry for the counter.
+TEST_F(CopiedLibraryTest, AnEntryWhoseLibraryIsGoneGivesWayToTheSystemsEntry) {
+  const std::string system = top_ + "/system/registry.json";
+  setenv("COM_SYSTEM_REGISTRY_FILE", system.c_str(), 1);
+  // What an upgrade leaves of a user's registration: a versioned file that was replaced, a
+  // link whose file went, a folder that went.
+  const std::string replaced = folder_ + "/libsample.so.0.1";
+  const std::string dangling = folder_ + "/libsample.so.0";
+  fs::create_symlink("libsample.so.0.1", dangling);
+  const std::string user = registry_.File();
+  RegisterAt(library_, system);
+  for (const std::string& gone : {replaced, dangling, top_ + "/removed/libsample.so.0"}) {
+    RegisterAt(gone);
+    const auto [hr, description] = Create();
+    EXPECT_EQ(hr, S_OK) << gone << ": " << description;
+  }
+  // Nothing to fall back on: every file tried is named, with the registry that names it.
+  RegisterAt(top_ + "/usr/lib/libsample.so.0", system);
+  RegisterAt(replaced);
+  const auto [hr, description] = Create();
+  EXPECT_EQ(hr, CO_E_DLLNOTFOUND);
+  EXPECT_EQ(description, "cannot load " + replaced + ": no such file (registered in " + user +
+                             "); nor " + top_ + "/usr/lib/libsample.so.0: no such file " +
+                             "(registered in " + system + ")");
+  // A user's entry that is there but may not be loaded does not fall through.
+  const std::string writable = folder_ + "/libsample-user.so";
+  fs::copy_file(library_, writable);
+  chmod(writable.c_str(), 0777);
+  RegisterAt(library_, system);
+  RegisterAt(writable);
+  EXPECT_EQ(Create().first, REGDB_E_CLASSNOTREG);
+  unsetenv("COM_SYSTEM_REGISTRY_FILE");
 }
 
 TEST_F(CopiedLibraryTest, PathWithAnEmbeddedNulIsRefused) {

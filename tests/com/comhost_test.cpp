@@ -121,7 +121,48 @@ TEST_F(ComhostTest, RegistersRunsAScriptAndUnregisters) {
   EXPECT_EQ(unreg.status, 0);
   Result gone = Comhost("run Sample.Counter " + Script("Total\n"));
   EXPECT_EQ(gone.status, 1);
-  EXPECT_EQ(gone.out, "comhost: cannot create Sample.Counter: 0x80040154 (REGDB_E_CLASSNOTREG).\n");
+  EXPECT_EQ(gone.out,
+            "comhost: cannot create Sample.Counter: 0x80040154 (REGDB_E_CLASSNOTREG): "
+            "Sample.Counter is not registered in " +
+                dir_ + "/registry.json or /var/lib/tessaro/com/registry.json.\n");
+}
+
+// A library laid out as a package installs it (libcom_sample_control.so.1.2 behind the SONAME
+// link .so.1), registered by its versioned file, then upgraded as a package upgrade does it:
+// a new versioned file, the link moved to it, the old file removed.
+TEST_F(ComhostTest, ARegistrationOutlivesAnUpgradeOfTheLibrary) {
+  setenv("COM_SYSTEM_REGISTRY_FILE", (dir_ + "/system.json").c_str(), 1);
+  const std::string lib = dir_ + "/lib", soname = SAMPLE_CONTROL_SONAME;
+  const std::string link = lib + "/" + soname;
+  fs::create_directories(lib);
+  fs::copy_file(SAMPLE_CONTROL_PATH, link + ".2");
+  fs::create_symlink(soname + ".2", link);
+
+  Result reg = Comhost("register " + link + ".2");
+  ASSERT_EQ(reg.status, 0) << reg.out;
+  std::ifstream in(dir_ + "/registry.json");
+  const std::string registry((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(registry.find("\"inproc_server\": \"" + link + "\""), std::string::npos) << registry;
+  EXPECT_NE(registry.find("\"path\": \"" + link + "\""), std::string::npos) << registry;
+
+  fs::copy_file(SAMPLE_CONTROL_PATH, link + ".3");
+  fs::remove(link);
+  fs::create_symlink(soname + ".3", link);
+  fs::remove(link + ".2");
+  Result run = Comhost("run Sample.Counter " + Script("Add 2\n"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, R"({"member":"Add","hr":0,"result":2,"error":null,"events":["Changed"]})"
+                     "\n");
+
+  // Removed for good: the message names the file it looked for.
+  fs::remove(link + ".3");
+  Result gone = Comhost("run Sample.Counter " + Script("Add 2\n"));
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.out,
+            "comhost: cannot create Sample.Counter: 0x800401F8 (CO_E_DLLNOTFOUND): "
+            "cannot load " +
+                link + ": no such file (registered in " + dir_ + "/registry.json).\n");
+  unsetenv("COM_SYSTEM_REGISTRY_FILE");
 }
 
 TEST_F(ComhostTest, SystemRegistrationIsFoundBelowTheUsersAndRemovedAgain) {

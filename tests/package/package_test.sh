@@ -37,9 +37,11 @@ failures=0
 sim_pid=""
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
+# shellcheck source=admin_checks.sh
+. "$source_dir/tests/package/admin_checks.sh"
 
 # Files this test replaces for its run and puts back afterwards: the fontconfig drop-in that
-# scripts/services installs (the package ships a link at the same place) and a system
+# scripts/services installs (the package ships a conffile at the same place) and a system
 # registry that was there before.
 saved="$work/saved"; mkdir -p "$saved"
 [ -e "$font_link" ] && cp -a "$font_link" "$saved/font-link"
@@ -80,6 +82,7 @@ if command -v lintian >/dev/null; then
 else
   echo "note: lintian is not installed (scripts/setup-deps); the packages are not checked"
 fi
+check_font_conffile_asks
 if ! dpkg -i "${debs[@]}" >"$work/install.log" 2>&1; then
   cat "$work/install.log"; echo "FAIL: dpkg -i"; exit 1
 fi
@@ -107,8 +110,10 @@ for f in /usr/bin/pagina /usr/bin/comhost /usr/bin/kadenz /usr/lib/libPagina.so.
   path=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
   case "$path" in ''|'$ORIGIN'*) ;; *) fail "$f has RUNPATH $path";; esac
 done
-[ "$(readlink -f "$font_link")" = /usr/share/fontconfig/conf.avail/60-tessaro-font-aliases.conf ] ||
-  fail "$font_link does not lead to the installed font aliases"
+cmp -s "$font_link" /usr/share/fontconfig/conf.avail/60-tessaro-font-aliases.conf ||
+  fail "$font_link is not the installed font aliases"
+check_admin_files
+check_udev_rule
 for doc in pagina kadenz tessaro-updater tessaro-dev tessaro-com; do
   grep -q '^License: Apache-2.0' "/usr/share/doc/$doc/copyright" || fail "/usr/share/doc/$doc/copyright"
 done
@@ -133,6 +138,7 @@ if command -v gio >/dev/null && [ -d /usr/share/mime ]; then
   [ "$type" = application/x-pagina-template ] && ok "template files are $type" ||
     fail "a template file's MIME type is '$type'"
 fi
+check_template_mime_magic
 # Prints one copy to the PDF queue with `pagina print ARGS` and names the PDF cups-pdf writes
 # for it (empty when none comes within 60 s).
 cups_print() {
@@ -259,6 +265,9 @@ else
   cat "$work/host-pc.log" "$work/host-pc.out" 2>/dev/null; fail "host built with pkg-config tessaro-com"
 fi
 
+# --- users' registrations across an upgrade of the controls ------------------------------
+check_upgrade_keeps_registrations
+
 # --- purge: nothing of the packages is left -------------------------------------------------
 if ! purge; then cat "$work/purge.log"; fail "dpkg --purge"; fi
 left=0
@@ -275,6 +284,7 @@ else
   ok "no registry entry is left"
 fi
 if [ ! -e "$saved/registry.json" ] && [ -e "$registry" ]; then fail "$registry was left behind"; fi
+check_purged_admin_files
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

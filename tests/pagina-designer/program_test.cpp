@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "designer/Pagina_TLB.h"
+#include "platform/com/base.h"
 #include "template/sample_template.h"
 #include "template/template_file.h"
 
@@ -18,9 +20,11 @@ struct Outcome {
   QString out, err;
 };
 
-Outcome Designer(const QStringList& args) {
+// Runs the program with `args`, and the variables `vars` ({name, value, ...}) set.
+Outcome Designer(const QStringList& args, const QStringList& vars = {}) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (qsizetype i = 0; i + 1 < vars.size(); i += 2) env.insert(vars[i], vars[i + 1]);
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
   env.insert("LANG", "C.UTF-8");
   env.remove("LC_ALL");
@@ -84,6 +88,28 @@ TEST_F(DesignerScreenshotTest, AMissingOrDamagedFileExitsWithTheReason) {
   EXPECT_EQ(r.exit, 3);
   EXPECT_TRUE(r.err.contains("cheque.tpl")) << r.err.toStdString();
   EXPECT_FALSE(QImage(png_).isNull()) << "what was read is still pictured";
+}
+
+// A registration whose library went (an upgrade removed the file it names) and nothing in the
+// system registry: the message names the file.
+TEST_F(DesignerScreenshotTest, AControlThatCannotBeCreatedIsReportedWithItsLibrary) {
+  const QString gone = dir_.filePath("lib/libPagina.so.0.1");
+  QFile registry(dir_.filePath("registry.json"));
+  ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+  registry.write(QString(R"({"classes": [{"clsid": "%1", "progid": "%2", "inproc_server": "%3"}],
+                            "typelibs": []})")
+                     .arg(QString::fromStdString(ts::com::FormatGuid(com::CLSID_PrintedFormX)),
+                          com::kProgId, gone)
+                     .toUtf8());
+  registry.close();
+  const Outcome r = Designer({file_, "--screenshot", png_},
+                             {"COM_REGISTRY_FILE", registry.fileName(), "COM_SYSTEM_REGISTRY_FILE",
+                              dir_.filePath("none.json")});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err,
+            "pagina-designer: cannot create Pagina.PrintedFormX (CO_E_DLLNOTFOUND): "
+            "cannot load " +
+                gone + ": no such file (registered in " + registry.fileName() + ").\n");
 }
 
 }  // namespace

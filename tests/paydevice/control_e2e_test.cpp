@@ -90,8 +90,10 @@ TEST(Registration, WritesTheControlThePageAndTheTypeLibrary) {
   EXPECT_EQ(control->miscStatus, 0x20191u);
   EXPECT_TRUE(control->control);
   EXPECT_EQ(control->typelib, LIBID_KADENZLib);
-  // The library registered, with its links resolved (libKadenz.so names a versioned file).
-  EXPECT_EQ(control->inprocServer, std::filesystem::canonical(LibraryPath()).string());
+  // The library registered by its SONAME link, which outlives upgrades of the versioned file
+  // behind it (libKadenz.so -> libKadenz.so.0 -> libKadenz.so.0.1).
+  EXPECT_EQ(control->inprocServer,
+            (std::filesystem::canonical(LibraryPath()).parent_path() / KADENZ_SONAME).string());
 
   const ClassRegistration* page = FindProgId(reg, kPropPageProgId);
   ASSERT_NE(page, nullptr);

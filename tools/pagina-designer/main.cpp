@@ -17,6 +17,7 @@
 #include "common/cli.h"
 #include "designer/Pagina_TLB.h"
 #include "platform/com/client.h"
+#include "platform/com/errorinfo.h"
 #include "tools/pagina-designer/designer_window.h"
 #include "tools/pagina-designer/translations.h"
 
@@ -129,8 +130,9 @@ int main(int argc, char** argv) {
   ComPtr<IPrintedFormX> control;
   const HRESULT hr = CreateControl(o.library, &control);
   if (Failed(hr)) {
-    std::fprintf(stderr, "%s: cannot create %s (%s).\n", kProgram, kProgId,
-                 HresultName(hr).c_str());
+    const std::string why = TakeErrorDescription().value_or("");
+    std::fprintf(stderr, "%s: cannot create %s (%s)%s%s.\n", kProgram, kProgId,
+                 HresultName(hr).c_str(), why.empty() ? "" : ": ", why.c_str());
     return 1;
   }
   ComPtr<IWidgetWindow> window;
