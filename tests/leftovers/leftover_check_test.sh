@@ -21,6 +21,11 @@ for case in 'sleep 0.3 & wait; exit 0|0' 'sleep 0.3 & wait; exit 3|3' 'kill -TER
   grep -q 'outlived' "$work/out" && { cat "$work/out"; fail "'${case%|*}' reported leftovers"; }
 done
 
+# The command runs as it would without the check: a writer to a closed pipe dies of SIGPIPE
+# (status 141), which it would not if the signal were ignored.
+status=$("$check" bash -c 'yes | head -c 1 >/dev/null; echo "${PIPESTATUS[0]}"' 2>/dev/null)
+[ "$status" = 141 ] || fail "under the check a writer to a closed pipe ended with '$status', expected 141"
+
 # --- leftovers ------------------------------------------------------------------------------
 # Each sleep gets a length of its own so that the report's lines can be told apart.
 n=$((RANDOM + 100000))
