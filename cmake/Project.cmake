@@ -18,6 +18,13 @@ function(ts_library name)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
+# ts_name_test(test): gives a ctest test TS_TEST_NAME=<test> in its environment, which every
+# process it starts inherits; `make test` (scripts/no-leftovers) names the test of a process
+# that outlives its test by it. Every add_test is followed by it (ts_test calls it).
+function(ts_name_test test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TS_TEST_NAME=${test}")
+endfunction()
+
 # ts_test(name SOURCES ... LIBS ... [GUI] [LABELS ...] [LOCKS ...] [TIMEOUT s])
 # One test executable (GoogleTest) per folder; GUI tests run on the offscreen platform.
 # Tests that name the same lock never run at the same time (e.g. tests that start or end
@@ -44,6 +51,7 @@ function(ts_test name)
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
   endif()
+  ts_name_test(${name})
 endfunction()
 
 # ts_add_subdirs(): adds every direct subfolder that has a CMakeLists.txt, so that tools,
@@ -106,4 +114,9 @@ function(ts_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  # `fuzz_targets` builds them all and only what they need (scripts/fuzz).
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_dependencies(fuzz_targets ${name})
 endfunction()

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <sys/wait.h>
 
+#include "tests/end_with_test.h"
 #include "updater/upBackup.h"
 #include "updater/upDialogs.h"
 #include "updater/upFinishTestSupport.h"
@@ -71,8 +72,10 @@ class FakeBillApplication {
  public:
   explicit FakeBillApplication(const std::string& folder) {
     fs::copy_file("/bin/sleep", folder + "TessaroProj.exe", fs::copy_options::overwrite_existing);
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      ts::testing::EndWithTest(test);
       std::string exe = folder + "TessaroProj.exe";
       ::execl(exe.c_str(), "TessaroProj.exe", "30", static_cast<char*>(nullptr));
       ::_exit(127);

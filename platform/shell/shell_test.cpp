@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/end_with_test.h"
+
 namespace ts::shell {
 namespace {
 
@@ -84,8 +86,10 @@ TEST(Processes, TerminatesProcessesByExecutableNameIgnoringCase) {
   TempDir dir;
   const std::string program = dir.path() + "TessaroProj.exe";
   fs::copy_file("/bin/sleep", program);
+  const pid_t test = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
+    ts::testing::EndWithTest(test);
     ::execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
     ::_exit(1);
   }
@@ -94,6 +98,10 @@ TEST(Processes, TerminatesProcessesByExecutableNameIgnoringCase) {
     for (const auto& p : SnapshotProcesses())
       seen |= p.pid == child && p.exeName == "TessaroProj.exe";
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!seen) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
   }
   ASSERT_TRUE(seen);
   EXPECT_EQ(TerminateProcessesByName("TESSAROPROJ.EXE"), 1);

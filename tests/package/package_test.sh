@@ -21,7 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: the package test installs into /usr with dpkg and must run as root"
   exit 77
 fi
-for tool in dpkg cpack pkg-config pdfinfo pdftoppm python3; do
+for tool in dpkg cpack pkg-config pdfinfo pdftoppm python3 setpriv; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/setup-deps)"; exit 77; }
 done
 for p in "${packages[@]}"; do
@@ -49,7 +49,7 @@ saved="$work/saved"; mkdir -p "$saved"
 
 purge() { dpkg --purge "${packages[@]}" >"$work/purge.log" 2>&1; }
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
   for p in "${packages[@]}"; do
     if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qv 'not-installed'; then
       purge; break
@@ -92,10 +92,13 @@ for p in "${packages[@]}"; do dpkg -L "$p" >>"$work/files"; done
 # Everything below runs the installed programs only: a clean environment whose user registry
 # is empty, so classes come from the system registry.
 home="$work/home"; mkdir -p "$home/config/tessaro" "$home/run"; chmod 700 "$home/run"
-run() {
-  env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" LANG=C.UTF-8 \
-    LC_ALL=C.UTF-8 COM_REGISTRY_FILE="$home/user-registry.json" QT_QPA_PLATFORM=offscreen "$@"
-}
+# The run's and the test's marks (TS_TEST_RUN, TS_TEST_NAME) are kept, so that a process
+# that outlives the test is named with it (scripts/no-leftovers).
+clean_env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config"
+  XDG_RUNTIME_DIR="$home/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
+  COM_REGISTRY_FILE="$home/user-registry.json" QT_QPA_PLATFORM=offscreen
+  ${TS_TEST_RUN:+TS_TEST_RUN="$TS_TEST_RUN"} ${TS_TEST_NAME:+TS_TEST_NAME="$TS_TEST_NAME"})
+run() { "${clean_env[@]}" "$@"; }
 
 # --- layout ---------------------------------------------------------------------------------
 for prog in pagina pagina-designer pagina-sample comhost kadenz zfmm-sim updater upgrade-publish; do
@@ -179,7 +182,10 @@ fi
 
 # --- kadenz against zfmm-sim ----------------------------------------------------------------
 link="$work/ttyZFMM"
-run zfmm-sim --link "$link" >"$work/sim.log" 2>&1 &
+# Started as one process, so that $! is the simulator itself (a function run in the
+# background would be a subshell of its own), and ended by the kernel when this script dies
+# in a way no trap sees (ctest's timeout sends SIGKILL).
+"${clean_env[@]}" setpriv --pdeathsig TERM zfmm-sim --link "$link" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
 echo "COM3 = $link" >"$home/config/tessaro/ports.conf"

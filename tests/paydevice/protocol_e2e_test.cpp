@@ -203,8 +203,10 @@ TEST_F(DeviceTest, PortHeldByAnotherProcessGives142) {
   ASSERT_TRUE(sim.Ready());
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
+  const pid_t test = getpid();
   const pid_t holder = fork();
   if (holder == 0) {
+    ts::testing::EndWithTest(test);
     auto port = serial::DefaultSerialEnv().Open(sim.link());
     const char c = port ? 'y' : 'n';
     (void)!write(ready[1], &c, 1);
@@ -212,11 +214,11 @@ TEST_F(DeviceTest, PortHeldByAnotherProcessGives142) {
     _exit(0);
   }
   char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  const Outcome m = MatchId();
+  const bool held = read(ready[0], &c, 1) == 1 && c == 'y';
+  const Outcome m = held ? MatchId() : Outcome{};
   kill(holder, SIGKILL);
   ts::testing::Wait(holder);
+  ASSERT_TRUE(held) << "the other process did not open the port";
   EXPECT_EQ(m.result, kLinkOpenFailed);
   EXPECT_EQ(m.message, Utf8(u8"串口通讯其它错误[142]"));
   EXPECT_TRUE(sim.Requests().empty());

@@ -4,11 +4,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/end_with_test.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -50,19 +51,23 @@ inline std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-// Starts `args` (argv[0] is a path) with stdout/stderr to files; returns the pid or -1.
+// Starts `args` (argv[0] is a path) with stdout/stderr to files; returns the pid or -1. The
+// program ends with the test (EndWithTest) if nothing ends it before.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::string& out,
                    const std::string& err) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t test = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    EndWithTest(test);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
   return pid;
 }
 

@@ -25,8 +25,10 @@ std::string BinaryDir() {
 // Runs a program with extra environment; returns its pid, its stderr going to `errFile`.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& env, const std::string& errFile) {
+  const pid_t test = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::ts::testing::EndWithTest(test);
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
     const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 2);

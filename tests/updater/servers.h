@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/end_with_test.h"
 #include "updater/test_files.h"
 
 namespace ts::updater::testing {
@@ -109,8 +110,10 @@ class Nginx {
         << "htpasswd; }\n"
         << "    location = /redirect { return 302 /release/a.txt; }\n"
         << "  }\n}\n";
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::ts::testing::EndWithTest(test);
       ::execlp("nginx", "nginx", "-p", p.c_str(), "-c", (p + "nginx.conf").c_str(),
                static_cast<char*>(nullptr));
       ::execl("/usr/sbin/nginx", "nginx", "-p", p.c_str(), "-c", (p + "nginx.conf").c_str(),

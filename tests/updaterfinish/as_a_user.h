@@ -81,8 +81,10 @@ class XServer {
   XServer() {
     int fds[2];
     if (::pipe(fds) != 0) return;
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::ts::testing::EndWithTest(test);
       ::close(fds[0]);
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
@@ -169,8 +171,10 @@ class UpdaterOnX : public ::testing::Test {
 
   void StartUpdater() {
     fs::permissions(runtime_.path(), fs::perms::owner_all);  // as a runtime folder must be
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::ts::testing::EndWithTest(test);
       std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
                                       "QT_QPA_PLATFORM=xcb",
                                       "XDG_RUNTIME_DIR=" + runtime_.path(),
@@ -183,6 +187,11 @@ class UpdaterOnX : public ::testing::Test {
       ::execl((p_ + "updater").c_str(), "updater", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+  }
+
+  // An updater a failed test left running ends with it, before its X server and nginx do.
+  void TearDown() override {
+    if (pid_ > 0 && Running()) Ended(0);
   }
 
   // Waits until the process ends by itself; returns false (and kills it) after `ms`.
