@@ -422,6 +422,10 @@ TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   EXPECT_EQ(unplugged.status, 1);
   EXPECT_NE(unplugged.err.find("the payment-password device answered 142"), std::string::npos)
       << unplugged.err;
+  // The reason the kadenz tool gives: the port and why it does not open.
+  EXPECT_NE(unplugged.err.find("COM9: there is no serial port " + dir_.path() + "/nothing"),
+            std::string::npos)
+      << unplugged.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 

@@ -2,10 +2,28 @@
 #include "tools/kadenz/kadenz_client.h"
 
 #include "common/codepage.h"
+#include "paydevice/ZFMMFront.h"
 
 namespace kadenz {
 
 using namespace ts::com;
+
+std::string LinkFailureText(int32_t port, int result) {
+  const std::string name = "COM" + std::to_string(port);
+  const std::string path = ts::zfmm::PortPath(name);
+  if (result == ts::zfmm::kLinkOpenFailed) {
+    // The control reports only the code, so the open is tried once more here to learn why.
+    int error = 0;
+    if (path.empty() || !ts::serial::DefaultSerialEnv().Open(path, &error))
+      return name + ": " + ts::serial::OpenFailureText(path, error);
+    return name + ": the serial port " + path + " was busy and is free now";
+  }
+  if (result == ts::zfmm::kLinkNoReply) {
+    return name + ": the payment-password device does not answer on " + path +
+           ": check that it is connected to this port and switched on";
+  }
+  return {};
+}
 
 HRESULT KadenzClient::Create(std::string* error) {
   const HRESULT hr =

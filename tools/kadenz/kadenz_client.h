@@ -3,6 +3,7 @@
 // the end-to-end tests. One object per thread; the control is apartment-threaded.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,15 @@
 #include "platform/com/com.h"
 
 namespace kadenz {
+
+// Why a device call made after SetParam(port) failed at the link, in the words the kadenz
+// tool uses, one sentence without its final period naming the port and what to check; empty
+// for any other result (the control's own message then says enough):
+//   142 (the port does not open): "COM5: there is no serial port /dev/ttyS4", or the other
+//       reasons of ts::serial::OpenFailureText (in use, not a serial port, no permission);
+//   131 (no answer): "COM5: the payment-password device does not answer on /dev/ttyS4: check
+//       that it is connected to this port and switched on".
+std::string LinkFailureText(int32_t port, int result);
 
 class KadenzClient {
  public:

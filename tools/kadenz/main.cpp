@@ -31,8 +31,8 @@ const char* kUsage =
     "registry, then the system's), calls SetParam with N (1 to 255, when given), then\n"
     "ReadMatchID or ZFMM2_CalcZFMM, and prints RetString. Exit 0 on result 0; otherwise the\n"
     "result code goes to stderr and the exit status is 1; when the port cannot be opened\n"
-    "(142) a second line says why. Exit 1 also when the control cannot be created, 2 for a\n"
-    "wrong command line.\n"
+    "(142) or the device does not answer (131) a second line says why. Exit 1 also when the\n"
+    "control cannot be created, 2 for a wrong command line.\n"
     "Port COMn is the path in $KADENZ_COMn, else the entry for COMn in\n"
     "$XDG_CONFIG_HOME/tessaro/ports.conf, else in /etc/tessaro/ports.conf, else /dev/ttyS(n-1).\n"
     "register/unregister call the library's self-registration (default: libKadenz.so in\n"
@@ -60,17 +60,6 @@ int Register(bool add, const std::string& path) {
   return ts::com::Succeeded(hr) ? 0 : 1;
 }
 
-// Why the port that SetParam selected with `port` does not open: the control reports only the
-// code 142, so the open is tried once more here to learn the cause.
-std::string OpenFailure(const std::string* port) {
-  const std::string name = "COM" + std::to_string(port ? ts::zfmm::ParsePortParam(*port) : 0);
-  const std::string path = ts::zfmm::PortPath(name);
-  int error = 0;
-  if (path.empty() || !ts::serial::DefaultSerialEnv().Open(path, &error))
-    return name + ": " + ts::serial::OpenFailureText(path, error);
-  return name + ": the serial port " + path + " was busy and is free now";
-}
-
 int Run(const std::string* port, const std::string& command, const std::vector<std::string>& args) {
   kadenz::KadenzClient control;
   std::string error;
@@ -89,8 +78,9 @@ int Run(const std::string* port, const std::string& command, const std::vector<s
   std::fflush(stdout);
   if (result == 0) return 0;
   std::fprintf(stderr, "%d\n", static_cast<int>(result));
-  if (result == ts::zfmm::kLinkOpenFailed)
-    std::fprintf(stderr, "kadenz: %s.\n", OpenFailure(port).c_str());
+  const std::string why =
+      kadenz::LinkFailureText(port ? ts::zfmm::ParsePortParam(*port) : 0, static_cast<int>(result));
+  if (!why.empty()) std::fprintf(stderr, "kadenz: %s.\n", why.c_str());
   return 1;
 }
 

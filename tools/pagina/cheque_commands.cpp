@@ -317,9 +317,12 @@ void ChequeRules::ComputePasswords(std::vector<PreparedBill>& bills,
     if (result != 0) {
       const std::string message =
           text.size() > kPasswordLength ? text.substr(kPasswordLength) : text;
+      // A link failure also says what the kadenz tool says: the port and what to check.
+      const std::string why = kadenz::LinkFailureText(profile_.Port, static_cast<int>(result));
       throw CommandFailure(kExitFailed,
                            RowPrefix(bills[i].Row) + "the payment-password device answered " +
-                               std::to_string(result) + " (" + message + "); nothing was printed.");
+                               std::to_string(result) + " (" + message + ")" +
+                               (why.empty() ? "" : ": " + why) + "; nothing was printed.");
     }
     bills[i].Values.emplace_back(profile_.Password->Target, text);
   }
