@@ -14,6 +14,8 @@
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QMenu>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -1019,6 +1021,8 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
   EXPECT_FALSE(w_->Print());
   ASSERT_EQ(offPage_.size(), 1);
   EXPECT_TRUE(offPage_[0].contains("240"));
+  // The page as its user knows it: A4 is 210 mm wide (the queue's 595 points are 209.9).
+  EXPECT_TRUE(offPage_[0].contains("(210 x 297 mm")) << offPage_[0].toStdString();
 
   panel->SetLandscape(true);
   panel->ShowPreview();
@@ -1034,6 +1038,33 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
     }
   }
   EXPECT_NEAR(leftmost * 297.0 / page.width(), 10, 1.5);
+  // The preview prints what it shows, and closes once it has.
+  const QString pdf = PrintedPdf([&] {
+    QTest::mouseClick(preview->PrintButton(), Qt::LeftButton);
+    return true;
+  });
+  EXPECT_FALSE(pdf.isEmpty()) << warnings_.join("\n").toStdString();
+  EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(DesignerWindowTest, ClosedPanelsComeBackFromTheViewMenu) {
+  QMenu* panels = nullptr;
+  for (QMenu* menu : w_->findChildren<QMenu*>()) {
+    if (menu->title() == "&Panels") panels = menu;
+  }
+  ASSERT_NE(panels, nullptr);
+  ASSERT_EQ(panels->actions().size(), 3);
+  for (QDockWidget* dock : w_->findChildren<QDockWidget*>()) {
+    dock->close();
+    EXPECT_FALSE(dock->isVisible());
+    QAction* show = nullptr;
+    for (QAction* a : panels->actions()) {
+      if (a->text() == dock->windowTitle()) show = a;
+    }
+    ASSERT_NE(show, nullptr) << dock->windowTitle().toStdString();
+    show->trigger();
+    EXPECT_TRUE(dock->isVisible()) << dock->windowTitle().toStdString();
+  }
 }
 
 TEST_F(DesignerWindowTest, TheOffPageWarningFollowsTheLandscapePlacement) {
@@ -1417,8 +1448,10 @@ TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {
     const char* locale;
     const char* variant;
     const char* fileMenu;
+    const char* helpMenu;
   };
-  for (const Case& c : {Case{"zh_CN", "zh_CN", "文件"}, Case{"zh_TW", "zh_TW", "檔案"}}) {
+  for (const Case& c :
+       {Case{"zh_CN", "zh_CN", "文件", "帮助"}, Case{"zh_TW", "zh_TW", "檔案", "說明"}}) {
     EXPECT_EQ(designer::InstallTranslators(*qApp, QLocale(c.locale)), c.variant);
     ComPtr<IPrintedFormX> ctl;
     ASSERT_EQ(CreateInstanceByName(kProgId, IID_IPrintedFormX, ctl.OutVoid()), S_OK);
@@ -1436,6 +1469,8 @@ TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {
       for (QAction* a : chinese.menuBar()->actions()) {
         EXPECT_FALSE(a->text().contains("&Edit")) << "untranslated: " << a->text().toStdString();
       }
+      EXPECT_TRUE(menus.join(" ").contains(QString::fromUtf8(c.helpMenu)))
+          << menus.join(" ").toStdString();
       // Qt's own texts follow: a dialog button.
       EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     }
