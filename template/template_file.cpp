@@ -203,16 +203,23 @@ struct Fd {
   }
 };
 
-std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
-  // Opened without blocking, so that a FIFO or a device is refused instead of waited on.
-  Fd f{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+// Opens the file for reading (into `f`) and fills `kind`; throws TemplateUnreadableError
+// when it cannot be opened or is not a regular file. Opened without blocking, so that a FIFO
+// or a device is refused instead of waited on.
+void OpenRegularFile(const std::string& fileName, Fd& f, struct stat& kind) {
+  f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (f.fd < 0)
     throw TemplateUnreadableError("The template file " + fileName +
                                   " cannot be opened: " + ErrnoText() + ".");
-  struct stat kind {};
   if (::fstat(f.fd, &kind) != 0 || !S_ISREG(kind.st_mode))
     throw TemplateUnreadableError("The template file " + fileName + " is not a regular file" +
                                   (S_ISDIR(kind.st_mode) ? " (it is a folder)." : "."));
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
+  Fd f;
+  struct stat kind {};
+  OpenRegularFile(fileName, f, kind);
   ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
   auto tooLarge = [&] {
     return TemplateUnreadableError("The template file " + fileName + " is larger than " +
@@ -249,13 +256,9 @@ void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_
 }
 
 int32_t ReadTemplateMarker(const std::string& fileName) {
-  Fd f{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (f.fd < 0)
-    throw TemplateUnreadableError("The template file " + fileName +
-                                  " cannot be opened: " + ErrnoText() + ".");
+  Fd f;
   struct stat kind {};
-  if (::fstat(f.fd, &kind) != 0 || !S_ISREG(kind.st_mode))
-    throw TemplateUnreadableError(NotATemplateFile(fileName));
+  OpenRegularFile(fileName, f, kind);
   uint8_t head[8];
   const ssize_t got = ::pread(f.fd, head, sizeof head, 0);
   const std::optional<int32_t> marker =

@@ -93,9 +93,9 @@ void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_
 
 // The key marker of the template file `fileName`, read from its header without reading the
 // rest: whether the file needs a caller's key (an odd marker) can be told before asking for
-// one. Throws TemplateUnreadableError when the file cannot be opened, and "FILE is not a
-// template file." when it is not a regular file or its first 8 bytes are not a template
-// file's header (a marker and an XML block length that is not negative, a multiple of 8 and
+// one. Throws TemplateUnreadableError when the file cannot be opened or is not a regular
+// file, and "FILE is not a template file." when its first 8 bytes are not a template file's
+// header (a marker and an XML block length that is not negative, a multiple of 8 and
 // inside the file), as a CSV file's or a picture's are not.
 int32_t ReadTemplateMarker(const std::string& fileName);
 

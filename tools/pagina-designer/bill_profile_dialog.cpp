@@ -52,7 +52,7 @@ BillProfileDialog::BillProfileDialog(std::function<QString(int)> checkDevice, QW
   hasPassword_ = new QCheckBox(tr("The bill has a payment password"));
   layout->addWidget(hasPassword_);
   auto* form = new QFormLayout;
-  const QString labels[] = {tr("Password area"), tr("Account from"), tr("Service from"),
+  const QString labels[] = {tr("Password area"), tr("Account from"),       tr("Service from"),
                             tr("Date from"),     tr("Cheque number from"), tr("Amount from")};
   for (int i = 0; i < 6; ++i) {
     passwordFields_[i] = new QLineEdit;

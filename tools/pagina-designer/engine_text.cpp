@@ -15,10 +15,12 @@ const char* const kSourceTexts[] = {
     // Template files.
     QT_TRANSLATE_NOOP("EngineMessages", "%1 is not a template file."),
     QT_TRANSLATE_NOOP("EngineMessages", "The template file %1 cannot be opened: %2."),
-    QT_TRANSLATE_NOOP("EngineMessages", "The template file %1 is not a regular file (it is a folder)."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "The template file %1 is not a regular file (it is a folder)."),
     QT_TRANSLATE_NOOP("EngineMessages", "The template file %1 is not a regular file."),
     QT_TRANSLATE_NOOP("EngineMessages", "The template file %1 cannot be read: %2."),
-    QT_TRANSLATE_NOOP("EngineMessages", "The template file is shorter than the length of its %1 block says."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "The template file is shorter than the length of its %1 block says."),
     QT_TRANSLATE_NOOP("EngineMessages", "The template file holds no picture."),
     QT_TRANSLATE_NOOP("EngineMessages", "The template file's picture is damaged: %1"),
     QT_TRANSLATE_NOOP("EngineMessages", "The template's XML is not well-formed (%1)."),
@@ -35,7 +37,8 @@ const char* const kSourceTexts[] = {
     // Bill values; a message about a source names it first.
     QT_TRANSLATE_NOOP("EngineMessages", "\"%1\": %2"),
     QT_TRANSLATE_NOOP("EngineMessages", "area \"%1\": \"%2\" needs %3 cells but the area has %4."),
-    QT_TRANSLATE_NOOP("EngineMessages", "The bill has no area or column \"%1\", and it is not a date."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "The bill has no area or column \"%1\", and it is not a date."),
     QT_TRANSLATE_NOOP("EngineMessages", "The bill has no area or column \"%1\"."),
     QT_TRANSLATE_NOOP("EngineMessages", "The amount \"%1\" is negative."),
     QT_TRANSLATE_NOOP("EngineMessages", "The amount \"%1\" has more than two decimals."),
@@ -50,11 +53,16 @@ const char* const kSourceTexts[] = {
     QT_TRANSLATE_NOOP("EngineMessages", "there is no serial port %1"),
     QT_TRANSLATE_NOOP("EngineMessages", "the serial port %1 is in use by another program"),
     QT_TRANSLATE_NOOP("EngineMessages", "%1 is not a serial port"),
-    QT_TRANSLATE_NOOP("EngineMessages", "no permission to open the serial port %1: the user must be a member of the group %2 (for example `sudo adduser $USER %3`, then log in again)"),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "no permission to open the serial port %1: the user must be a member of the "
+                      "group %2 (for example `sudo adduser $USER %3`, then log in again)"),
     QT_TRANSLATE_NOOP("EngineMessages", "the serial port %1 was busy and is free now"),
-    QT_TRANSLATE_NOOP("EngineMessages", "the payment-password device does not answer on %1: check that it is connected to this port and switched on"),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "the payment-password device does not answer on %1: check that it is "
+                      "connected to this port and switched on"),
     // The payment-password control.
-    QT_TRANSLATE_NOOP("EngineMessages", "cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first"),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first"),
 };
 
 struct Pattern {
@@ -79,8 +87,8 @@ Pattern Compile(const char* source) {
     ++parts;
   }
   expression += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
-  return {source,
-          QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption), parts};
+  return {source, QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption),
+          parts};
 }
 
 const std::vector<Pattern>& Patterns() {

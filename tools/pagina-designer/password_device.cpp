@@ -33,7 +33,8 @@ DeviceAnswer PasswordDevice::Call(int port, const char* member,
   if (ts::com::Failed(control_->Call("SetParam", {std::to_string(port)}, &result)) ||
       ts::com::Failed(control_->Call(member, args, &result)) ||
       ts::com::Failed(control_->GetRetString(&text))) {
-    a.reason = tr("The payment-password control did not take the call %1.").arg(QString::fromLatin1(member));
+    a.reason = tr("The payment-password control did not take the call %1.")
+                   .arg(QString::fromLatin1(member));
     return a;
   }
   if (result == 0) {
@@ -44,8 +45,8 @@ DeviceAnswer PasswordDevice::Call(int port, const char* member,
   // The same reason the kadenz tool gives: the port and what to check for a link failure,
   // else the device's own message.
   const std::string link = kadenz::LinkFailureText(port, static_cast<int>(result));
-  const QString message = QString::fromStdString(text.size() > headLength ? text.substr(headLength)
-                                                                          : text);
+  const QString message =
+      QString::fromStdString(text.size() > headLength ? text.substr(headLength) : text);
   a.reason = link.empty() ? tr("the device answered %1 (%2)").arg(result).arg(message)
                           : EngineText(QString::fromStdString(link));
   return a;
