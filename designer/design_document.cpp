@@ -8,10 +8,13 @@
 
 #include "designer/engine_bridge.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/gui.h"
+#include "platform/print/printer.h"
 #include "render/page_placement.h"
 #include "render/print_pages.h"
 #include "render/printer_setup.h"
 #include "render/qstring_ansi.h"
+#include "template/template_errors.h"
 
 namespace pagina {
 
@@ -30,6 +33,20 @@ bool ValidIndex(const TTemplate& t, int i) {
 namespace {
 PrintCorrection CorrectionOf(const PreviewSettings& s) {
   return {s.offsetHmm, s.offsetVmm, s.scaleX, s.scaleY};
+}
+
+// The name, as the system lists it, of the printer `name` names (letter case aside). A
+// print goes to exactly that printer: a name that is no printer's is refused here, before
+// anything is printed, instead of leaving the current printer to print.
+std::string RequireListedPrinter(const QString& name) {
+  if (name.trimmed().isEmpty()) throw ts::print::PrintError("No printer is chosen.");
+  ts::gdi::EnsureGuiApplication();
+  const std::optional<std::string> listed = ts::print::Printers().ListedName(name.toStdString());
+  if (!listed) {
+    throw ts::print::PrintError("There is no printer named \"" + name.toStdString() +
+                                "\" on this computer.");
+  }
+  return *listed;
 }
 }  // namespace
 
@@ -241,6 +258,26 @@ void TDesignDocument::NewTemplate(const QByteArray& jpeg, double widthMm, double
   saved_.reset();
 }
 
+OpenOutcome TDesignDocument::OpenFile(const QString& file, const QString& key,
+                                      const std::function<bool(const QString&)>& showDamaged) {
+  OpenOutcome o;
+  TTemplate loaded;
+  try {
+    bridge::LoadTemplateFile(loaded, file.toStdString(), FromQString(key));
+    o.read = true;
+  } catch (const TemplateDamagedError& e) {
+    o.error = QString::fromStdString(e.what());
+    o.shown = showDamaged && showDamaged(o.error);
+    if (!o.shown) return o;
+  } catch (const std::exception& e) {
+    o.error = QString::fromStdString(e.what());
+    return o;
+  }
+  view_.ReplaceTemplate(std::move(loaded));
+  ResetHistory();
+  return o;
+}
+
 void TDesignDocument::SetSnap(double gridMm) { view_.SnapMm = gridMm > 0 ? gridMm : 0; }
 int32_t TDesignDocument::Zoom() const { return view_.Zoom; }
 void TDesignDocument::SetZoom(int32_t zoom, QPoint anchor) { view_.ZoomTo(zoom, anchor); }
@@ -280,7 +317,9 @@ PagePreview TDesignDocument::Preview(const PreviewSettings& s, int maxSide) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.scale(scale, scale);
     ts::gdi::PainterCanvas canvas(painter, m.PageWidth, m.PageHeight, m.DpiX, m.DpiY);
-    DrawFormPage(canvas, *t, static_cast<TxAlign>(s.placement), CorrectionOf(s), true, true,
+    // What will print: the background only when it prints; frames mark every area.
+    DrawFormPage(canvas, *t, static_cast<TxAlign>(s.placement), CorrectionOf(s), t->IsPrintBack,
+                 true,
                  [&canvas](const ts::gdi::Rect& dest, const QImage& image,
                            std::span<const uint8_t>) { canvas.StretchDraw(dest, image); });
   }
@@ -288,17 +327,33 @@ PagePreview TDesignDocument::Preview(const PreviewSettings& s, int maxSide) {
   return p;
 }
 
-void TDesignDocument::Print(const PreviewSettings& s) {
+QString TDesignDocument::ListedPrinter(const QString& name) {
+  try {
+    return QString::fromStdString(RequireListedPrinter(name));
+  } catch (const ts::print::PrintError&) {
+    return {};
+  }
+}
+
+QString TDesignDocument::Print(const PreviewSettings& s) {
   TTemplate* t = T();
-  if (!t) return;
-  PrintTemplatePages(*t, FromQString(s.printer), s.landscape, static_cast<TxAlign>(s.placement),
+  if (!t) return {};
+  const std::string printer = RequireListedPrinter(s.printer);
+  PrintTemplatePages(*t, ts::Utf8ToAnsi(printer), s.landscape, static_cast<TxAlign>(s.placement),
                      CorrectionOf(s), 1, [this, t](size_t) {
                        for (auto& a : t->Areas) view_.LayoutOne(*a);
                      });
+  return QString::fromStdString(CurrentPrinter().Name());
 }
 
-void TDesignDocument::PrintCalibration(const PreviewSettings& s) {
-  PrintCalibrationPageCorrected(FromQString(s.printer), s.landscape, CorrectionOf(s));
+QString TDesignDocument::PrintCalibration(const PreviewSettings& s) {
+  const std::string printer = RequireListedPrinter(s.printer);
+  std::optional<CalibratedForm> form;
+  if (const TTemplate* t = T()) {
+    form = CalibratedForm{static_cast<TxAlign>(s.placement), t->Width, t->Height};
+  }
+  PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), s.landscape, CorrectionOf(s), form);
+  return QString::fromStdString(CurrentPrinter().Name());
 }
 
 }  // namespace pagina

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/com/interfaces.h"
@@ -53,6 +54,13 @@ struct PreviewSettings {
   double scaleX = 1;
   double scaleY = 1;
   int32_t placement = 0;  // TxAlign
+};
+
+// What opening a template file came to.
+struct OpenOutcome {
+  bool read = false;   // the file was read whole and is the open template now
+  bool shown = false;  // the file is damaged and what was read of it is shown
+  QString error;       // why it was not read whole, else empty
 };
 
 struct IDesignDocument : ts::com::IUnknown {
@@ -103,6 +111,14 @@ struct IDesignDocument : ts::com::IUnknown {
   virtual void NewTemplate(const QByteArray& jpeg, double widthMm, double heightMm,
                            const QString& name) = 0;
 
+  // Reads the template file `file` (key `key`, code page 936 aside) into a new template
+  // without touching the open one. Read whole, it replaces the open template and the undo
+  // steps are forgotten. Otherwise the open template, its values and its undo steps stay as
+  // they were, except for a damaged file (its content read in part) when `showDamaged`
+  // (given the reason) answers true: what was read then replaces the open template.
+  virtual OpenOutcome OpenFile(const QString& file, const QString& key,
+                               const std::function<bool(const QString& reason)>& showDamaged) = 0;
+
   // --- view ---
   // Drags put moved edges on this grid (0: off).
   virtual void SetSnap(double gridMm) = 0;
@@ -116,14 +132,23 @@ struct IDesignDocument : ts::com::IUnknown {
   virtual void SetDragLabels(const QString& move, const QString& resize) = 0;
 
   // --- printing ---
-  // The proof of the page the print settings give (background, frames, values), scaled
-  // down to at most `maxSide` pixels (no picture for 0), and whether the form fits the page.
+  // The page the print settings give (the background when the template prints it, the
+  // frames of every area, the values that print), scaled down to at most `maxSide` pixels
+  // (no picture for 0), and whether the form fits the page.
   virtual PagePreview Preview(const PreviewSettings& settings, int maxSide) = 0;
-  // Prints one copy of the filled template with these settings (scale included). Throws
-  // std::exception with the printer's reason; nothing without a template.
-  virtual void Print(const PreviewSettings& settings) = 0;
-  // Prints the calibration page with these settings' offsets and scale. Throws as Print.
-  virtual void PrintCalibration(const PreviewSettings& settings) = 0;
+  // The name, as the system lists it, of the printer `name` names (letter case aside), or
+  // empty when no printer has that name.
+  virtual QString ListedPrinter(const QString& name) = 0;
+  // Prints one copy of the filled template with these settings (scale included) on exactly
+  // the printer they name (letter case aside) and returns that printer's name as the system
+  // lists it. Throws std::exception with the reason, before anything is printed, when no
+  // printer has that name, and with the printer's reason when it does not take the job;
+  // nothing without a template (an empty name is returned).
+  virtual QString Print(const PreviewSettings& settings) = 0;
+  // Prints the calibration page with these settings' offsets and scale on the printer they
+  // name, placed as the template with these settings' placement would be (at the page's
+  // corner without a template). Returns and throws as Print.
+  virtual QString PrintCalibration(const PreviewSettings& settings) = 0;
 
  protected:
   ~IDesignDocument() = default;

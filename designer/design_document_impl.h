@@ -48,13 +48,16 @@ class TDesignDocument final : public IDesignDocument {
   int DuplicateSelected() override;
   void NewTemplate(const QByteArray& jpeg, double widthMm, double heightMm,
                    const QString& name) override;
+  OpenOutcome OpenFile(const QString& file, const QString& key,
+                       const std::function<bool(const QString&)>& showDamaged) override;
   void SetSnap(double gridMm) override;
   int32_t Zoom() const override;
   void SetZoom(int32_t zoom, QPoint anchor) override;
   void SetMarkOverflow(bool on) override;
   PagePreview Preview(const PreviewSettings& settings, int maxSide) override;
-  void Print(const PreviewSettings& settings) override;
-  void PrintCalibration(const PreviewSettings& settings) override;
+  QString ListedPrinter(const QString& name) override;
+  QString Print(const PreviewSettings& settings) override;
+  QString PrintCalibration(const PreviewSettings& settings) override;
   void SetDragLabels(const QString& move, const QString& resize) override {
     moveLabel_ = move;
     resizeLabel_ = resize;

@@ -106,18 +106,22 @@ void DrawForm(Canvas& c, const TTemplate& tmpl, const QImage& picture, TxAlign p
   if (scaled) c.SetDrawingScale(0, 0, 1, 1);
 }
 
-// Millimetre positions and lengths of the calibration page in device pixels.
+// Millimetre positions and lengths of the calibration page in device pixels; positions are
+// those of a form whose corner lies at the origin moved by the placement shift.
 struct Ruler {
   const TPrinterMetrics& m;
-  int32_t X(double mm) const { return MmToPixels(m.DpiX, mm) + m.OriginX; }
-  int32_t Y(double mm) const { return MmToPixels(m.DpiY, mm) + m.OriginY; }
+  FormShift s;
+  int32_t Left() const { return m.OriginX + s.dx; }
+  int32_t Top() const { return m.OriginY + s.dy; }
+  int32_t X(double mm) const { return MmToPixels(m.DpiX, mm) + Left(); }
+  int32_t Y(double mm) const { return MmToPixels(m.DpiY, mm) + Top(); }
   int32_t Mx(double mm) const { return MmToPixels(m.DpiX, mm); }
   int32_t My(double mm) const { return MmToPixels(m.DpiY, mm); }
 };
 
 void DrawVerticalRuler(Canvas& c, const Ruler& u) {
   const int32_t x = u.X(10);
-  c.MoveTo(x, u.m.OriginY);
+  c.MoveTo(x, u.Top());
   c.LineTo(x, u.Y(80));
   for (int i = 0; i <= 80; ++i) {
     c.MoveTo(x, u.Y(i));
@@ -137,7 +141,7 @@ void DrawVerticalRuler(Canvas& c, const Ruler& u) {
 
 void DrawHorizontalRuler(Canvas& c, const Ruler& u) {
   const int32_t y = u.Y(10);
-  c.MoveTo(u.m.OriginX, y);
+  c.MoveTo(u.Left(), y);
   c.LineTo(u.X(200), y);
   for (int i = 0; i <= 200; ++i) {
     c.MoveTo(u.X(i), y);
@@ -222,16 +226,21 @@ void PrintCalibrationPage(const AnsiString& printerName, bool landscape, double 
 }
 
 void PrintCalibrationPageCorrected(const AnsiString& printerName, bool landscape,
-                                   const PrintCorrection& correction) {
+                                   const PrintCorrection& correction,
+                                   const std::optional<CalibratedForm>& form) {
   SetupPrinter(printerName, landscape, correction.OffsetHmm, correction.OffsetVmm);
   const TPrinterMetrics m = PrinterMetrics;
+  const FormShift shift =
+      form ? PlacementShift(m, form->Placement, MmToPixels(m.DpiX, form->WidthMm),
+                            MmToPixels(m.DpiY, form->HeightMm))
+           : FormShift{};
   RunJob(kCalibrationJobTitle, [&](ts::print::PrintJob& job) {
     Canvas& c = job.Canvas();
+    const Ruler u{m, shift};
     if (correction.ScaleX != 1 || correction.ScaleY != 1) {
-      c.SetDrawingScale(m.OriginX, m.OriginY, correction.ScaleX, correction.ScaleY);
+      c.SetDrawingScale(u.Left(), u.Top(), correction.ScaleX, correction.ScaleY);
     }
     c.SetFontSize(8);
-    const Ruler u{m};
     DrawVerticalRuler(c, u);
     DrawHorizontalRuler(c, u);
     c.TextOut(u.X(10) + u.Mx(40) + 1, u.Y(10) + u.My(20) + 1,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include <QImage>
@@ -64,9 +65,19 @@ void PrintProof(const TTemplate& tmpl, const AnsiString& printerName, bool lands
 QImage ProofImage(const TTemplate& tmpl, const AnsiString& printerName, bool landscape,
                   TxAlign placement, const PrintCorrection& correction);
 
+// The bill a calibration page is printed for: the page goes where a form of this size goes
+// with this placement (PlacementShift), so that its lines lie 10 mm inside the bill's paper.
+struct CalibratedForm {
+  TxAlign Placement = alLeft;
+  double WidthMm = 0;
+  double HeightMm = 0;
+};
+
 // PrintCalibrationPage with the correction's offsets and scale, so the rulers show what the
-// printer does with the correction in force. Throws as PrintCalibrationPage.
+// printer does with the correction in force, placed as `form` is placed (without one, at
+// the corner of the page, as PrintCalibrationPage places it). Throws as PrintCalibrationPage.
 void PrintCalibrationPageCorrected(const AnsiString& printerName, bool landscape,
-                                   const PrintCorrection& correction);
+                                   const PrintCorrection& correction,
+                                   const std::optional<CalibratedForm>& form = std::nullopt);
 
 }  // namespace pagina

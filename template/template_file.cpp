@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/file_replace.h"
 #include "template/Unit_Des.h"
@@ -55,6 +56,20 @@ size_t ReadBlockLength(std::span<const uint8_t> bytes, size_t offset, const char
         std::string("The template file is shorter than the length of its ") + block +
         " block says.");
   return static_cast<size_t>(length);
+}
+
+// The header of a template file: the key marker and the length N of the XML block, which is
+// not negative, a multiple of 8, and lies inside a file of `fileSize` bytes together with the
+// picture block's length field. Nothing when the first 8 bytes are not such a header.
+std::optional<int32_t> HeaderMarker(std::span<const uint8_t> head, uint64_t fileSize) {
+  if (head.size() < 8 || fileSize < 12) return std::nullopt;
+  const int32_t n = ReadInt32Le(head, 4);
+  if (n < 0 || n % 8 != 0 || static_cast<uint64_t>(n) > fileSize - 12) return std::nullopt;
+  return ReadInt32Le(head, 0);
+}
+
+std::string NotATemplateFile(const std::string& fileName) {
+  return fileName + " is not a template file.";
 }
 
 }  // namespace
@@ -188,16 +203,23 @@ struct Fd {
   }
 };
 
-std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
-  // Opened without blocking, so that a FIFO or a device is refused instead of waited on.
-  Fd f{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+// Opens the file for reading (into `f`) and fills `kind`; throws TemplateUnreadableError
+// when it cannot be opened or is not a regular file. Opened without blocking, so that a FIFO
+// or a device is refused instead of waited on.
+void OpenRegularFile(const std::string& fileName, Fd& f, struct stat& kind) {
+  f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (f.fd < 0)
     throw TemplateUnreadableError("The template file " + fileName +
                                   " cannot be opened: " + ErrnoText() + ".");
-  struct stat kind {};
   if (::fstat(f.fd, &kind) != 0 || !S_ISREG(kind.st_mode))
     throw TemplateUnreadableError("The template file " + fileName + " is not a regular file" +
                                   (S_ISDIR(kind.st_mode) ? " (it is a folder)." : "."));
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
+  Fd f;
+  struct stat kind {};
+  OpenRegularFile(fileName, f, kind);
   ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
   auto tooLarge = [&] {
     return TemplateUnreadableError("The template file " + fileName + " is larger than " +
@@ -229,7 +251,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
 void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_view key,
                       const PrepareLayoutHook& prepareLayout) {
   const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  if (!HeaderMarker(bytes, bytes.size())) throw TemplateUnreadableError(NotATemplateFile(fileName));
   LoadTemplateBytes(tmpl, bytes, key, prepareLayout);
+}
+
+int32_t ReadTemplateMarker(const std::string& fileName) {
+  Fd f;
+  struct stat kind {};
+  OpenRegularFile(fileName, f, kind);
+  uint8_t head[8];
+  const ssize_t got = ::pread(f.fd, head, sizeof head, 0);
+  const std::optional<int32_t> marker =
+      got == sizeof head ? HeaderMarker(head, static_cast<uint64_t>(kind.st_size)) : std::nullopt;
+  if (!marker) throw TemplateUnreadableError(NotATemplateFile(fileName));
+  return *marker;
 }
 
 std::vector<uint8_t> BuildTemplateFile(const TTemplate& tmpl) {

@@ -85,9 +85,19 @@ void LoadTemplateBytes(TTemplate& tmpl, std::span<const uint8_t> bytes, std::str
 inline constexpr size_t kMaxTemplateFileBytes = size_t{256} << 20;
 
 // Reads the file whole and loads it as LoadTemplateBytes does. A file that cannot be opened
-// or read, or is larger than kMaxTemplateFileBytes, throws TemplateUnreadableError.
+// or read, or is larger than kMaxTemplateFileBytes, throws TemplateUnreadableError, and so
+// does one whose header is no template file's (ReadTemplateMarker), with the message
+// "FILE is not a template file.".
 void LoadTemplateFile(TTemplate& tmpl, const std::string& fileName, std::string_view key,
                       const PrepareLayoutHook& prepareLayout = {});
+
+// The key marker of the template file `fileName`, read from its header without reading the
+// rest: whether the file needs a caller's key (an odd marker) can be told before asking for
+// one. Throws TemplateUnreadableError when the file cannot be opened or is not a regular
+// file, and "FILE is not a template file." when its first 8 bytes are not a template file's
+// header (a marker and an XML block length that is not negative, a multiple of 8 and
+// inside the file), as a CSV file's or a picture's are not.
+int32_t ReadTemplateMarker(const std::string& fileName);
 
 // The bytes SaveTemplateFile writes: the marker and the XML enciphered under the key of
 // SaveKeyInForce(), the picture's JPEG bytes as they were loaded. Throws TemplateSaveError when

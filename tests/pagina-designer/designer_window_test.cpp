@@ -2,6 +2,7 @@
 // from libPagina.so, mouse drags, arrow keys and panel edits sent to the window, and the
 // document, the settings and the calibration profiles checked afterwards.
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -13,8 +14,14 @@
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QMenu>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +29,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QTableWidget>
@@ -31,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "designer/Pagina_TLB.h"
@@ -39,9 +48,13 @@
 #include "render/calibration_profile.h"
 #include "template/sample_template.h"
 #include "template/template_file.h"
+#include "paydevice/ZFMMFront.h"
 #include "tests/designer/com_host.h"
+#include "tests/paydevice/sim_fixture.h"
+#include "tools/pagina-designer/bill_profile_dialog.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/designer_window.h"
+#include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/area_properties_panel.h"
 #include "tools/pagina-designer/new_template_dialog.h"
 #include "tools/pagina-designer/print_panel.h"
@@ -587,6 +600,75 @@ TEST_F(DesignerWindowTest, PrintingUsesTheProfileWithItsScaleUnlessOverridden) {
   EXPECT_NEAR(s, 1.5 * p - 2, 0.3);
 }
 
+// The print jobs CUPS knows of (completed or not), job number to queue, from
+// `lpstat -W all -o`.
+std::map<int, QString> Jobs() {
+  QProcess lpstat;
+  lpstat.start("lpstat", {"-W", "all", "-o"});
+  lpstat.waitForFinished(30000);
+  std::map<int, QString> jobs;
+  for (const QString& line : QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n')) {
+    const QString job = line.section(' ', 0, 0);
+    const int dash = job.lastIndexOf('-');
+    if (dash > 0) jobs[job.mid(dash + 1).toInt()] = job.left(dash);
+  }
+  return jobs;
+}
+
+// The queue that took the job whose PDF cups-pdf wrote as `pdf` ("…job_N.pdf").
+QString QueueOf(const QString& pdf) {
+  const auto m = QRegularExpression(R"(job_(\d+)\.pdf$)").match(pdf);
+  return m.hasMatch() ? Jobs()[m.captured(1).toInt()] : QString();
+}
+
+TEST_F(DesignerWindowTest, APrintGoesToExactlyThePrinterTypedOrRefusesIt) {
+  const QStringList queues = QPrinterInfo::availablePrinterNames();
+  if (!queues.contains("PDF") || !queues.contains("PDF-Margins")) {
+    GTEST_SKIP() << "the PDF queues are missing: run scripts/services start";
+  }
+  Open();
+  w_->SetValue("A1", "WWWW");
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  auto* box = w_->findChild<QComboBox*>("printer");
+  auto* print = w_->findChild<QPushButton*>("print");
+  ASSERT_TRUE(box && box->lineEdit() && print);
+  const auto typeAndPrint = [&](const QString& name) {
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), name);
+    return PrintedPdf([&] {
+      QTest::mouseClick(print, Qt::LeftButton);
+      return true;
+    });
+  };
+  // A queue picked from the list, then other names typed over it, in other letter case.
+  const struct {
+    const char* picked;
+    const char* typed;
+    const char* queue;
+  } cases[] = {{"PDF-Margins", "pdf", "PDF"}, {"PDF", "pdf-MARGINS", "PDF-Margins"}};
+  for (const auto& c : cases) {
+    box->setCurrentIndex(box->findText(c.picked));
+    warnings_.clear();
+    const QString pdf = typeAndPrint(c.typed);
+    ASSERT_FALSE(pdf.isEmpty()) << c.typed << warnings_.join("\n").toStdString();
+    EXPECT_EQ(QueueOf(pdf), c.queue) << c.typed;
+    EXPECT_EQ(w_->statusBar()->currentMessage(), QString("Printed on ") + c.queue);
+  }
+
+  // A name that is no printer's: refused before anything reaches a queue.
+  const std::map<int, QString> before = Jobs();
+  box->setCurrentIndex(box->findText("PDF"));
+  warnings_.clear();
+  box->lineEdit()->selectAll();
+  QTest::keyClicks(box->lineEdit(), "NoSuchPrinter");
+  QTest::mouseClick(print, Qt::LeftButton);
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains("NoSuchPrinter")) << warnings_[0].toStdString();
+  EXPECT_FALSE(w_->statusBar()->currentMessage().startsWith("Printed"));
+  EXPECT_EQ(Jobs(), before) << "no job was sent";
+}
+
 // ---- the faults users met, and the flows of a new template ----
 
 // Writes a picture file of `w` x `h` pixels at `dpi` (grey with a dark frame).
@@ -665,6 +747,70 @@ TEST_F(DesignerWindowTest, ADamagedFileShowsAndListsWhatWasRead) {
   EXPECT_TRUE(w_->FileName().isEmpty()) << "Save must not write over the damaged file";
 }
 
+TEST_F(DesignerWindowTest, AFailedOpenKeepsTheOpenTemplateAndItsValues) {
+  Open();
+  w_->SetValue("A1", "Li Lei");
+  w_->SetCanModify(true);
+  w_->Select("A1");
+  Key(Qt::Key_Down, Qt::ShiftModifier);  // an edit not saved
+  ASSERT_TRUE(w_->IsModified());
+  QTableWidget* table = w_->findChild<QTableWidget*>();
+  const auto unchanged = [&](const char* what) {
+    EXPECT_EQ(w_->FileName(), path_) << what;
+    EXPECT_EQ(w_->Value("A1"), "Li Lei") << what;
+    EXPECT_EQ(table->rowCount(), 2) << what;
+    EXPECT_NEAR(Peek("A1").top(), 11, 1e-9) << what;
+    EXPECT_TRUE(w_->CanUndo()) << what;
+    EXPECT_TRUE(w_->IsModified()) << what;
+  };
+
+  // Files that are not templates: named as such, with no question asked first.
+  QFile csv(dir_.filePath("payments.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+  csv.write("payee,amount\r\nZHANG,1.00\r\n");
+  csv.close();
+  const QString picture = WritePicture(dir_.filePath("scan.png"), 40, 20, 96, "PNG");
+  for (const QString& file : {csv.fileName(), picture}) {
+    warnings_.clear();
+    EXPECT_FALSE(w_->Open(file, ""));
+    ASSERT_EQ(warnings_.size(), 1);
+    EXPECT_TRUE(warnings_[0].contains(file + " is not a template file."))
+        << warnings_[0].toStdString();
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(", ").toStdString();
+    unchanged("not a template");
+  }
+
+  // A damaged template: asked whether to show what was read; declined, nothing changes.
+  const QString damaged = dir_.filePath("damaged.tpl");
+  QFile::copy(path_, damaged);
+  QFile f(damaged);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  bytes[bytes.indexOf(QByteArray("\xFF\xD8\xFF", 3))] = 0;
+  f.seek(0);
+  f.write(bytes);
+  f.close();
+  answer_ = QMessageBox::Discard;  // the unsaved edit may go
+  QStringList shownFor;
+  bool show = false;
+  w_->prompts().showDamaged = [&](const QString& file, const QString&) {
+    shownFor << file;
+    return show;
+  };
+  warnings_.clear();
+  EXPECT_FALSE(w_->Open(damaged, ""));
+  EXPECT_EQ(shownFor, QStringList{damaged});
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains("damaged.tpl"));
+  unchanged("damaged, kept");
+  // Asked for, what was read replaces it and is not saved over the damaged file.
+  show = true;
+  EXPECT_FALSE(w_->Open(damaged, ""));
+  EXPECT_TRUE(w_->FileName().isEmpty());
+  EXPECT_EQ(w_->Value("A1"), "");
+  EXPECT_EQ(table->rowCount(), 2);
+}
+
 TEST_F(DesignerWindowTest, IdentifiersWithCommasAndBarsAreRowsOfTheirOwn) {
   TTemplate t = Form("F3");
   t.Areas[0]->ID = "A,1";
@@ -692,6 +838,24 @@ TEST_F(DesignerWindowTest, ANewTemplateIsMadeFromAScannedPicture) {
   EXPECT_TRUE(dialog.Form()->jpeg.startsWith("\xFF\xD8")) << "PNG converted to JPEG";
   EXPECT_FALSE(dialog.SetPicture(path_)) << "a template file is no picture";
   EXPECT_FALSE(dialog.Message().isEmpty());
+  // A picture that records no resolution (a PNG without its pHYs chunk): the size is asked
+  // for, not made up from the decoder's 96 dpi (which would give 476.2 x 185.2 mm here).
+  QFile png(WritePicture(dir_.filePath("bare.png"), 1800, 700, 96, "PNG"));
+  ASSERT_TRUE(png.open(QIODevice::ReadWrite));
+  QByteArray bytes = png.readAll();
+  const qsizetype phys = bytes.indexOf("pHYs");
+  ASSERT_GT(phys, 4);
+  bytes.remove(phys - 4, 4 + 4 + 9 + 4);  // length, type, data, CRC
+  png.resize(0);
+  png.write(bytes);
+  png.close();
+  ASSERT_TRUE(dialog.SetPicture(png.fileName()));
+  EXPECT_EQ(dialog.WidthMm(), 0);
+  EXPECT_EQ(dialog.HeightMm(), 0);
+  EXPECT_TRUE(dialog.Message().contains("does not record its resolution"))
+      << dialog.Message().toStdString();
+  dialog.SetSize(240, 80);
+  EXPECT_TRUE(dialog.Form());
 
   ASSERT_TRUE(w_->NewFromPicture(dir_.filePath("cheque.png"), 200, 100, "Cheque"))
       << warnings_.join("\n").toStdString();
@@ -839,7 +1003,10 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
   Open();
   w_->SetValue("A1", "Li Lei");
   designer::PrintPanel* panel = w_->Printing();
-  panel->SetPrinter("");  // the current printer (A4)
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
+    GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
+  }
+  panel->SetPrinter("PDF");  // A4, the whole sheet printable
   w_->SetUseProfile(false);
   w_->SetOffsets(0, 0);
   panel->SetLandscape(false);
@@ -854,6 +1021,8 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
   EXPECT_FALSE(w_->Print());
   ASSERT_EQ(offPage_.size(), 1);
   EXPECT_TRUE(offPage_[0].contains("240"));
+  // The page as its user knows it: A4 is 210 mm wide (the queue's 595 points are 209.9).
+  EXPECT_TRUE(offPage_[0].contains("(210 x 297 mm")) << offPage_[0].toStdString();
 
   panel->SetLandscape(true);
   panel->ShowPreview();
@@ -869,6 +1038,33 @@ TEST_F(DesignerWindowTest, APreviewWarnsWhenTheFormDoesNotFitThePage) {
     }
   }
   EXPECT_NEAR(leftmost * 297.0 / page.width(), 10, 1.5);
+  // The preview prints what it shows, and closes once it has.
+  const QString pdf = PrintedPdf([&] {
+    QTest::mouseClick(preview->PrintButton(), Qt::LeftButton);
+    return true;
+  });
+  EXPECT_FALSE(pdf.isEmpty()) << warnings_.join("\n").toStdString();
+  EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(DesignerWindowTest, ClosedPanelsComeBackFromTheViewMenu) {
+  QMenu* panels = nullptr;
+  for (QMenu* menu : w_->findChildren<QMenu*>()) {
+    if (menu->title() == "&Panels") panels = menu;
+  }
+  ASSERT_NE(panels, nullptr);
+  ASSERT_EQ(panels->actions().size(), 3);
+  for (QDockWidget* dock : w_->findChildren<QDockWidget*>()) {
+    dock->close();
+    EXPECT_FALSE(dock->isVisible());
+    QAction* show = nullptr;
+    for (QAction* a : panels->actions()) {
+      if (a->text() == dock->windowTitle()) show = a;
+    }
+    ASSERT_NE(show, nullptr) << dock->windowTitle().toStdString();
+    show->trigger();
+    EXPECT_TRUE(dock->isVisible()) << dock->windowTitle().toStdString();
+  }
 }
 
 TEST_F(DesignerWindowTest, TheOffPageWarningFollowsTheLandscapePlacement) {
@@ -879,7 +1075,10 @@ TEST_F(DesignerWindowTest, TheOffPageWarningFollowsTheLandscapePlacement) {
   SaveTemplateFile(t, path_.toStdString());
   Open();
   designer::PrintPanel* panel = w_->Printing();
-  panel->SetPrinter("");  // the current printer (A4)
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
+    GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
+  }
+  panel->SetPrinter("PDF");  // A4, the whole sheet printable
   w_->SetUseProfile(false);
   w_->SetOffsets(0, 20);
   panel->SetLandscape(true);
@@ -924,12 +1123,52 @@ int InkIn(const QString& pdf, const QRectF& mm) {
   return ink;
 }
 
+// InkIn for a landscape print, `mm` measured on the landscape page (297 x 210 mm): the queue
+// writes it on portrait paper turned a quarter, the landscape page's left edge at the
+// paper's bottom.
+int InkInLandscape(const QString& pdf, const QRectF& mm) {
+  return InkIn(pdf, QRectF(mm.top(), 297 - mm.right(), mm.height(), mm.width()));
+}
+
+TEST_F(DesignerWindowTest, TheCalibrationPageLandsWhereTheBillDoes) {
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
+    GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
+  }
+  // The 200 x 100 mm form on landscape A4 (297 x 210 mm) placed left: at the bottom of the
+  // page, its top edge 110 mm below the paper's.
+  Open();
+  w_->SetValue("A1", "WWWW");
+  w_->SetPrinter("PDF");
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  w_->Printing()->SetLandscape(true);
+  w_->Printing()->SetPlacement(alLeft);
+  const QString bill = PrintedPdf([this] { return w_->Print(); });
+  ASSERT_FALSE(bill.isEmpty()) << warnings_.join("\n").toStdString();
+  designer::CalibrationDialog* c = w_->Calibration();
+  c->Start();
+  const QString page = PrintedPdf([c] { return c->Print(); });
+  ASSERT_FALSE(page.isEmpty()) << warnings_.join("\n").toStdString();
+
+  // The value in A1 (10 mm right, 10 mm down in the form), not at the top of the page.
+  EXPECT_GT(InkInLandscape(bill, QRectF(10, 120, 20, 10)), 20);
+  EXPECT_EQ(InkInLandscape(bill, QRectF(0, 0, 297, 100)), 0);
+  // The rulers' lines 10 mm inside the form's edges: the horizontal line 120 mm down, the
+  // vertical one 10 mm from the left running down from the form's top edge; nothing where
+  // the page alone, without the form's placement, would have put them.
+  EXPECT_GT(InkInLandscape(page, QRectF(150, 119.5, 40, 1)), 100) << "the horizontal line";
+  EXPECT_GT(InkInLandscape(page, QRectF(9.5, 150, 1, 20)), 50) << "the vertical line";
+  EXPECT_EQ(InkInLandscape(page, QRectF(0, 0, 297, 105)), 0) << "nothing above the form";
+}
+
 class DerivedValuesTest : public DesignerWindowTest {
  protected:
   // The sample cheque with a bill profile beside it.
-  void OpenCheque(const char* profile) {
+  void OpenCheque(const char* profile, bool printPassword = false) {
     const QString cheque = dir_.filePath("cheque.tpl");
-    SaveTemplateFile(SampleChequeTemplate(), cheque.toStdString());
+    TTemplate t = SampleChequeTemplate();
+    for (auto& a : t.Areas) a->IsPrint = a->IsPrint || printPassword;
+    SaveTemplateFile(t, cheque.toStdString());
     QFile bill(dir_.filePath("cheque.bill"));
     ASSERT_TRUE(bill.open(QIODevice::WriteOnly));
     bill.write(profile);
@@ -1077,13 +1316,142 @@ TEST_F(DerivedValuesTest, TodayIsTheLocalDateAndPrintingUsesTheDerivedValues) {
   EXPECT_EQ(InkIn(blank, QRectF(30, 28, 110, 14)), 0);
 }
 
+// The password zfmm-sim computes: the first 10 bytes of SHA-256 over the request block.
+QString SimulatorPassword(std::string_view account, uint8_t service, std::string_view date,
+                          std::string_view checkNo, std::string_view balance) {
+  const auto block = ts::zfmm::BuildPasswordRequest(account, service, date, checkNo, balance);
+  uint8_t digest[SHA256_DIGEST_LENGTH];
+  SHA256(block.data(), block.size(), digest);
+  return QString::fromStdString(ts::zfmm::HexEncode(std::span(digest, ts::zfmm::kPasswordBytes)));
+}
+
+TEST_F(DerivedValuesTest, ThePasswordComesFromTheDeviceAndABillWithoutOneDoesNotPrint) {
+  if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
+    GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
+  }
+  ts::testing::TempDir simDir;
+  setenv("KADENZ_COM5", (simDir.path() + "/unplugged").c_str(), 1);
+  OpenCheque(
+      "derive amount=figures:amount\n"
+      "password password:account,purpose,date,bankname,amount\nport 5\n",
+      true);
+  w_->SetPrinter("PDF");
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  w_->Printing()->SetLandscape(true);
+  w_->Printing()->SetPlacement(alRight);
+  EXPECT_FALSE(Cell("password", designer::ValuesPanel::kValue)->flags() & Qt::ItemIsEditable)
+      << "the password is the device's, never typed";
+  EXPECT_TRUE(w_->Printing()->DeviceState().contains("COM5")) << "the device's row is shown";
+  Type("account", "1234567890");
+  Type("purpose", "1");
+  Type("date", "2026-01-15");
+  Type("bankname", "00001234");
+  Type("amount", "1500");
+
+  // No device behind the port: the same reason the kadenz tool gives, and nothing prints.
+  warnings_.clear();
+  EXPECT_FALSE(w_->Print());
+  ASSERT_EQ(warnings_.size(), 1);
+  const QString reason =
+      "COM5: there is no serial port " + QString::fromStdString(simDir.path()) + "/unplugged";
+  EXPECT_TRUE(warnings_[0].contains(reason)) << warnings_[0].toStdString();
+  EXPECT_TRUE(w_->Printing()->DeviceState().contains(reason))
+      << w_->Printing()->DeviceState().toStdString();
+  EXPECT_TRUE(w_->Value("password").isEmpty());
+
+  // With the device: its state, then the password computed from the values as typed (the
+  // amount in fen) and printed in its area.
+  ts::testing::Simulator sim(simDir, {}, 5);
+  ASSERT_TRUE(sim.Ready());
+  EXPECT_TRUE(w_->CheckDevice().contains("ready")) << w_->CheckDevice().toStdString();
+  warnings_.clear();
+  const QString pdf = PrintedPdf([this] { return w_->Print(); });
+  ASSERT_FALSE(pdf.isEmpty()) << warnings_.join("\n").toStdString();
+  EXPECT_EQ(w_->Value("password"),
+            SimulatorPassword("1234567890", '1', "20260115", "00001234", "150000"));
+  EXPECT_GT(InkInLandscape(pdf, QRectF(150, 47, 80, 8)), 50) << "the password area";
+  // A value typed afterwards drops the password computed for the old values.
+  Type("amount", "1600");
+  EXPECT_TRUE(w_->Value("password").isEmpty());
+
+  // The set-up is edited in the bill-profile dialog and saved beside the template.
+  designer::BillProfileDialog* dialog = w_->EditBillProfile();
+  EXPECT_TRUE(dialog->HasPassword()->isChecked());
+  EXPECT_EQ(dialog->PasswordSource(3)->text(), "bankname");
+  EXPECT_EQ(dialog->Port()->value(), 5);
+  dialog->CheckDevice();
+  EXPECT_TRUE(dialog->DeviceState().contains("ready")) << dialog->DeviceState().toStdString();
+  dialog->PasswordSource(3)->setText("payee");
+  dialog->Port()->setValue(7);
+  dialog->AddDerivation({"amountwords", ts::DeriveKind::Words, "amount"});
+  dialog->accept();
+  QFile saved(dir_.filePath("cheque.bill"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const ts::BillProfile expected{
+      {{"amount", ts::DeriveKind::Figures, "amount"},
+       {"amountwords", ts::DeriveKind::Words, "amount"}},
+      ts::PasswordSetup{"password", "account", "purpose", "date", "payee", "amount"},
+      7};
+  EXPECT_EQ(ts::ParseBillProfile(saved.readAll().toStdString()), expected);
+  EXPECT_EQ(w_->BillProfile(), expected) << "taken up at once";
+  EXPECT_EQ(w_->Value("amountwords"), QString::fromUtf8("人民币壹仟陆佰元整"));
+}
+
+TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
+  OpenCheque("derive amount=figures:amount\nderive amountwords=words:amount\n");
+  ASSERT_EQ(designer::InstallTranslators(*qApp, QLocale("zh_CN")), "zh_CN");
+  // Every engine message the designer lists has its Chinese text.
+  for (const QString& source : designer::EngineSourceTexts()) {
+    EXPECT_NE(QCoreApplication::translate("EngineMessages", source.toUtf8().constData()), source)
+        << source.toStdString();
+  }
+  using designer::ValuesPanel;
+  Type("amount", "twelve");
+  const QString said = Cell("amount", ValuesPanel::kDerived)->text();
+  EXPECT_EQ(said, QString::fromUtf8("“amount”：“twelve”不是金额。"));
+  EXPECT_TRUE(
+      Cell("amount", ValuesPanel::kValue)->toolTip().contains(QString::fromUtf8("不是金额")));
+  warnings_.clear();
+  EXPECT_FALSE(w_->Print());
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_EQ(warnings_[0], QString::fromUtf8("未打印：") + said) << "said once, in Chinese";
+
+  const QString csv = dir_.filePath("payments.csv");
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("payee,amount\r\n");
+  f.close();
+  warnings_.clear();
+  EXPECT_FALSE(w_->Open(csv, ""));
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_EQ(warnings_[0], QString::fromUtf8("打开 %1 失败：%1 不是模板文件。").arg(csv));
+
+  if (QPrinterInfo::availablePrinterNames().contains("PDF-Rejecting")) {
+    Type("amount", "12");
+    w_->SetPrinter("PDF-Rejecting");
+    warnings_.clear();
+    EXPECT_FALSE(w_->Print());
+    ASSERT_EQ(warnings_.size(), 1);
+    EXPECT_TRUE(warnings_[0].startsWith(
+        QString::fromUtf8("打印失败：打印机“PDF-Rejecting”未接受打印任务：")))
+        << warnings_[0].toStdString();
+  }
+  for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+}
+
 TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {
   struct Case {
     const char* locale;
     const char* variant;
     const char* fileMenu;
+    const char* helpMenu;
   };
-  for (const Case& c : {Case{"zh_CN", "zh_CN", "文件"}, Case{"zh_TW", "zh_TW", "檔案"}}) {
+  for (const Case& c :
+       {Case{"zh_CN", "zh_CN", "文件", "帮助"}, Case{"zh_TW", "zh_TW", "檔案", "說明"}}) {
     EXPECT_EQ(designer::InstallTranslators(*qApp, QLocale(c.locale)), c.variant);
     ComPtr<IPrintedFormX> ctl;
     ASSERT_EQ(CreateInstanceByName(kProgId, IID_IPrintedFormX, ctl.OutVoid()), S_OK);
@@ -1101,6 +1469,8 @@ TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {
       for (QAction* a : chinese.menuBar()->actions()) {
         EXPECT_FALSE(a->text().contains("&Edit")) << "untranslated: " << a->text().toStdString();
       }
+      EXPECT_TRUE(menus.join(" ").contains(QString::fromUtf8(c.helpMenu)))
+          << menus.join(" ").toStdString();
       // Qt's own texts follow: a dialog button.
       EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     }
@@ -1126,6 +1496,12 @@ int main(int argc, char** argv) {
   std::string error;
   if (!server.Open(PAGINA_PATH, &error) || server.RegisterServer() != ts::com::S_OK) {
     std::fprintf(stderr, "cannot register %s: %s\n", PAGINA_PATH, error.c_str());
+    return 1;
+  }
+  // The payment-password control, created from the registry as the designer creates it.
+  ts::com::ServerLibrary kadenz;
+  if (!kadenz.Open(KADENZ_PATH, &error) || kadenz.RegisterServer() != ts::com::S_OK) {
+    std::fprintf(stderr, "cannot register %s: %s\n", KADENZ_PATH, error.c_str());
     return 1;
   }
   return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "cups_pdf_spool.h"
 
@@ -154,6 +155,7 @@ TEST_F(PaginaCommands, WrongCommandLinesAndUnknownNamesAreRefusedInOneSentence) 
       {{"print", "TPL", "--pdf", "OUT", "--csv"}, 2},
       {{"proof", "TPL", "--png", "OUT", "--scale-y", "0"}, 2},
       {{"calibrate", "--printer", "PDF", "--save", "--left", "12"}, 2},
+      {{"calibrate", "--pdf", "OUT", "--landscape", "--align", "left"}, 2},  // no template
       {{"print", "TPL", "--pdf", "OUT", "--pdf", "OUT"}, 2},
       {{"layout", "TPL", "--dpi", "600", "--dpi", "300"}, 2},
   };
@@ -191,6 +193,23 @@ TEST_F(PaginaCommands, DamagedTemplateStopsWithStatus3) {
   EXPECT_EQ(RunTool("pagina", {"layout", keyed, "--dpi", "300", "--key", "secret-key"}).status, 0);
 }
 
+TEST_F(PaginaCommands, AFileThatIsNotATemplateIsNamedAsSuch) {
+  // What a cashier may pick by mistake: a CSV saved by a spreadsheet, a picture, a tiny file.
+  const QString files[] = {
+      Write("payments.csv", "payee,amount\r\nZHANG,1.00\r\n"),
+      Write("scan.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(64, 'x')),
+      Write("short.tpl", "abc")};
+  for (const QString& file : files) {
+    for (const QStringList& args : {QStringList{"print", file, "--pdf", dir_.filePath("out.pdf")},
+                                    QStringList{"dump", file}}) {
+      const Result r = Pagina(args);
+      EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+      EXPECT_EQ(r.err.trimmed(), "pagina " + args[0] + ": " + file + " is not a template file.")
+          << r.err.toStdString();
+    }
+  }
+}
+
 TEST_F(PaginaCommands, PrintCalibrateAndRenderWriteTheirFiles) {
   const QString pdf = dir_.filePath("cheque.pdf");
   Result r = RunTool("pagina", {"print", tpl_, "--set", "payee=ZHANG-SAN", "--pdf", pdf, "--dpi",
@@ -218,6 +237,46 @@ TEST_F(PaginaCommands, PrintCalibrateAndRenderWriteTheirFiles) {
   const QString png96 = dir_.filePath("view96.png");
   ASSERT_EQ(RunTool("pagina", {"render", tpl_, "--png", png96}).status, 0);
   EXPECT_EQ(QImage(png96).size(), QSize(907, 302));  // 240 x 80 mm at 96 pixels per inch
+}
+
+// The top-left corner, in millimetres from the paper's corner, of the first word on page 1
+// that is `word`; (-1, -1) when there is none.
+QPointF WordAtMm(const QString& pdf, const QString& word) {
+  const auto m = QRegularExpression(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>)re" +
+                                    QRegularExpression::escape(word) + "</word>")
+                     .match(Output("pdftotext", {"-bbox", "-l", "1", pdf, "-"}));
+  return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * 25.4 / 72
+                      : QPointF(-1, -1);
+}
+
+TEST_F(PaginaCommands, TheCalibrationPageIsPlacedAsTheBillsOfItsTemplate) {
+  // The sample cheque (240 x 80 mm) on landscape A4 (297 x 210 mm): the form's corner that
+  // each placement gives.
+  const struct {
+    const char* align;
+    QPointF corner;
+  } cases[] = {{"left", {0, 130}}, {"center", {57, 65}}, {"right", {0, 0}}};
+  std::optional<QPointF> payeeFromCaption;
+  for (const auto& c : cases) {
+    const QString bill = dir_.filePath(QString("bill-%1.pdf").arg(c.align));
+    const QString cal = dir_.filePath(QString("cal-%1.pdf").arg(c.align));
+    Result r = Pagina(
+        {"print", tpl_, "--set", "payee=PLACED", "--pdf", bill, "--landscape", "--align", c.align});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = Pagina({"calibrate", tpl_, "--pdf", cal, "--landscape", "--align", c.align});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // The caption "并填入上偏移" is written 76 mm right of the form's left edge and 20 mm
+    // below its top edge (and a dot further).
+    const QPointF caption = WordAtMm(cal, "并填入上偏移");
+    EXPECT_NEAR(caption.x(), c.corner.x() + 76, 1) << c.align;
+    EXPECT_NEAR(caption.y(), c.corner.y() + 20, 1.5) << c.align;
+    // The bill moves with it: its payee keeps its place relative to the caption.
+    const QPointF payee = WordAtMm(bill, "PLACED");
+    ASSERT_GE(payee.x(), 0) << c.align;
+    if (!payeeFromCaption) payeeFromCaption = payee - caption;
+    EXPECT_NEAR((payee - caption).x(), payeeFromCaption->x(), 0.2) << c.align;
+    EXPECT_NEAR((payee - caption).y(), payeeFromCaption->y(), 0.2) << c.align;
+  }
 }
 
 TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionOffsetsAndSavedCalibration) {

@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <cmath>
 #include <initializer_list>
 
+#include "template/model.h"
 #include "tools/pagina-designer/control_text.h"
 #include "tools/pagina-designer/millimetre_box.h"
 
@@ -68,7 +71,17 @@ AreaPropertiesPanel::AreaPropertiesPanel(IPrintedFormX* control, QWidget* parent
   form->addRow(QString(), in.isPrint);
   form->addRow(QString(), in.autoWrap);
   form->addRow(tr("Font face"), in.font);
-  form->addRow(tr("Largest size"), in.maxFontSize);
+  // The index with the character height it stands for, in millimetres.
+  auto* sizeRow = new QHBoxLayout;
+  auto* sizeMm = new QLabel;
+  sizeRow->addWidget(in.maxFontSize, 1);
+  sizeRow->addWidget(sizeMm);
+  const auto showMm = [sizeMm](int index) {
+    sizeMm->setText(tr("%1 mm").arg(FontSizeTable[ClampFontSizeIndex(index)]));
+  };
+  connect(in.maxFontSize, &QSpinBox::valueChanged, sizeMm, showMm);
+  showMm(in.maxFontSize->value());
+  form->addRow(tr("Largest size"), sizeRow);
   in.apply = new QPushButton(tr("Apply to the selected area"));
   form->addRow(in.apply);
   connect(in.apply, &QPushButton::clicked, this, [this] {

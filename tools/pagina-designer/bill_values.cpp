@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/bill_text.h"
+#include "tools/pagina-designer/engine_text.h"
 
 namespace pagina::designer {
 
@@ -23,18 +24,25 @@ const DocumentArea* FindArea(const std::vector<DocumentArea>& areas, const QStri
 }  // namespace
 
 void BillValues::Reset(std::optional<ts::BillProfile> profile,
-                       const std::vector<DocumentArea>& areas) {
+                       const std::vector<DocumentArea>& areas,
+                       const QHash<QString, QString>& typedBefore) {
+  const QHash<QString, QString> typed = typedBefore;  // may be typed_ itself
   profile_ = std::move(profile);
   typed_.clear();
   if (!profile_) return;
   for (const ts::Derivation& d : profile_->Derivations) {
     const QString target = FromUtf8(d.Target);
-    if (const DocumentArea* a = FindArea(areas, target)) typed_.insert(target, a->value);
+    if (typed.contains(target)) {
+      typed_.insert(target, typed.value(target));
+    } else if (const DocumentArea* a = FindArea(areas, target)) {
+      typed_.insert(target, a->value);
+    }
   }
 }
 
 bool BillValues::IsDerived(const QString& id) const {
   if (!profile_) return false;
+  if (profile_->Password && FromUtf8(profile_->Password->Target) == id) return true;
   for (const ts::Derivation& d : profile_->Derivations) {
     if (FromUtf8(d.Target) == id) return true;
   }
@@ -69,15 +77,24 @@ QString BillValues::Describe(const ts::Derivation& d) {
   return tr("%1 of %2").arg(kind, FromUtf8(d.Source));
 }
 
-BillOutcome BillValues::Derive(const std::vector<DocumentArea>& areas) const {
-  BillOutcome out;
-  if (!profile_) return out;
-  const ts::BillLookup given = [&](const std::string& name) -> std::optional<std::string> {
+ts::BillLookup BillValues::Given(const std::vector<DocumentArea>& areas) const {
+  return [this, &areas](const std::string& name) -> std::optional<std::string> {
     const QString id = FromUtf8(name);
     if (typed_.contains(id)) return Utf8(typed_.value(id));
     if (const DocumentArea* a = FindArea(areas, id)) return Utf8(a->value);
     return std::nullopt;
   };
+}
+
+std::vector<std::string> BillValues::PasswordInputs(const std::vector<DocumentArea>& areas) const {
+  if (!profile_ || !profile_->Password) throw ts::BillProfileError("The bill has no password.");
+  return ts::PasswordArguments(*profile_->Password, Given(areas));
+}
+
+BillOutcome BillValues::Derive(const std::vector<DocumentArea>& areas) const {
+  BillOutcome out;
+  if (!profile_) return out;
+  const ts::BillLookup given = Given(areas);
   for (const ts::Derivation& d : profile_->Derivations) {
     const QString target = FromUtf8(d.Target);
     const DocumentArea* area = FindArea(areas, target);
@@ -95,7 +112,7 @@ BillOutcome BillValues::Derive(const std::vector<DocumentArea>& areas) const {
       if (area->cells >= 0) ts::CheckSplitCells(d.Target, value, area->cells);
       shown.value = FromUtf8(value);
     } catch (const ts::BillValueError& e) {
-      shown.problem = FromUtf8(e.what());
+      shown.problem = EngineText(FromUtf8(e.what()));
       out.problems << shown.problem;
       const QString source = FromUtf8(d.Source);
       if (FindArea(areas, source) && !out.sourceProblems.contains(source)) {
@@ -104,6 +121,21 @@ BillOutcome BillValues::Derive(const std::vector<DocumentArea>& areas) const {
     }
     out.values.emplace_back(target, shown.value);
     out.derived.insert(target, shown);
+  }
+  if (profile_->Password) {
+    // Filled by the device when printing, never typed.
+    const ts::PasswordSetup& p = *profile_->Password;
+    const QString target = FromUtf8(p.Target);
+    if (const DocumentArea* area = FindArea(areas, target)) {
+      DerivedArea shown{tr("payment password of %1, computed when printing")
+                            .arg(FromUtf8(p.Account + ", " + p.Service + ", " + p.Date + ", " +
+                                          p.CheckNo + ", " + p.Amount)),
+                        false,
+                        {},
+                        area->value,
+                        {}};
+      out.derived.insert(target, shown);
+    }
   }
   return out;
 }

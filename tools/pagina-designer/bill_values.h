@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,11 +47,16 @@ class BillValues {
 
  public:
   // Takes up `profile` (nothing: none) for a template with these areas; their values become
-  // the values as given of the derived areas.
-  void Reset(std::optional<ts::BillProfile> profile, const std::vector<DocumentArea>& areas);
+  // the values as given of the derived areas, except for those in `typed` (what was typed
+  // for them under the profile taken up before, when a changed profile replaces it: an
+  // area's value is then what that profile derived).
+  void Reset(std::optional<ts::BillProfile> profile, const std::vector<DocumentArea>& areas,
+             const QHash<QString, QString>& typed = {});
+  const QHash<QString, QString>& TypedValues() const { return typed_; }
   const std::optional<ts::BillProfile>& Profile() const { return profile_; }
 
-  // Whether the area is filled by a derivation, and whether it is also its own source.
+  // Whether the area is filled by a derivation (or is the payment password's, filled when
+  // printing), and whether it is also its own source.
   bool IsDerived(const QString& id) const;
   bool IsOwnSource(const QString& id) const;
   // Records `text` as the value as given of the derived area `id`.
@@ -62,10 +68,18 @@ class BillValues {
   // split area gets no value with more characters than it has cells.
   BillOutcome Derive(const std::vector<DocumentArea>& areas) const;
 
+  // The five texts the device takes for the profile's payment password (PasswordArguments),
+  // from the values as given. Throws ts::BillValueError naming the source that is missing or
+  // cannot be read, or ts::BillProfileError when the profile has no password.
+  std::vector<std::string> PasswordInputs(const std::vector<DocumentArea>& areas) const;
+
   // The derivation's kind and source as the user reads them.
   static QString Describe(const ts::Derivation& d);
 
  private:
+  // The values as given: what was typed for a derived area, else the area's value.
+  ts::BillLookup Given(const std::vector<DocumentArea>& areas) const;
+
   std::optional<ts::BillProfile> profile_;
   QHash<QString, QString> typed_;
 };

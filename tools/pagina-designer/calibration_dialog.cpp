@@ -1,9 +1,11 @@
 #include "tools/pagina-designer/calibration_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/millimetre_box.h"
 
 namespace pagina::designer {
@@ -64,6 +66,9 @@ CalibrationDialog::CalibrationDialog(CalibrationHost host, QWidget* parent)
   message_ = new QLabel;
   message_->setWordWrap(true);
   layout->addWidget(message_);
+  auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
+  connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(close);
 
   connect(print, &QPushButton::clicked, this, [this] { Print(); });
   connect(save_, &QPushButton::clicked, this, [this] { Save(); });
@@ -132,7 +137,7 @@ void CalibrationDialog::Update() {
     result_->setText(DescribeCorrection(ComputeCalibration(printedWith_, Reading())));
     save_->setEnabled(true);
   } catch (const std::invalid_argument& e) {
-    result_->setText(QString::fromStdString(e.what()));
+    result_->setText(EngineText(e.what()));
     save_->setEnabled(false);
   }
 }
@@ -150,7 +155,7 @@ bool CalibrationDialog::Save() {
     message_->setText(tr("Saved for %1 in %2. Printing from the designer now uses it.")
                           .arg(printer, QString::fromStdString(store.Path())));
   } catch (const ProfileError& e) {
-    message_->setText(tr("Not saved: %1").arg(QString::fromStdString(e.what())));
+    message_->setText(tr("Not saved: %1").arg(EngineText(e.what())));
     return false;
   }
   if (host_.saved) host_.saved();

@@ -26,11 +26,15 @@
 #include <cmath>
 
 #include "common/bill_profile.h"
+#include "template/template_file.h"
 #include "platform/com/errorinfo.h"
+#include "tools/pagina-designer/engine_text.h"
+#include "tools/pagina-designer/bill_profile_dialog.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/control_text.h"
 #include "tools/pagina-designer/millimetre_box.h"
 #include "tools/pagina-designer/new_template_dialog.h"
+#include "tools/pagina-designer/password_device.h"
 #include "tools/pagina-designer/print_panel.h"
 #include "tools/pagina-designer/values_panel.h"
 
@@ -82,7 +86,10 @@ class EventSink final : public IDispatch {
 };
 
 DesignerWindow::DesignerWindow(ComPtr<IPrintedFormX> control, QWidget* form)
-    : ctl_(std::move(control)), form_(form), sink_(std::make_unique<EventSink>()) {
+    : ctl_(std::move(control)),
+      form_(form),
+      sink_(std::make_unique<EventSink>()),
+      device_(std::make_unique<PasswordDevice>()) {
   if (Failed(ctl_.As(IID_IDesignDocument, &doc_))) {
     throw std::runtime_error("The control offers no editing interface.");
   }
@@ -97,6 +104,14 @@ DesignerWindow::DesignerWindow(ComPtr<IPrintedFormX> control, QWidget* form)
   };
   prompts_.warning = [this](const QString& text) {
     QMessageBox::warning(this, tr("Pagina designer"), text);
+  };
+  prompts_.showDamaged = [this](const QString& file, const QString& reason) {
+    return QMessageBox::question(
+               this, tr("Pagina designer"),
+               tr("%1 is damaged: %2\n\nShow what could be read of it in place of the open "
+                  "template?")
+                   .arg(QFileInfo(file).fileName(), reason),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   };
   prompts_.confirmOffPage = [this](const QString& text) {
     return QMessageBox::warning(this, tr("Pagina designer"), text + "\n\n" + tr("Print anyway?"),
@@ -137,8 +152,14 @@ DesignerWindow::~DesignerWindow() {
 
 QString DesignerWindow::ErrorText(HRESULT hr) {
   const std::optional<std::string> description = TakeErrorDescription();
-  return description ? QString::fromStdString(*description)
+  return description ? EngineText(QString::fromStdString(*description))
                      : QString::fromStdString(HresultName(hr));
+}
+
+QString DesignerWindow::BillProblemsText() const {
+  QStringList reasons = billOutcome_.problems;
+  reasons.removeDuplicates();
+  return reasons.join(QStringLiteral(" "));
 }
 
 bool DesignerWindow::Check(HRESULT hr, const QString& what) {
@@ -212,6 +233,9 @@ void DesignerWindow::BuildActions() {
   align->addAction(tr("Same height"), [this] { SameHeight(); });
   edit->addAction(tr("&Move all areas..."), [this] { MoveAllDialog(); });
   edit->addSeparator();
+  edit->addAction(tr("&Bill profile (derived values, payment password)..."),
+                  [this] { EditBillProfile(); });
+  edit->addSeparator();
   snapAction_ = edit->addAction(tr("S&nap to 0.5 mm"));
   snapAction_->setCheckable(true);
   connect(snapAction_, &QAction::toggled, this, [this](bool on) { SetSnapToGrid(on); });
@@ -227,6 +251,18 @@ void DesignerWindow::BuildActions() {
   });
   view->addAction(tr("&Fit the form"), [this] { ZoomFit(); });
   view->addAction(tr("&Real size (100 %)"), [this] { ZoomActualSize(); });
+  view->addSeparator();
+  panelsMenu_ = view->addMenu(tr("&Panels"));  // filled by BuildDocks
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&About the Pagina designer"), [this] {
+    QMessageBox::about(
+        this, tr("About the Pagina designer"),
+        tr("Pagina designer %1\n\nMakes and tries out bill templates: areas on a scanned "
+           "form, values, printing and printer calibration.")
+            .arg(QCoreApplication::applicationVersion()));
+  });
+  help->addAction(tr("About &Qt"), [] { QApplication::aboutQt(); });
 
   // The toolbar's texts never change, so it never shifts sideways; the menu's Undo and Redo
   // name the step, the toolbar's buttons do so in their tooltips.
@@ -305,7 +341,9 @@ void DesignerWindow::BuildDocks() {
   host.confirmOffPage = [this](const QString& text) {
     return prompts_.confirmOffPage && prompts_.confirmOffPage(text);
   };
-  host.valuesProblem = [this] { return billOutcome_.problems.join(QStringLiteral(" ")); };
+  host.valuesProblem = [this] { return BillProblemsText(); };
+  host.preparePrint = [this] { return ComputePassword(); };
+  host.checkDevice = [this] { CheckDevice(); };
   host.printBackChanged = [this](bool on) {
     doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
     ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
@@ -316,6 +354,9 @@ void DesignerWindow::BuildDocks() {
   printDock->setObjectName(QStringLiteral("printDock"));
   printDock->setWidget(print_);
   addDockWidget(Qt::RightDockWidgetArea, printDock);
+  // A panel closed by its button comes back from View > Panels.
+  for (QDockWidget* dock : {valuesDock, inspectorDock, printDock})
+    panelsMenu_->addAction(dock->toggleViewAction());
 }
 
 void DesignerWindow::FillRecentMenu() {
@@ -334,6 +375,18 @@ void DesignerWindow::OpenDialog() {
   const QString name = QFileDialog::getOpenFileName(
       this, tr("Open template"), QFileInfo(file_).path(), tr("Templates (*.tpl);;All files (*)"));
   if (name.isEmpty()) return;
+  // Only a file enciphered with a key of its own (an odd marker) needs one.
+  int32_t marker = 0;
+  try {
+    marker = ReadTemplateMarker(name.toStdString());
+  } catch (const std::exception&) {
+    Open(name, key_);  // reports why
+    return;
+  }
+  if (marker % 2 == 0) {
+    Open(name, QString());
+    return;
+  }
   bool ok = false;
   const QString key =
       QInputDialog::getText(this, tr("Template key"), tr("Key (leave empty for the default key):"),
@@ -406,7 +459,7 @@ void DesignerWindow::Refresh() {
   UpdateZoomLabel();
   const QStringList over = OverflowingAreas();
   if (!billOutcome_.problems.isEmpty()) {
-    statusBar()->showMessage(tr("Not filled in: %1").arg(billOutcome_.problems.join(" ")));
+    statusBar()->showMessage(tr("Not filled in: %1").arg(BillProblemsText()));
   } else if (!over.isEmpty()) {
     statusBar()->showMessage(tr("Does not fit at any size down to 2 mm: %1").arg(over.join(", ")));
   }
@@ -426,12 +479,12 @@ void DesignerWindow::ApplyBillProfile() {
   }
 }
 
-bool DesignerWindow::LoadBillProfile(const QString& path) {
+bool DesignerWindow::LoadBillProfile(const QString& path, const QHash<QString, QString>& typed) {
   std::optional<ts::BillProfile> profile;
   try {
     profile = ts::LoadBillProfile(path.toStdString());
   } catch (const ts::BillProfileError& e) {
-    Warn(tr("The bill profile is not used: %1").arg(QString::fromStdString(e.what())));
+    Warn(tr("The bill profile is not used: %1").arg(EngineText(e.what())));
   }
   billFile_ = profile ? path : QString();
   QStringList missing;
@@ -440,8 +493,11 @@ bool DesignerWindow::LoadBillProfile(const QString& path) {
       if (IndexOf(QString::fromStdString(d.Target)) < 0)
         missing << QString::fromStdString(d.Target);
     }
+    if (profile->Password && IndexOf(QString::fromStdString(profile->Password->Target)) < 0)
+      missing << QString::fromStdString(profile->Password->Target);
   }
-  bill_.Reset(std::move(profile), doc_->Areas());
+  bill_.Reset(std::move(profile), doc_->Areas(), typed);
+  ShowDeviceNotChecked();
   if (!missing.isEmpty()) {
     Warn(tr("The bill profile %1 derives areas the template does not have: %2")
              .arg(path, missing.join(", ")));
@@ -450,33 +506,113 @@ bool DesignerWindow::LoadBillProfile(const QString& path) {
   return !billFile_.isEmpty();
 }
 
+void DesignerWindow::ShowDeviceNotChecked() {
+  const auto& profile = bill_.Profile();
+  print_->ShowDeviceState(
+      profile && profile->Password
+          ? tr("Payment-password device on COM%1: not checked yet.").arg(profile->Port)
+          : QString());
+}
+
+QString DesignerWindow::CheckDevice() {
+  const auto& profile = bill_.Profile();
+  if (!profile || !profile->Password) return {};
+  const QString state = DeviceStateText(profile->Port, device_->Check(profile->Port));
+  print_->ShowDeviceState(state);
+  return state;
+}
+
+QString DesignerWindow::ComputePassword() {
+  const auto& profile = bill_.Profile();
+  if (!profile || !profile->Password) return {};
+  const QString target = QString::fromStdString(profile->Password->Target);
+  const int index = IndexOf(target);
+  if (index < 0) return tr("the template has no area %1 for the payment password.").arg(target);
+  std::vector<std::string> inputs;
+  try {
+    inputs = bill_.PasswordInputs(doc_->Areas());
+  } catch (const std::exception& e) {
+    return tr("the payment password cannot be computed: %1").arg(EngineText(e.what()));
+  }
+  const DeviceAnswer answer = device_->Compute(profile->Port, inputs);
+  print_->ShowDeviceState(DeviceStateText(profile->Port, answer));
+  if (!answer.ok || answer.value.trimmed().isEmpty()) {
+    doc_->SetValueAt(index, QString());  // no stale password is left to print
+    return tr("the payment password was not computed: %1").arg(answer.reason);
+  }
+  doc_->SetValueAt(index, answer.value);
+  Refresh();
+  return {};
+}
+
+BillProfileDialog* DesignerWindow::EditBillProfile() {
+  if (!billDialog_) {
+    billDialog_ = new BillProfileDialog(
+        [this](int port) { return DeviceStateText(port, device_->Check(port)); }, this);
+    connect(billDialog_, &QDialog::accepted, this, [this] {
+      if (const auto profile = billDialog_->Profile()) SaveBillProfile(*profile);
+    });
+  }
+  billDialog_->Show(bill_.Profile());
+  return billDialog_;
+}
+
+bool DesignerWindow::SaveBillProfile(const ts::BillProfile& profile) {
+  if (file_.isEmpty()) {
+    Warn(tr("Save the template first: its bill profile is kept beside it."));
+    return false;
+  }
+  const QString path = QString::fromStdString(ts::BillProfilePath(file_.toStdString()));
+  try {
+    ts::SaveBillProfile(path.toStdString(), profile);
+  } catch (const ts::BillProfileError& e) {
+    Warn(tr("The bill profile is not saved: %1").arg(EngineText(e.what())));
+    return false;
+  }
+  statusBar()->showMessage(tr("Saved the bill profile %1").arg(path));
+  // The values typed so far stay what the derived areas are filled from.
+  return LoadBillProfile(path, bill_.TypedValues());
+}
+
 // ---- files ----
 
 bool DesignerWindow::Open(const QString& file, const QString& key) {
+  // A file that is not a template is refused before anything is asked or changed.
+  try {
+    ReadTemplateMarker(file.toStdString());
+  } catch (const std::exception& e) {
+    if (!QFileInfo::exists(file)) recent_.Remove(file);
+    Warn(tr("Opening %1 failed: %2").arg(file, EngineText(e.what())));
+    return false;
+  }
   if (!ConfirmDiscard(tr("opening %1").arg(QFileInfo(file).fileName()))) return false;
-  const HRESULT hr = ctl_->LoadTemplate(BstrFromQString(file).Get(), BstrFromQString(key).Get());
-  const bool loaded = Succeeded(hr);
-  doc_->ResetHistory();
-  name_.clear();
-  if (loaded) {
+  const bool hadTemplate = doc_->HasTemplate();
+  const OpenOutcome o = doc_->OpenFile(file, key, [&](const QString& reason) {
+    return !hadTemplate || (prompts_.showDamaged && prompts_.showDamaged(file, EngineText(reason)));
+  });
+  if (o.read) {
+    name_.clear();
     file_ = file;
     key_ = key;
     recent_.Add(file);
     statusBar()->showMessage(tr("Opened %1").arg(file));
     LoadBillProfile(QString::fromStdString(ts::BillProfilePath(file.toStdString())));
-  } else {
-    // A damaged file still shows what could be read; it is not saved over by Save.
+  } else if (o.shown) {
+    // A damaged file shows what could be read; it is not saved over by Save.
     file_.clear();
-    if (!QFileInfo::exists(file)) recent_.Remove(file);
-    const QString reason = ErrorText(hr);
-    if (doc_->HasTemplate()) name_ = QFileInfo(file).completeBaseName();
+    name_ = QFileInfo(file).completeBaseName();
     bill_.Reset(std::nullopt, {});
     billFile_.clear();
-    Warn(tr("Opening %1 failed: %2").arg(file, reason));
+    ShowDeviceNotChecked();
+  }
+  if (!o.read) {
+    // Otherwise the open template, its values and its file stay as they were.
+    if (!QFileInfo::exists(file)) recent_.Remove(file);
+    Warn(tr("Opening %1 failed: %2").arg(file, EngineText(o.error)));
   }
   ctl_->paint();
   Refresh();
-  return loaded;
+  return o.read;
 }
 
 bool DesignerWindow::NewFromPicture(const QString& picture, double widthMm, double heightMm,
@@ -491,13 +627,14 @@ bool DesignerWindow::NewFromPicture(const QString& picture, double widthMm, doub
   try {
     doc_->NewTemplate(form->jpeg, widthMm, heightMm, name);
   } catch (const std::exception& e) {
-    Warn(tr("The new template cannot be made: %1").arg(QString::fromStdString(e.what())));
+    Warn(tr("The new template cannot be made: %1").arg(EngineText(e.what())));
     return false;
   }
   file_.clear();
   name_ = name;
   bill_.Reset(std::nullopt, {});
   billFile_.clear();
+  ShowDeviceNotChecked();
   SetCanModify(true);
   ctl_->paint();
   Refresh();
@@ -552,6 +689,12 @@ void DesignerWindow::EditValue(int index, const QString& value) {
     bill_.Type(id, value);
   } else {
     doc_->SetValueAt(index, value);
+  }
+  // A password computed for other values must not print with these.
+  const auto& profile = bill_.Profile();
+  if (profile && profile->Password && id != QString::fromStdString(profile->Password->Target)) {
+    const int password = IndexOf(QString::fromStdString(profile->Password->Target));
+    if (password >= 0) doc_->SetValueAt(password, QString());
   }
   ApplyBillProfile();
 }

@@ -32,8 +32,10 @@ class QRubberBand;
 
 namespace pagina::designer {
 
+class BillProfileDialog;
 class CalibrationDialog;
 class EventSink;
+class PasswordDevice;
 class NewTemplateDialog;
 class PrintPanel;
 class ValuesPanel;
@@ -48,6 +50,9 @@ struct Prompts {
   std::function<void(const QString& text)> warning;
   // The form does not fit the page: print anyway?
   std::function<bool(const QString& text)> confirmOffPage;
+  // `file` is damaged (`reason`): show what could be read of it in place of the open
+  // template? Asked only when a template is open.
+  std::function<bool(const QString& file, const QString& reason)> showDamaged;
 };
 
 class DesignerWindow : public QMainWindow {
@@ -76,7 +81,9 @@ class DesignerWindow : public QMainWindow {
 
   // --- files ---
   // Opens a template file (after the unsaved-changes question). Returns whether it was read
-  // whole; a damaged file still shows (and lists) what could be read.
+  // whole. A file that is not a template is refused first, without a question; a failed open
+  // leaves the open template and its values as they were, except that a damaged file shows
+  // (and lists) what could be read when no template was open or the user asks for it.
   bool Open(const QString& file, const QString& key);
   // A new template from a scanned form's picture (after the unsaved-changes question).
   bool NewFromPicture(const QString& picture, double widthMm, double heightMm, const QString& name);
@@ -90,13 +97,26 @@ class DesignerWindow : public QMainWindow {
   // Takes up the bill profile in `path` (docs/bill-profile.md): its derived areas are filled
   // from their sources as these are typed. Open takes up the profile beside the template
   // (cheque.tpl: cheque.bill), or none. Returns whether the file was read; a profile that
-  // cannot be read is reported and none is used.
-  bool LoadBillProfile(const QString& path);
+  // cannot be read is reported and none is used. `typed`: see BillValues::Reset.
+  bool LoadBillProfile(const QString& path, const QHash<QString, QString>& typed = {});
   const std::optional<ts::BillProfile>& BillProfile() const { return bill_.Profile(); }
   QString BillProfileFile() const { return billFile_; }
   // Why derived areas cannot be filled from the values typed, one reason each; empty when
   // every one is filled. Printing refuses while there is one.
   QStringList BillProblems() const { return billOutcome_.problems; }
+  // The bill-profile dialog, shown with the profile in use.
+  BillProfileDialog* EditBillProfile();
+  // Saves `profile` beside the open template (cheque.tpl: cheque.bill) and takes it up.
+  // Returns whether it was saved; the reason is warned about otherwise (a template never
+  // saved has no place for it yet).
+  bool SaveBillProfile(const ts::BillProfile& profile);
+  // With a payment password in the profile: reads the device on the profile's port, shows
+  // its state in the print panel and returns it; empty without a password.
+  QString CheckDevice();
+  // Computes the payment password of the values typed through the device and fills its
+  // area. Returns why it could not, or empty (also when the profile has no password). Print
+  // runs it before printing and refuses without a password.
+  QString ComputePassword();
 
   // --- values and selection ---
   // Fills the value of the (last) area with this identifier, as the values panel does. For
@@ -157,11 +177,16 @@ class DesignerWindow : public QMainWindow {
   bool Check(ts::com::HRESULT hr, const QString& what);
   QString ErrorText(ts::com::HRESULT hr);
   void Warn(const QString& text);
+  // The reasons of BillProblems, each once (an amount that cannot be read stops both its
+  // capitals and its figures for the same reason).
+  QString BillProblemsText() const;
   bool ConfirmDiscard(const QString& action);
   // The value typed into the area at `index` (the values panel's row).
   void EditValue(int index, const QString& value);
   // Fills the derived areas from the values as given.
   void ApplyBillProfile();
+  // The print panel's device row for the profile in use (hidden without a password).
+  void ShowDeviceNotChecked();
   void BuildActions();
   void BuildDocks();
   void ConnectEvents();
@@ -195,6 +220,8 @@ class DesignerWindow : public QMainWindow {
   BillValues bill_;
   BillOutcome billOutcome_;
   QString billFile_;
+  std::unique_ptr<PasswordDevice> device_;
+  BillProfileDialog* billDialog_ = nullptr;
   bool snap_ = false;
   bool drawMode_ = false;
   QRubberBand* band_ = nullptr;
@@ -216,6 +243,7 @@ class DesignerWindow : public QMainWindow {
   QCheckBox* backCheck_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  QMenu* panelsMenu_ = nullptr;
 };
 
 }  // namespace pagina::designer

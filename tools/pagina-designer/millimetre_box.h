@@ -3,6 +3,7 @@
 
 #include <QDoubleSpinBox>
 #include <QString>
+#include <cmath>
 
 namespace pagina::designer {
 
@@ -12,6 +13,14 @@ inline QDoubleSpinBox* MillimetreBox(double low, double high, int decimals) {
   box->setDecimals(decimals);
   box->setSuffix(QStringLiteral(" mm"));
   return box;
+}
+
+// A paper's side measured in device pixels, in millimetres as the user knows it: whole
+// millimetres when it is within 0.2 mm of them (A4 at 300 dpi is 2480 pixels, 209.97 mm:
+// "210"), else to a tenth.
+inline QString PaperMm(double mm) {
+  const double whole = std::round(mm);
+  return std::abs(mm - whole) < 0.2 ? QString::number(whole, 'f', 0) : QString::number(mm, 'f', 1);
 }
 
 }  // namespace pagina::designer

@@ -21,6 +21,21 @@ namespace pagina::designer {
 namespace {
 constexpr int kJpegQuality = 90;
 constexpr double kMaxFormMm = 2000;
+
+// Whether the picture file records its resolution: a PNG's pHYs chunk (before its image
+// data), a JPEG's JFIF header with dots per inch or per centimetre. Without one the decoder
+// makes up 96 dpi, which says nothing about the form's size.
+bool RecordsResolution(const QByteArray& bytes, const QByteArray& format) {
+  if (format == "png") {
+    const qsizetype phys = bytes.indexOf("pHYs");
+    const qsizetype data = bytes.indexOf("IDAT");
+    return phys >= 0 && (data < 0 || phys < data);
+  }
+  // SOI, then APP0 "JFIF\0", version (2 bytes), units (0: no unit, 1: inch, 2: cm).
+  constexpr int kUnits = 2 + 4 + 5 + 2;
+  return bytes.size() > kUnits && bytes.mid(6, 5) == QByteArray("JFIF\0", 5) &&
+         (bytes[kUnits] == 1 || bytes[kUnits] == 2);
+}
 }  // namespace
 
 std::optional<ScannedForm> ReadScannedForm(const QString& path, QString* error) {
@@ -55,7 +70,7 @@ std::optional<ScannedForm> ReadScannedForm(const QString& path, QString* error) 
       return std::nullopt;
     }
   }
-  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+  if (RecordsResolution(bytes, format) && image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
     form.widthMm = image.width() * 1000.0 / image.dotsPerMeterX();
     form.heightMm = image.height() * 1000.0 / image.dotsPerMeterY();
   }
@@ -109,7 +124,15 @@ bool NewTemplateDialog::SetPicture(const QString& path) {
   } else {
     message_->setText(tr("%1 x %2 pixels").arg(form_->pixels.width()).arg(form_->pixels.height()));
     if (name_->text().isEmpty()) name_->setText(QFileInfo(path).completeBaseName());
-    SizeFromResolution();
+    if (form_->widthMm > 0) {
+      SizeFromResolution();
+    } else {
+      // Nothing to guess from: the user gives the form's size.
+      SetSize(0, 0);
+      message_->setText(message_->text() + "\n" +
+                        tr("The picture does not record its resolution: type the form's width "
+                           "and height (measure the paper form)."));
+    }
   }
   Update();
   return form_.has_value();

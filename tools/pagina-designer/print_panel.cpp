@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "render/calibration_profile.h"
+#include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/millimetre_box.h"
 
@@ -40,6 +41,8 @@ PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent) {
   picture_->setAlignment(Qt::AlignCenter);
   picture_->setStyleSheet(QStringLiteral("background: #808080; padding: 8px"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  print_ = buttons->addButton(tr("Print"), QDialogButtonBox::AcceptRole);
+  print_->setObjectName(QStringLiteral("previewPrint"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(warning_);
   layout->addWidget(picture_, 1);
@@ -48,7 +51,7 @@ PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent) {
 
 void PreviewDialog::Show(const PagePreview& p, const QString& offPage) {
   page_ = p.page;
-  warning_->setText(!p.error.isEmpty() ? tr("No preview: %1").arg(p.error) : offPage);
+  warning_->setText(!p.error.isEmpty() ? tr("No preview: %1").arg(EngineText(p.error)) : offPage);
   warning_->setVisible(!warning_->text().isEmpty());
   QImage shown = page_.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   picture_->setPixmap(QPixmap::fromImage(shown));
@@ -67,6 +70,7 @@ PrintPanel::PrintPanel(com::IPrintedFormX* control, IDesignDocument* document, P
     : QWidget(parent), ctl_(control), doc_(document), host_(std::move(host)) {
   auto* form = new QFormLayout(this);
   printer_ = new QComboBox;
+  printer_->setObjectName(QStringLiteral("printer"));
   printer_->setEditable(true);
   printer_->addItems(QPrinterInfo::availablePrinterNames());
   printer_->setCurrentText(QPrinterInfo::defaultPrinterName());
@@ -94,15 +98,34 @@ PrintPanel::PrintPanel(com::IPrintedFormX* control, IDesignDocument* document, P
   form->addRow(tr("Orientation"), orientation_);
   form->addRow(tr("Placement"), placement_);
   form->addRow(QString(), printBack_);
+  deviceRow_ = new QWidget;
+  auto* deviceLayout = new QHBoxLayout(deviceRow_);
+  deviceLayout->setContentsMargins(0, 0, 0, 0);
+  deviceState_ = new QLabel;
+  deviceState_->setObjectName(QStringLiteral("deviceState"));
+  deviceState_->setWordWrap(true);
+  auto* check = new QPushButton(tr("Check"));
+  deviceLayout->addWidget(deviceState_, 1);
+  deviceLayout->addWidget(check);
+  connect(check, &QPushButton::clicked, this, [this] {
+    if (host_.checkDevice) host_.checkDevice();
+  });
+  form->addRow(deviceRow_);
+  deviceRow_->hide();
   auto* buttons = new QHBoxLayout;
   auto* preview = new QPushButton(tr("Preview..."));
   auto* print = new QPushButton(tr("Print"));
+  print->setObjectName(QStringLiteral("print"));
   auto* calibrate = new QPushButton(tr("Calibrate..."));
   buttons->addWidget(preview);
   buttons->addWidget(print);
   buttons->addWidget(calibrate);
   form->addRow(buttons);
   preview_ = new PreviewDialog(this);
+  // Printing from the preview prints what it shows; the preview closes when the print went.
+  connect(preview_->PrintButton(), &QPushButton::clicked, this, [this] {
+    if (Print()) preview_->accept();
+  });
   connect(preview, &QPushButton::clicked, this, [this] { ShowPreview(); });
   connect(print, &QPushButton::clicked, this, [this] { Print(); });
   calibration_ = new CalibrationDialog(
@@ -126,8 +149,7 @@ void PrintPanel::Refresh() {
   try {
     if (!name.isEmpty()) profile_ = ProfileStore(DefaultProfilePath()).Find(name.toStdString());
   } catch (const ProfileError& e) {
-    problem =
-        tr("The calibration profiles cannot be read: %1").arg(QString::fromStdString(e.what()));
+    problem = tr("The calibration profiles cannot be read: %1").arg(EngineText(e.what()));
   }
   const bool fromProfile = useProfile_->isChecked() && profile_;
   offsetH_->setEnabled(!fromProfile);
@@ -159,6 +181,13 @@ void PrintPanel::ShowPrintBack(bool on) {
   printBack_->setChecked(on);
   showing_ = false;
 }
+
+void PrintPanel::ShowDeviceState(const QString& text) {
+  deviceState_->setText(text);
+  deviceRow_->setVisible(!text.isEmpty());
+}
+
+QString PrintPanel::DeviceState() const { return deviceState_->text(); }
 
 PrintCorrection PrintPanel::CorrectionInForce() const {
   if (useProfile_->isChecked() && profile_) return *profile_;
@@ -194,8 +223,8 @@ QString PrintPanel::OffPageText(const PagePreview& p) const {
             "placement and these offsets: part of it would not be printed.")
       .arg(FormSize(ctl_, true), 0, 'f', 1)
       .arg(FormSize(ctl_, false), 0, 'f', 1)
-      .arg(p.pageWidthMm, 0, 'f', 1)
-      .arg(p.pageHeightMm, 0, 'f', 1)
+      .arg(PaperMm(p.pageWidthMm))
+      .arg(PaperMm(p.pageHeightMm))
       .arg(orientation_->currentText());
 }
 
@@ -208,18 +237,32 @@ bool PrintPanel::Print() {
     host_.warn(tr("Not printed: %1").arg(problem));
     return false;
   }
+  const QString printer = printer_->currentText().trimmed();
+  if (doc_->ListedPrinter(printer).isEmpty()) {
+    host_.warn(
+        printer.isEmpty()
+            ? tr("Not printed: choose a printer first.")
+            : tr("Not printed: there is no printer named \"%1\" on this computer.").arg(printer));
+    return false;
+  }
+  const QString unprepared = host_.preparePrint ? host_.preparePrint() : QString();
+  if (!unprepared.isEmpty()) {
+    host_.warn(tr("Not printed: %1").arg(unprepared));
+    return false;
+  }
   const QString warning = OffPageWarning();
   if (!warning.isEmpty() && !(host_.confirmOffPage && host_.confirmOffPage(warning))) {
     host_.status(tr("Not printed: %1").arg(warning));
     return false;
   }
+  QString printedOn;
   try {
-    doc_->Print(Settings());
+    printedOn = doc_->Print(Settings());
   } catch (const std::exception& e) {
-    host_.warn(tr("Printing failed: %1").arg(QString::fromStdString(e.what())));
+    host_.warn(tr("Printing failed: %1").arg(EngineText(e.what())));
     return false;
   }
-  host_.status(tr("Printed on %1").arg(printer_->currentText()));
+  host_.status(tr("Printed on %1").arg(printedOn));
   return true;
 }
 
@@ -236,11 +279,10 @@ bool PrintPanel::PrintCalibrationPage(const PrintCorrection& c) {
   s.scaleX = c.ScaleX;
   s.scaleY = c.ScaleY;
   try {
-    doc_->PrintCalibration(s);
+    host_.status(tr("The calibration page was printed on %1.").arg(doc_->PrintCalibration(s)));
     return true;
   } catch (const std::exception& e) {
-    host_.warn(
-        tr("Printing the calibration page failed: %1").arg(QString::fromStdString(e.what())));
+    host_.warn(tr("Printing the calibration page failed: %1").arg(EngineText(e.what())));
     return false;
   }
 }

@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 
 namespace pagina::designer {
 
@@ -37,9 +38,11 @@ class PreviewDialog : public QDialog {
   void Show(const PagePreview& preview, const QString& offPage);
   QString Warning() const;  // the off-page warning shown, or empty
   const QImage& Page() const { return page_; }
+  QPushButton* PrintButton() { return print_; }
 
  private:
   QLabel* picture_;
+  QPushButton* print_;
   QLabel* warning_;
   QImage page_;
 };
@@ -53,6 +56,11 @@ struct PrintHost {
   std::function<void(bool printBack)> printBackChanged;  // the user switched the flag
   // Why the values cannot be printed (derived areas not filled in), or empty.
   std::function<QString()> valuesProblem;
+  // Last step before printing on a printer that exists: fills what is computed for the bill
+  // (its payment password) and returns why it cannot print, or empty.
+  std::function<QString()> preparePrint;
+  // Reads the payment-password device (its state is then shown).
+  std::function<void()> checkDevice;
 };
 
 class PrintPanel : public QWidget {
@@ -69,6 +77,10 @@ class PrintPanel : public QWidget {
   void SetPlacement(TxAlign placement);
   // Shows the template's "print the background" flag.
   void ShowPrintBack(bool on);
+  // Shows the payment-password device's state (empty: the bill has no password; the row
+  // is hidden).
+  void ShowDeviceState(const QString& text);
+  QString DeviceState() const;
   PrintCorrection CorrectionInForce() const;
   PreviewSettings Settings() const;
 
@@ -99,6 +111,8 @@ class PrintPanel : public QWidget {
   QComboBox* orientation_;
   QComboBox* placement_;
   QCheckBox* printBack_;
+  QWidget* deviceRow_;
+  QLabel* deviceState_;
   bool showing_ = false;
   PreviewDialog* preview_;
   CalibrationDialog* calibration_;

@@ -17,8 +17,9 @@ ValuesPanel::ValuesPanel(IDesignDocument* document, QWidget* parent)
   setObjectName(QStringLiteral("values"));
   setHorizontalHeaderLabels({tr("ID"), tr("Description"), tr("Value"), tr("Derived")});
   horizontalHeader()->setStretchLastSection(true);
-  setColumnWidth(kId, 85);
-  setColumnWidth(kDescription, 100);
+  // Identifiers and descriptions are shown whole ("出票日期（大写）", not "出票日期（大…").
+  horizontalHeader()->setSectionResizeMode(kId, QHeaderView::ResizeToContents);
+  horizontalHeader()->setSectionResizeMode(kDescription, QHeaderView::ResizeToContents);
   setColumnWidth(kValue, 140);
   setMinimumWidth(440);
   verticalHeader()->hide();
@@ -47,7 +48,7 @@ void ValuesPanel::Refresh(const BillOutcome& bill) {
     const auto d = bill.derived.find(a.id);
     if (d != bill.derived.end()) {
       derived->setText(d->problem.isEmpty() ? d->how : d->problem);
-      derived->setToolTip(d->problem.isEmpty() ? d->how : d->how + ": " + d->problem);
+      derived->setToolTip(d->problem.isEmpty() ? d->how : tr("%1: %2").arg(d->how, d->problem));
       if (!d->problem.isEmpty()) derived->setBackground(kProblemTint);
       if (d->ownSource) {
         value->setText(d->typed);

@@ -543,9 +543,14 @@ void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& 
 int RunCalibrate(const std::vector<std::string>& args) {
   const ParsedArgs a(args,
                      {"--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x",
-                      "--scale-y", "--left", "--top", "--ruler-h", "--ruler-v"},
+                      "--scale-y", "--left", "--top", "--ruler-h", "--ruler-v", "--key", "--align"},
                      {"--landscape", "--save"});
-  a.ExpectPositional(0, 0, "no file");
+  a.ExpectPositional(0, 1, "at most one template file");
+  if (a.Positional().empty() && a.Has("--landscape") && a.Get("--align", "right") != "right") {
+    throw UsageError(
+        "--align places the calibration page where the bills of a template go: give the "
+        "template file (pagina calibrate FILE --landscape --align ...).");
+  }
   const bool typed = a.Has("--left") || a.Has("--top") || a.Has("--ruler-h") || a.Has("--ruler-v");
   if (typed && !a.Has("--save"))
     throw UsageError("--left, --top, --ruler-h and --ruler-v go with --save.");
@@ -561,9 +566,18 @@ int RunCalibrate(const std::vector<std::string>& args) {
     SaveCalibration(printer, correction, Reading(a));
     return kExitOk;
   }
+  // With a template the page goes where its bills go: the placement moves it as it moves
+  // the form, so its lines lie 10 mm inside the bill's paper.
+  std::optional<pagina::CalibratedForm> form;
+  if (!a.Positional().empty()) {
+    const pagina::TxAlign align = AlignOption(a);
+    TTemplate t;
+    Load(t, a.Positional()[0], a);
+    form = pagina::CalibratedForm{align, t.Width, t.Height};
+  }
   const int status = Printing(a, [&] {
-    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), a.Has("--landscape"),
-                                          correction);
+    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), a.Has("--landscape"), correction,
+                                          form);
   });
   if (a.Has("--save")) SaveCalibration(printer, correction, Reading(a));
   return status;
@@ -702,11 +716,15 @@ const char* const kProfileHelp =
          RunProof}) &&
     RegisterCommand(
         {"calibrate",
-         "(--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] "
-         "[--scale-y F] [--landscape] [--save [--left MM --top MM [--ruler-h MM] [--ruler-v MM]]]",
+         "[FILE [--key KEY]] (--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] "
+         "[--offset-v MM] [--scale-x F] [--scale-y F] [--landscape [--align left|right|center]] "
+         "[--save [--left MM --top MM [--ruler-h MM] [--ruler-v MM]]]",
          std::string(
              "Prints the calibration page: a vertical line 10 mm from the form's left edge\n"
-             "with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.\n") +
+             "with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.\n"
+             "With the template FILE the page is placed as its bills are: in landscape\n"
+             "--align (left unless given, as for print) moves it with the form (left: to the\n"
+             "bottom of the page; center: to the right end, centred vertically).\n") +
              kCorrectionHelp + kProfileHelp +
              "--save (with --printer) then asks for the lines' distances from the paper's left\n"
              "and top edges and, optionally, the rulers' measured lengths, and saves the\n"

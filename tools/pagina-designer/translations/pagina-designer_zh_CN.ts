@@ -1,6 +1,196 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AreaPropertiesPanel</name>
+    <message>
+        <source>single line</source>
+        <translation>单行</translation>
+    </message>
+    <message>
+        <source>several lines</source>
+        <translation>多行</translation>
+    </message>
+    <message>
+        <source>one character per cell</source>
+        <translation>每格一字</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>wrap automatically</source>
+        <translation>自动换行</translation>
+    </message>
+    <message>
+        <source>0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)</source>
+        <translation>0 为最大字号（14.82 毫米），13 为最小（2.29 毫米）</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>说明</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>对齐方式</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左边距</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上边距</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation>格数</translation>
+    </message>
+    <message>
+        <source>Characters per line</source>
+        <translation>每行字数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行数</translation>
+    </message>
+    <message>
+        <source>Font face</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Largest size</source>
+        <translation>最大字号</translation>
+    </message>
+    <message>
+        <source>Apply to the selected area</source>
+        <translation>应用到所选区域</translation>
+    </message>
+    <message>
+        <source>Apply to the %1 selected areas</source>
+        <translation>应用到所选的 %1 个区域</translation>
+    </message>
+    <message>
+        <source>%1 mm</source>
+        <translation>%1 毫米</translation>
+    </message>
+</context>
+<context>
+    <name>BillProfileDialog</name>
+    <message>
+        <source>Bill profile</source>
+        <translation>票据配置</translation>
+    </message>
+    <message>
+        <source>Areas filled in from other values:</source>
+        <translation>由其他值自动填写的区域：</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>区域</translation>
+    </message>
+    <message>
+        <source>Filled with</source>
+        <translation>填写内容</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>来源</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>The bill has a payment password</source>
+        <translation>票据有支付密码</translation>
+    </message>
+    <message>
+        <source>Password area</source>
+        <translation>密码区域</translation>
+    </message>
+    <message>
+        <source>Account from</source>
+        <translation>账号来源</translation>
+    </message>
+    <message>
+        <source>Service from</source>
+        <translation>业务类型来源</translation>
+    </message>
+    <message>
+        <source>Date from</source>
+        <translation>日期来源</translation>
+    </message>
+    <message>
+        <source>Cheque number from</source>
+        <translation>支票号码来源</translation>
+    </message>
+    <message>
+        <source>Amount from</source>
+        <translation>金额来源</translation>
+    </message>
+    <message>
+        <source>Device port</source>
+        <translation>密码器端口</translation>
+    </message>
+    <message>
+        <source>Check the device</source>
+        <translation>检查密码器</translation>
+    </message>
+    <message>
+        <source>amount in capitals</source>
+        <translation>金额大写</translation>
+    </message>
+    <message>
+        <source>amount in figures</source>
+        <translation>金额小写</translation>
+    </message>
+    <message>
+        <source>date in capitals</source>
+        <translation>日期大写</translation>
+    </message>
+    <message>
+        <source>An area or source name holds a character the bill profile cannot keep.</source>
+        <translation>区域或来源名称中含有票据配置无法保存的字符。</translation>
+    </message>
+</context>
+<context>
     <name>BillValues</name>
     <message>
         <source>amount in capitals</source>
@@ -17,6 +207,10 @@
     <message>
         <source>%1 of %2</source>
         <translation>%2 的%1</translation>
+    </message>
+    <message>
+        <source>payment password of %1, computed when printing</source>
+        <translation>由 %1 算出的支付密码，打印时计算</translation>
     </message>
 </context>
 <context>
@@ -186,7 +380,7 @@
     </message>
     <message>
         <source>D&amp;uplicate</source>
-        <translation>复制区域(&amp;U)</translation>
+        <translation>创建副本(&amp;U)</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
@@ -266,7 +460,7 @@
     </message>
     <message>
         <source>Duplicate</source>
-        <translation>复制</translation>
+        <translation>创建副本</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -480,108 +674,260 @@
         <source>The bill profile %1 derives areas the template does not have: %2</source>
         <translation>票据配置 %1 要填写的区域在模板中不存在：%2</translation>
     </message>
+    <message>
+        <source>%1 is damaged: %2
+
+Show what could be read of it in place of the open template?</source>
+        <translation>%1 已损坏：%2
+
+是否关闭当前模板，显示其中能读出的部分？</translation>
+    </message>
+    <message>
+        <source>&amp;Bill profile (derived values, payment password)...</source>
+        <translation>票据配置（自动填写、支付密码）(&amp;B)...</translation>
+    </message>
+    <message>
+        <source>&amp;Panels</source>
+        <translation>面板(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;About the Pagina designer</source>
+        <translation>关于 Pagina 模板设计器(&amp;A)</translation>
+    </message>
+    <message>
+        <source>About the Pagina designer</source>
+        <translation>关于 Pagina 模板设计器</translation>
+    </message>
+    <message>
+        <source>Pagina designer %1
+
+Makes and tries out bill templates: areas on a scanned form, values, printing and printer calibration.</source>
+        <translation>Pagina 模板设计器 %1
+
+制作和试用票据模板：扫描票据上的区域、填写值、打印和打印机校准。</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>关于 &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Payment-password device on COM%1: not checked yet.</source>
+        <translation>COM%1 上的支付密码器：尚未检查。</translation>
+    </message>
+    <message>
+        <source>the template has no area %1 for the payment password.</source>
+        <translation>模板中没有存放支付密码的区域 %1。</translation>
+    </message>
+    <message>
+        <source>the payment password cannot be computed: %1</source>
+        <translation>无法计算支付密码：%1</translation>
+    </message>
+    <message>
+        <source>the payment password was not computed: %1</source>
+        <translation>支付密码未算出：%1</translation>
+    </message>
+    <message>
+        <source>Save the template first: its bill profile is kept beside it.</source>
+        <translation>请先保存模板：票据配置保存在模板旁边。</translation>
+    </message>
+    <message>
+        <source>The bill profile is not saved: %1</source>
+        <translation>票据配置未保存：%1</translation>
+    </message>
+    <message>
+        <source>Saved the bill profile %1</source>
+        <translation>已保存票据配置 %1</translation>
+    </message>
 </context>
 <context>
-    <name>AreaPropertiesPanel</name>
+    <name>EngineMessages</name>
     <message>
-        <source>single line</source>
-        <translation>单行</translation>
+        <source>%1 is not a template file.</source>
+        <translation>%1 不是模板文件。</translation>
     </message>
     <message>
-        <source>several lines</source>
-        <translation>多行</translation>
+        <source>The template file %1 cannot be opened: %2.</source>
+        <translation>无法打开模板文件 %1：%2。</translation>
     </message>
     <message>
-        <source>one character per cell</source>
-        <translation>每格一字</translation>
+        <source>The template file %1 is not a regular file (it is a folder).</source>
+        <translation>模板文件 %1 不是普通文件（它是文件夹）。</translation>
     </message>
     <message>
-        <source>left</source>
-        <translation>左</translation>
+        <source>The template file %1 is not a regular file.</source>
+        <translation>模板文件 %1 不是普通文件。</translation>
     </message>
     <message>
-        <source>right</source>
-        <translation>右</translation>
+        <source>The template file %1 cannot be read: %2.</source>
+        <translation>无法读取模板文件 %1：%2。</translation>
     </message>
     <message>
-        <source>centre</source>
-        <translation>居中</translation>
+        <source>The template file is shorter than the length of its %1 block says.</source>
+        <translation>模板文件比其 %1 数据块声明的长度短。</translation>
     </message>
     <message>
-        <source>printed</source>
-        <translation>打印</translation>
+        <source>The template file holds no picture.</source>
+        <translation>模板文件中没有底图。</translation>
     </message>
     <message>
-        <source>wrap automatically</source>
-        <translation>自动换行</translation>
+        <source>The template file's picture is damaged: %1</source>
+        <translation>模板文件的底图已损坏：%1</translation>
     </message>
     <message>
-        <source>0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)</source>
-        <translation>0 为最大字号（14.82 毫米），13 为最小（2.29 毫米）</translation>
+        <source>The template's XML is not well-formed (%1).</source>
+        <translation>模板的 XML 格式错误（%1）。</translation>
     </message>
     <message>
-        <source>ID</source>
-        <translation>编号</translation>
+        <source>The template's XML has no template element.</source>
+        <translation>模板的 XML 中没有 template 元素。</translation>
     </message>
     <message>
-        <source>Description</source>
-        <translation>说明</translation>
+        <source>The template has no picture, so it cannot be saved.</source>
+        <translation>模板没有底图，无法保存。</translation>
     </message>
     <message>
-        <source>Kind</source>
-        <translation>类型</translation>
+        <source>Printer "%1" did not accept the print job: %2.</source>
+        <translation>打印机“%1”未接受打印任务：%2。</translation>
     </message>
     <message>
-        <source>Alignment</source>
-        <translation>对齐方式</translation>
+        <source>The print job could not be started on printer "%1".</source>
+        <translation>无法在打印机“%1”上开始打印任务。</translation>
     </message>
     <message>
-        <source>Left</source>
-        <translation>左边距</translation>
+        <source>Printer "%1" cannot be opened.</source>
+        <translation>无法打开打印机“%1”。</translation>
     </message>
     <message>
-        <source>Top</source>
-        <translation>上边距</translation>
+        <source>No printer is installed.</source>
+        <translation>未安装打印机。</translation>
     </message>
     <message>
-        <source>Width</source>
-        <translation>宽度</translation>
+        <source>No printer is chosen.</source>
+        <translation>未选择打印机。</translation>
     </message>
     <message>
-        <source>Height</source>
-        <translation>高度</translation>
+        <source>There is no printer named "%1" on this computer.</source>
+        <translation>本机没有名为“%1”的打印机。</translation>
     </message>
     <message>
-        <source>Value</source>
-        <translation>内容</translation>
+        <source>The printer reports no page size.</source>
+        <translation>打印机未报告纸张大小。</translation>
     </message>
     <message>
-        <source>Cells</source>
-        <translation>格数</translation>
+        <source>"%1": %2</source>
+        <translation>“%1”：%2</translation>
     </message>
     <message>
-        <source>Characters per line</source>
-        <translation>每行字数</translation>
+        <source>area "%1": "%2" needs %3 cells but the area has %4.</source>
+        <translation>区域“%1”：“%2”需要 %3 格，但该区域只有 %4 格。</translation>
     </message>
     <message>
-        <source>Lines</source>
-        <translation>行数</translation>
+        <source>The bill has no area or column "%1", and it is not a date.</source>
+        <translation>票据中没有名为“%1”的区域或列，它也不是日期。</translation>
     </message>
     <message>
-        <source>Font face</source>
-        <translation>字体</translation>
+        <source>The bill has no area or column "%1".</source>
+        <translation>票据中没有名为“%1”的区域或列。</translation>
     </message>
     <message>
-        <source>Largest size</source>
-        <translation>最大字号</translation>
+        <source>The amount "%1" is negative.</source>
+        <translation>金额“%1”为负数。</translation>
     </message>
     <message>
-        <source>Apply to the selected area</source>
-        <translation>应用到所选区域</translation>
+        <source>The amount "%1" has more than two decimals.</source>
+        <translation>金额“%1”的小数超过两位。</translation>
     </message>
     <message>
-        <source>Apply to the %1 selected areas</source>
-        <translation>应用到所选的 %1 个区域</translation>
+        <source>The amount "%1" is 10^12 yuan or more.</source>
+        <translation>金额“%1”达到或超过一万亿元。</translation>
+    </message>
+    <message>
+        <source>The amount of %1 fen is outside 0 to 10^12 yuan.</source>
+        <translation>%1 分的金额不在 0 至一万亿元之间。</translation>
+    </message>
+    <message>
+        <source>"%1" is not an amount.</source>
+        <translation>“%1”不是金额。</translation>
+    </message>
+    <message>
+        <source>"%1" is not a date of the form YYYY-MM-DD (or today).</source>
+        <translation>“%1”不是 YYYY-MM-DD 格式的日期（或 today）。</translation>
+    </message>
+    <message>
+        <source>The date "%1" does not exist.</source>
+        <translation>日期“%1”不存在。</translation>
+    </message>
+    <message>
+        <source>COM%1: %2</source>
+        <translation>COM%1：%2</translation>
+    </message>
+    <message>
+        <source>the port names no device</source>
+        <translation>该端口未对应任何设备</translation>
+    </message>
+    <message>
+        <source>there is no serial port %1</source>
+        <translation>没有串口 %1</translation>
+    </message>
+    <message>
+        <source>the serial port %1 is in use by another program</source>
+        <translation>串口 %1 正被其他程序占用</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port</source>
+        <translation>%1 不是串口</translation>
+    </message>
+    <message>
+        <source>no permission to open the serial port %1: the user must be a member of the group %2 (for example `sudo adduser $USER %3`, then log in again)</source>
+        <translation>无权打开串口 %1：用户须属于 %2 组（例如执行 `sudo adduser $USER %3` 后重新登录）</translation>
+    </message>
+    <message>
+        <source>the serial port %1 was busy and is free now</source>
+        <translation>串口 %1 刚才被占用，现在已空闲</translation>
+    </message>
+    <message>
+        <source>%1: no port is set; give the device's COM port number (1 to 255)</source>
+        <translation>%1：未设置端口；请给出支付密码器的 COM 端口号（1 到 255）</translation>
+    </message>
+    <message>
+        <source>%1: the serial port %2 was busy and is free now; try again</source>
+        <translation>%1：串口 %2 刚才被占用，现在已空闲；请重试</translation>
+    </message>
+    <message>
+        <source>%1: %2; check that the device is plugged in and that %3 leads to its port (%4)</source>
+        <translation>%1：%2；请检查支付密码器已插好，且 %3 指向它的端口（%4）</translation>
+    </message>
+    <message>
+        <source>%1: %2; %3 must lead to the device's serial port (%4)</source>
+        <translation>%1：%2；%3 必须指向支付密码器的串口（%4）</translation>
+    </message>
+    <message>
+        <source>%1: %2; close the program that holds it, or wait until it is done</source>
+        <translation>%1：%2；请关闭占用它的程序，或等它用完</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the device did not answer; check that it is switched on and connected to this port, and that %3 is the device's port</source>
+        <translation>%1（%2）：支付密码器没有应答；请检查它已开机并连接在此端口，且 %3 是它的端口</translation>
+    </message>
+    <message>
+        <source>$%1 names it</source>
+        <translation>由 $%1 指定</translation>
+    </message>
+    <message>
+        <source>the port map %1 names it</source>
+        <translation>由端口映射文件 %1 指定</translation>
+    </message>
+    <message>
+        <source>no port map names it (%1 or %2: a line &quot;%3 = /dev/ttyUSB0&quot;)</source>
+        <translation>没有端口映射文件指定它（%1 或 %2：写一行 &quot;%3 = /dev/ttyUSB0&quot;）</translation>
+    </message>
+    <message>
+        <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
+        <translation>无法创建 KADENZ.KadenzCtrl.1（%1）；请先注册 libKadenz.so</translation>
     </message>
 </context>
 <context>
@@ -642,6 +988,33 @@
         <source>%1 x %2 pixels</source>
         <translation>%1 x %2 像素</translation>
     </message>
+    <message>
+        <source>The picture does not record its resolution: type the form's width and height (measure the paper form).</source>
+        <translation>图片未记录分辨率：请输入票据的宽度和高度（量一下纸质票据）。</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDevice</name>
+    <message>
+        <source>The payment-password control cannot be created: %1</source>
+        <translation>无法创建支付密码器控件：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password control did not take the call %1.</source>
+        <translation>支付密码器控件未接受调用 %1。</translation>
+    </message>
+    <message>
+        <source>the device answered %1 (%2)</source>
+        <translation>密码器返回 %1（%2）</translation>
+    </message>
+    <message>
+        <source>Payment-password device on COM%1: ready (match identifier %2).</source>
+        <translation>COM%1 上的支付密码器：就绪（匹配码 %2）。</translation>
+    </message>
+    <message>
+        <source>Payment-password device on COM%1: %2</source>
+        <translation>COM%1 上的支付密码器：%2</translation>
+    </message>
 </context>
 <context>
     <name>PreviewDialog</name>
@@ -652,6 +1025,10 @@
     <message>
         <source>No preview: %1</source>
         <translation>无法预览：%1</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
     </message>
 </context>
 <context>
@@ -760,6 +1137,22 @@
         <source>The form (%1 x %2 mm) does not lie wholly on the page (%3 x %4 mm, %5) with this placement and these offsets: part of it would not be printed.</source>
         <translation>票据（%1 x %2 毫米）在此位置和偏移下不完全在纸张（%3 x %4 毫米，%5）上：超出的部分不会打印。</translation>
     </message>
+    <message>
+        <source>Check</source>
+        <translation>检查</translation>
+    </message>
+    <message>
+        <source>Not printed: choose a printer first.</source>
+        <translation>未打印：请先选择打印机。</translation>
+    </message>
+    <message>
+        <source>Not printed: there is no printer named "%1" on this computer.</source>
+        <translation>未打印：本机没有名为“%1”的打印机。</translation>
+    </message>
+    <message>
+        <source>The calibration page was printed on %1.</source>
+        <translation>校准页已在 %1 上打印。</translation>
+    </message>
 </context>
 <context>
     <name>ValuesPanel</name>
@@ -790,6 +1183,10 @@
     <message>
         <source>Filled in: %1</source>
         <translation>自动填写：%1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 </TS>

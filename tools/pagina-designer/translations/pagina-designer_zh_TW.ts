@@ -1,6 +1,196 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AreaPropertiesPanel</name>
+    <message>
+        <source>single line</source>
+        <translation>單行</translation>
+    </message>
+    <message>
+        <source>several lines</source>
+        <translation>多行</translation>
+    </message>
+    <message>
+        <source>one character per cell</source>
+        <translation>每格一字</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>列印</translation>
+    </message>
+    <message>
+        <source>wrap automatically</source>
+        <translation>自動換行</translation>
+    </message>
+    <message>
+        <source>0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)</source>
+        <translation>0 為最大字級（14.82 公釐），13 為最小（2.29 公釐）</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>編號</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>對齊方式</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左邊距</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上邊距</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>寬度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>內容</translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation>格數</translation>
+    </message>
+    <message>
+        <source>Characters per line</source>
+        <translation>每行字數</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行數</translation>
+    </message>
+    <message>
+        <source>Font face</source>
+        <translation>字型</translation>
+    </message>
+    <message>
+        <source>Largest size</source>
+        <translation>最大字級</translation>
+    </message>
+    <message>
+        <source>Apply to the selected area</source>
+        <translation>套用到所選區域</translation>
+    </message>
+    <message>
+        <source>Apply to the %1 selected areas</source>
+        <translation>套用到所選的 %1 個區域</translation>
+    </message>
+    <message>
+        <source>%1 mm</source>
+        <translation>%1 公釐</translation>
+    </message>
+</context>
+<context>
+    <name>BillProfileDialog</name>
+    <message>
+        <source>Bill profile</source>
+        <translation>票據設定</translation>
+    </message>
+    <message>
+        <source>Areas filled in from other values:</source>
+        <translation>由其他值自動填寫的區域：</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>區域</translation>
+    </message>
+    <message>
+        <source>Filled with</source>
+        <translation>填寫內容</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>來源</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>The bill has a payment password</source>
+        <translation>票據有支付密碼</translation>
+    </message>
+    <message>
+        <source>Password area</source>
+        <translation>密碼區域</translation>
+    </message>
+    <message>
+        <source>Account from</source>
+        <translation>帳號來源</translation>
+    </message>
+    <message>
+        <source>Service from</source>
+        <translation>業務類型來源</translation>
+    </message>
+    <message>
+        <source>Date from</source>
+        <translation>日期來源</translation>
+    </message>
+    <message>
+        <source>Cheque number from</source>
+        <translation>支票號碼來源</translation>
+    </message>
+    <message>
+        <source>Amount from</source>
+        <translation>金額來源</translation>
+    </message>
+    <message>
+        <source>Device port</source>
+        <translation>密碼器連接埠</translation>
+    </message>
+    <message>
+        <source>Check the device</source>
+        <translation>檢查密碼器</translation>
+    </message>
+    <message>
+        <source>amount in capitals</source>
+        <translation>金額大寫</translation>
+    </message>
+    <message>
+        <source>amount in figures</source>
+        <translation>金額小寫</translation>
+    </message>
+    <message>
+        <source>date in capitals</source>
+        <translation>日期大寫</translation>
+    </message>
+    <message>
+        <source>An area or source name holds a character the bill profile cannot keep.</source>
+        <translation>區域或來源名稱中含有票據設定無法儲存的字元。</translation>
+    </message>
+</context>
+<context>
     <name>BillValues</name>
     <message>
         <source>amount in capitals</source>
@@ -17,6 +207,10 @@
     <message>
         <source>%1 of %2</source>
         <translation>%2 的%1</translation>
+    </message>
+    <message>
+        <source>payment password of %1, computed when printing</source>
+        <translation>由 %1 算出的支付密碼，列印時計算</translation>
     </message>
 </context>
 <context>
@@ -186,7 +380,7 @@
     </message>
     <message>
         <source>D&amp;uplicate</source>
-        <translation>複製區域(&amp;U)</translation>
+        <translation>建立副本(&amp;U)</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
@@ -266,7 +460,7 @@
     </message>
     <message>
         <source>Duplicate</source>
-        <translation>複製</translation>
+        <translation>建立副本</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -480,108 +674,260 @@
         <source>The bill profile %1 derives areas the template does not have: %2</source>
         <translation>票據設定 %1 要填寫的區域在範本中不存在：%2</translation>
     </message>
+    <message>
+        <source>%1 is damaged: %2
+
+Show what could be read of it in place of the open template?</source>
+        <translation>%1 已損壞：%2
+
+是否關閉目前範本，顯示其中能讀出的部分？</translation>
+    </message>
+    <message>
+        <source>&amp;Bill profile (derived values, payment password)...</source>
+        <translation>票據設定（自動填寫、支付密碼）(&amp;B)...</translation>
+    </message>
+    <message>
+        <source>&amp;Panels</source>
+        <translation>面板(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>說明(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;About the Pagina designer</source>
+        <translation>關於 Pagina 範本設計器(&amp;A)</translation>
+    </message>
+    <message>
+        <source>About the Pagina designer</source>
+        <translation>關於 Pagina 範本設計器</translation>
+    </message>
+    <message>
+        <source>Pagina designer %1
+
+Makes and tries out bill templates: areas on a scanned form, values, printing and printer calibration.</source>
+        <translation>Pagina 範本設計器 %1
+
+製作和試用票據範本：掃描票據上的區域、填寫值、列印和印表機校準。</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>關於 &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Payment-password device on COM%1: not checked yet.</source>
+        <translation>COM%1 上的支付密碼器：尚未檢查。</translation>
+    </message>
+    <message>
+        <source>the template has no area %1 for the payment password.</source>
+        <translation>範本中沒有存放支付密碼的區域 %1。</translation>
+    </message>
+    <message>
+        <source>the payment password cannot be computed: %1</source>
+        <translation>無法計算支付密碼：%1</translation>
+    </message>
+    <message>
+        <source>the payment password was not computed: %1</source>
+        <translation>支付密碼未算出：%1</translation>
+    </message>
+    <message>
+        <source>Save the template first: its bill profile is kept beside it.</source>
+        <translation>請先儲存範本：票據設定儲存在範本旁邊。</translation>
+    </message>
+    <message>
+        <source>The bill profile is not saved: %1</source>
+        <translation>票據設定未儲存：%1</translation>
+    </message>
+    <message>
+        <source>Saved the bill profile %1</source>
+        <translation>已儲存票據設定 %1</translation>
+    </message>
 </context>
 <context>
-    <name>AreaPropertiesPanel</name>
+    <name>EngineMessages</name>
     <message>
-        <source>single line</source>
-        <translation>單行</translation>
+        <source>%1 is not a template file.</source>
+        <translation>%1 不是範本檔案。</translation>
     </message>
     <message>
-        <source>several lines</source>
-        <translation>多行</translation>
+        <source>The template file %1 cannot be opened: %2.</source>
+        <translation>無法開啟範本檔案 %1：%2。</translation>
     </message>
     <message>
-        <source>one character per cell</source>
-        <translation>每格一字</translation>
+        <source>The template file %1 is not a regular file (it is a folder).</source>
+        <translation>範本檔案 %1 不是一般檔案（它是資料夾）。</translation>
     </message>
     <message>
-        <source>left</source>
-        <translation>左</translation>
+        <source>The template file %1 is not a regular file.</source>
+        <translation>範本檔案 %1 不是一般檔案。</translation>
     </message>
     <message>
-        <source>right</source>
-        <translation>右</translation>
+        <source>The template file %1 cannot be read: %2.</source>
+        <translation>無法讀取範本檔案 %1：%2。</translation>
     </message>
     <message>
-        <source>centre</source>
-        <translation>置中</translation>
+        <source>The template file is shorter than the length of its %1 block says.</source>
+        <translation>範本檔案比其 %1 資料區塊宣告的長度短。</translation>
     </message>
     <message>
-        <source>printed</source>
-        <translation>列印</translation>
+        <source>The template file holds no picture.</source>
+        <translation>範本檔案中沒有底圖。</translation>
     </message>
     <message>
-        <source>wrap automatically</source>
-        <translation>自動換行</translation>
+        <source>The template file's picture is damaged: %1</source>
+        <translation>範本檔案的底圖已損壞：%1</translation>
     </message>
     <message>
-        <source>0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)</source>
-        <translation>0 為最大字級（14.82 公釐），13 為最小（2.29 公釐）</translation>
+        <source>The template's XML is not well-formed (%1).</source>
+        <translation>範本的 XML 格式錯誤（%1）。</translation>
     </message>
     <message>
-        <source>ID</source>
-        <translation>編號</translation>
+        <source>The template's XML has no template element.</source>
+        <translation>範本的 XML 中沒有 template 元素。</translation>
     </message>
     <message>
-        <source>Description</source>
-        <translation>說明</translation>
+        <source>The template has no picture, so it cannot be saved.</source>
+        <translation>範本沒有底圖，無法儲存。</translation>
     </message>
     <message>
-        <source>Kind</source>
-        <translation>類型</translation>
+        <source>Printer "%1" did not accept the print job: %2.</source>
+        <translation>印表機「%1」未接受列印工作：%2。</translation>
     </message>
     <message>
-        <source>Alignment</source>
-        <translation>對齊方式</translation>
+        <source>The print job could not be started on printer "%1".</source>
+        <translation>無法在印表機「%1」上開始列印工作。</translation>
     </message>
     <message>
-        <source>Left</source>
-        <translation>左邊距</translation>
+        <source>Printer "%1" cannot be opened.</source>
+        <translation>無法開啟印表機「%1」。</translation>
     </message>
     <message>
-        <source>Top</source>
-        <translation>上邊距</translation>
+        <source>No printer is installed.</source>
+        <translation>未安裝印表機。</translation>
     </message>
     <message>
-        <source>Width</source>
-        <translation>寬度</translation>
+        <source>No printer is chosen.</source>
+        <translation>未選擇印表機。</translation>
     </message>
     <message>
-        <source>Height</source>
-        <translation>高度</translation>
+        <source>There is no printer named "%1" on this computer.</source>
+        <translation>本機沒有名為「%1」的印表機。</translation>
     </message>
     <message>
-        <source>Value</source>
-        <translation>內容</translation>
+        <source>The printer reports no page size.</source>
+        <translation>印表機未回報紙張大小。</translation>
     </message>
     <message>
-        <source>Cells</source>
-        <translation>格數</translation>
+        <source>"%1": %2</source>
+        <translation>「%1」：%2</translation>
     </message>
     <message>
-        <source>Characters per line</source>
-        <translation>每行字數</translation>
+        <source>area "%1": "%2" needs %3 cells but the area has %4.</source>
+        <translation>區域「%1」：「%2」需要 %3 格，但該區域只有 %4 格。</translation>
     </message>
     <message>
-        <source>Lines</source>
-        <translation>行數</translation>
+        <source>The bill has no area or column "%1", and it is not a date.</source>
+        <translation>票據中沒有名為「%1」的區域或欄，它也不是日期。</translation>
     </message>
     <message>
-        <source>Font face</source>
-        <translation>字型</translation>
+        <source>The bill has no area or column "%1".</source>
+        <translation>票據中沒有名為「%1」的區域或欄。</translation>
     </message>
     <message>
-        <source>Largest size</source>
-        <translation>最大字級</translation>
+        <source>The amount "%1" is negative.</source>
+        <translation>金額「%1」為負數。</translation>
     </message>
     <message>
-        <source>Apply to the selected area</source>
-        <translation>套用到所選區域</translation>
+        <source>The amount "%1" has more than two decimals.</source>
+        <translation>金額「%1」的小數超過兩位。</translation>
     </message>
     <message>
-        <source>Apply to the %1 selected areas</source>
-        <translation>套用到所選的 %1 個區域</translation>
+        <source>The amount "%1" is 10^12 yuan or more.</source>
+        <translation>金額「%1」達到或超過一兆元。</translation>
+    </message>
+    <message>
+        <source>The amount of %1 fen is outside 0 to 10^12 yuan.</source>
+        <translation>%1 分的金額不在 0 至一兆元之間。</translation>
+    </message>
+    <message>
+        <source>"%1" is not an amount.</source>
+        <translation>「%1」不是金額。</translation>
+    </message>
+    <message>
+        <source>"%1" is not a date of the form YYYY-MM-DD (or today).</source>
+        <translation>「%1」不是 YYYY-MM-DD 格式的日期（或 today）。</translation>
+    </message>
+    <message>
+        <source>The date "%1" does not exist.</source>
+        <translation>日期「%1」不存在。</translation>
+    </message>
+    <message>
+        <source>COM%1: %2</source>
+        <translation>COM%1：%2</translation>
+    </message>
+    <message>
+        <source>the port names no device</source>
+        <translation>該連接埠未對應任何裝置</translation>
+    </message>
+    <message>
+        <source>there is no serial port %1</source>
+        <translation>沒有序列埠 %1</translation>
+    </message>
+    <message>
+        <source>the serial port %1 is in use by another program</source>
+        <translation>序列埠 %1 正被其他程式佔用</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port</source>
+        <translation>%1 不是序列埠</translation>
+    </message>
+    <message>
+        <source>no permission to open the serial port %1: the user must be a member of the group %2 (for example `sudo adduser $USER %3`, then log in again)</source>
+        <translation>無權開啟序列埠 %1：使用者須屬於 %2 群組（例如執行 `sudo adduser $USER %3` 後重新登入）</translation>
+    </message>
+    <message>
+        <source>the serial port %1 was busy and is free now</source>
+        <translation>序列埠 %1 剛才被佔用，現在已空閒</translation>
+    </message>
+    <message>
+        <source>%1: no port is set; give the device's COM port number (1 to 255)</source>
+        <translation>%1：未設定連接埠；請給出支付密碼器的 COM 連接埠號（1 到 255）</translation>
+    </message>
+    <message>
+        <source>%1: the serial port %2 was busy and is free now; try again</source>
+        <translation>%1：序列埠 %2 剛才被佔用，現在已空閒；請重試</translation>
+    </message>
+    <message>
+        <source>%1: %2; check that the device is plugged in and that %3 leads to its port (%4)</source>
+        <translation>%1：%2；請檢查支付密碼器已插好，且 %3 指向它的連接埠（%4）</translation>
+    </message>
+    <message>
+        <source>%1: %2; %3 must lead to the device's serial port (%4)</source>
+        <translation>%1：%2；%3 必須指向支付密碼器的序列埠（%4）</translation>
+    </message>
+    <message>
+        <source>%1: %2; close the program that holds it, or wait until it is done</source>
+        <translation>%1：%2；請關閉佔用它的程式，或等它用完</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the device did not answer; check that it is switched on and connected to this port, and that %3 is the device's port</source>
+        <translation>%1（%2）：支付密碼器沒有回應；請檢查它已開機並連接在此連接埠，且 %3 是它的連接埠</translation>
+    </message>
+    <message>
+        <source>$%1 names it</source>
+        <translation>由 $%1 指定</translation>
+    </message>
+    <message>
+        <source>the port map %1 names it</source>
+        <translation>由連接埠對應檔 %1 指定</translation>
+    </message>
+    <message>
+        <source>no port map names it (%1 or %2: a line &quot;%3 = /dev/ttyUSB0&quot;)</source>
+        <translation>沒有連接埠對應檔指定它（%1 或 %2：寫一行 &quot;%3 = /dev/ttyUSB0&quot;）</translation>
+    </message>
+    <message>
+        <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
+        <translation>無法建立 KADENZ.KadenzCtrl.1（%1）；請先註冊 libKadenz.so</translation>
     </message>
 </context>
 <context>
@@ -642,6 +988,33 @@
         <source>%1 x %2 pixels</source>
         <translation>%1 x %2 像素</translation>
     </message>
+    <message>
+        <source>The picture does not record its resolution: type the form's width and height (measure the paper form).</source>
+        <translation>圖片未記錄解析度：請輸入票據的寬度和高度（量一下紙本票據）。</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDevice</name>
+    <message>
+        <source>The payment-password control cannot be created: %1</source>
+        <translation>無法建立支付密碼器控制項：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password control did not take the call %1.</source>
+        <translation>支付密碼器控制項未接受呼叫 %1。</translation>
+    </message>
+    <message>
+        <source>the device answered %1 (%2)</source>
+        <translation>密碼器回傳 %1（%2）</translation>
+    </message>
+    <message>
+        <source>Payment-password device on COM%1: ready (match identifier %2).</source>
+        <translation>COM%1 上的支付密碼器：就緒（配對碼 %2）。</translation>
+    </message>
+    <message>
+        <source>Payment-password device on COM%1: %2</source>
+        <translation>COM%1 上的支付密碼器：%2</translation>
+    </message>
 </context>
 <context>
     <name>PreviewDialog</name>
@@ -652,6 +1025,10 @@
     <message>
         <source>No preview: %1</source>
         <translation>無法預覽：%1</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>列印</translation>
     </message>
 </context>
 <context>
@@ -760,6 +1137,22 @@
         <source>The form (%1 x %2 mm) does not lie wholly on the page (%3 x %4 mm, %5) with this placement and these offsets: part of it would not be printed.</source>
         <translation>票據（%1 x %2 公釐）在此位置和偏移下不完全在紙張（%3 x %4 公釐，%5）上：超出的部分不會列印。</translation>
     </message>
+    <message>
+        <source>Check</source>
+        <translation>檢查</translation>
+    </message>
+    <message>
+        <source>Not printed: choose a printer first.</source>
+        <translation>未列印：請先選擇印表機。</translation>
+    </message>
+    <message>
+        <source>Not printed: there is no printer named "%1" on this computer.</source>
+        <translation>未列印：本機沒有名為「%1」的印表機。</translation>
+    </message>
+    <message>
+        <source>The calibration page was printed on %1.</source>
+        <translation>校準頁已在 %1 上列印。</translation>
+    </message>
 </context>
 <context>
     <name>ValuesPanel</name>
@@ -790,6 +1183,10 @@
     <message>
         <source>Filled in: %1</source>
         <translation>自動填寫：%1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 </TS>
