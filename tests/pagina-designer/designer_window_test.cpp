@@ -2,6 +2,7 @@
 // from libPagina.so, mouse drags, arrow keys and panel edits sent to the window, and the
 // document, the settings and the calibration profiles checked afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -1075,6 +1076,43 @@ TEST_F(DerivedValuesTest, TodayIsTheLocalDateAndPrintingUsesTheDerivedValues) {
   const QString blank = PrintedPdf([this] { return w_->Print(); });
   ASSERT_FALSE(blank.isEmpty()) << warnings_.join("\n").toStdString();
   EXPECT_EQ(InkIn(blank, QRectF(30, 28, 110, 14)), 0);
+}
+
+TEST_F(DerivedValuesTest, ATypedAmountLongerThanItsCellsIsNotPrinted) {
+  OpenCheque("");
+  // The amount area has 12 cells: the first five of 17 digits would have none.
+  Type("amount", "12345678901234567");
+  warnings_.clear();
+  EXPECT_FALSE(w_->Print());
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains("\"amount\"")) << warnings_[0].toStdString();
+  EXPECT_TRUE(warnings_[0].contains("17 cells")) << warnings_[0].toStdString();
+}
+
+TEST_F(DesignerWindowTest, ABillProfileThatIsNoFileIsReportedAndTheTemplateStillOpens) {
+  const QString cheque = dir_.filePath("cheque.tpl"), bill = dir_.filePath("cheque.bill");
+  SaveTemplateFile(SampleChequeTemplate(), cheque.toStdString());
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"folder", [&] { QDir().mkpath(bill); }, "a folder"},
+      {"endless device", [&] { QFile::link("/dev/zero", bill); }, "a character device"},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(bill.toLocal8Bit().constData(), 0644), 0); }, "a FIFO"},
+      {"dangling link", [&] { QFile::link(dir_.filePath("unmounted/cheque.bill"), bill); },
+       "does not exist"},
+  };
+  for (const auto& c : cases) {
+    QDir(bill).removeRecursively();
+    QFile::remove(bill);
+    c.make();
+    warnings_.clear();
+    EXPECT_TRUE(w_->Open(cheque, "")) << c.name;
+    ASSERT_EQ(warnings_.size(), 1) << c.name << ": " << warnings_.join("\n").toStdString();
+    EXPECT_TRUE(warnings_[0].contains(bill)) << warnings_[0].toStdString();
+    EXPECT_TRUE(warnings_[0].contains(c.reason)) << warnings_[0].toStdString();
+  }
 }
 
 TEST_F(DesignerWindowTest, TheWindowSpeaksChineseUnderAChineseLocale) {

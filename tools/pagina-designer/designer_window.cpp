@@ -305,7 +305,9 @@ void DesignerWindow::BuildDocks() {
   host.confirmOffPage = [this](const QString& text) {
     return prompts_.confirmOffPage && prompts_.confirmOffPage(text);
   };
-  host.valuesProblem = [this] { return billOutcome_.problems.join(QStringLiteral(" ")); };
+  host.valuesProblem = [this] {
+    return (billOutcome_.problems + SplitCellProblems(doc_->Areas())).join(QStringLiteral(" "));
+  };
   host.printBackChanged = [this](bool on) {
     doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
     ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
