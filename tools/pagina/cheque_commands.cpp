@@ -84,12 +84,6 @@ const pagina::TArea* FindArea(const pagina::TTemplate& tmpl, const std::string& 
   return nullptr;
 }
 
-size_t Characters(const std::string& utf8) {
-  size_t n = 0;
-  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
 }  // namespace
 
 const char* const kDeriveHelp =
@@ -136,7 +130,12 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
     }
     try {
       if (name == kDeriveOption) {
-        o.Derivations.push_back(ts::ParseDerivation(value));
+        const ts::Derivation d = ts::ParseDerivation(value);
+        for (const auto& e : o.Derivations) {
+          if (e.Target == d.Target)
+            throw UsageError("--derive gives area " + Quoted(d.Target) + " twice.");
+        }
+        o.Derivations.push_back(d);
       } else if (name == kPasswordOption) {
         o.Password = ts::ParsePasswordSetup(value);
       } else if (name == kProfileOption) {
@@ -169,6 +168,7 @@ ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templa
   try {
     if (auto saved = ts::LoadBillProfile(path)) {
       profile_ = std::move(*saved);
+      profileFile_ = path;
     } else if (!options.ProfilePath.empty()) {
       throw CommandFailure(kExitFailed, "there is no bill profile " + path + ".");
     }
@@ -227,17 +227,27 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
     if (!IsArea(tmpl, entry.first))
       throw UsageError("the template has no area " + Quoted(entry.first) + " for --set.");
   }
+  // A mistake of the command line is a usage error; one of the bill profile names the profile.
+  const auto refuse = [&](bool fromCommandLine, const std::string& what) {
+    if (fromCommandLine) throw UsageError(what);
+    throw CommandFailure(kExitFailed, "the bill profile " + profileFile_ + ": " + what);
+  };
   for (const auto& d : profile_.Derivations) {
+    const bool typed = std::any_of(options_.Derivations.begin(), options_.Derivations.end(),
+                                   [&](const ts::Derivation& o) { return o.Target == d.Target; });
     if (!IsArea(tmpl, d.Target))
-      throw UsageError("the template has no area " + Quoted(d.Target) + " to derive.");
+      refuse(typed, "the template has no area " + Quoted(d.Target) + " to derive.");
   }
   if (profile_.Password) {
     if (!IsArea(tmpl, profile_.Password->Target)) {
-      throw UsageError("the template has no area " + Quoted(profile_.Password->Target) +
-                       " for the password.");
+      refuse(
+          options_.Password.has_value(),
+          "the template has no area " + Quoted(profile_.Password->Target) + " for the password.");
     }
-    if (profile_.Port == 0)
-      throw UsageError("the payment password needs --port N (or a port in the bill profile).");
+    if (profile_.Port == 0) {
+      refuse(options_.Password.has_value(),
+             "the payment password needs --port N (or a port in the bill profile).");
+    }
   }
   const std::vector<size_t> rows = table != nullptr ? SelectedRows(*table) : std::vector<size_t>{0};
   std::vector<PreparedBill> bills;
@@ -268,12 +278,8 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
         std::string value = ts::Derive(d, lookup);
         // Split cells drop the leading characters that have no cell: refuse instead.
         const pagina::TArea* area = FindArea(tmpl, d.Target);
-        if (area->AreaType == pagina::atSplitText &&
-            Characters(value) > static_cast<size_t>(std::max(0, area->SplitCount))) {
-          throw ts::BillValueError("area " + Quoted(d.Target) + ": " + Quoted(value) + " needs " +
-                                   std::to_string(Characters(value)) + " cells but the area has " +
-                                   std::to_string(std::max(0, area->SplitCount)) + ".");
-        }
+        if (area->AreaType == pagina::atSplitText)
+          ts::CheckSplitCells(d.Target, value, std::max(1, area->SplitCount));
         bill.Values.emplace_back(d.Target, std::move(value));
       }
       if (profile_.Password)
