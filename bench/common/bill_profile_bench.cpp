@@ -2,9 +2,9 @@
 //   bill_profile_35000_derivations_ms  reading a profile of 35,000 derivations (about 1 MiB,
 //                                      the largest a profile file may be) whose last target
 //                                      repeats the first, until it is refused (median of 5)
-//   bill_profile_35000_vs_3500         that time over the time for a tenth as many lines:
-//                                      about 10 when the check of targets is linear in the
-//                                      number of derivations
+//   bill_profile_35000_vs_17500        that time over the time for half as many lines: about
+//                                      2 when the check of targets is linear in the number
+//                                      of derivations, 4 when it is quadratic
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,8 +41,8 @@ double RefusalMs(int derivations) {
 }  // namespace
 
 int main() {
-  const double large = RefusalMs(35000), small = RefusalMs(3500);
+  const double large = RefusalMs(35000), small = RefusalMs(17500);
   std::printf("bill_profile_35000_derivations_ms: %.2f\n", large);
-  std::printf("bill_profile_35000_vs_3500: %.1f\n", large / std::max(small, 1e-3));
+  std::printf("bill_profile_35000_vs_17500: %.2f\n", large / std::max(small, 1e-3));
   return 0;
 }
