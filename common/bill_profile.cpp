@@ -3,12 +3,12 @@
 #include "common/bill_profile.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <unordered_set>
 
 #include "common/bill_text.h"
+#include "common/codepage.h"
 #include "common/file_replace.h"
+#include "common/settings_file.h"
 #include "common/text.h"
 
 namespace ts {
@@ -58,6 +58,42 @@ int64_t AmountOf(const std::string& source, const BillLookup& lookup) {
   return FromSource(source, [&] { return ParseAmount(v); });
 }
 
+// Refuses a name of an area or column that no template can hold: one with a control character
+// (a line break would end the profile's line) or a character that code page 936 lacks (the
+// template would have "?" in its place).
+std::string CheckedName(std::string_view name, std::string_view role) {
+  const std::string text(name);
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F)
+      throw BillProfileError(std::string(role) + " " + Quoted(text) +
+                             " holds a control character; a name is one line of text.");
+  }
+  if (AnsiToUtf8(Utf8ToAnsi(text)) != text) {
+    throw BillProfileError(std::string(role) + " " + Quoted(text) +
+                           " holds a character that code page 936 lacks, so no area can have it.");
+  }
+  return text;
+}
+
+// A password input the device frame holds as given: `width` characters at most, not empty,
+// and decimal digits only (PackField keeps only the first `width` characters and packs other
+// characters as if they were digits).
+std::string FieldValue(const std::string& source, const BillLookup& lookup, size_t width,
+                       const char* what) {
+  const std::string v = Value(source, lookup);
+  std::string problem;
+  if (v.empty()) {
+    problem = "is empty";
+  } else if (v.find_first_not_of("0123456789") != std::string::npos) {
+    problem = "is not digits only";
+  } else if (v.size() > width) {
+    problem = "has more than " + std::to_string(width) + " digits";
+  }
+  if (problem.empty()) return v;
+  throw BillValueError(Quoted(source) + ": the " + what + " " + Quoted(v) + " " + problem +
+                       ", which the payment-password device cannot take.");
+}
+
 }  // namespace
 
 Derivation ParseDerivation(std::string_view text) {
@@ -67,8 +103,10 @@ Derivation ParseDerivation(std::string_view text) {
   }
   const std::string_view kind = text.substr(eq + 1, colon - eq - 1);
   for (const auto& [k, name] : kKindNames) {
-    if (kind == name)
-      return {std::string(text.substr(0, eq)), k, std::string(text.substr(colon + 1))};
+    if (kind == name) {
+      return {CheckedName(text.substr(0, eq), "The area"), k,
+              CheckedName(text.substr(colon + 1), "The source")};
+    }
   }
   throw BillProfileError("A derivation's kind is words, date or figures, not " + Quoted(kind) +
                          ".");
@@ -99,7 +137,13 @@ PasswordSetup ParsePasswordSetup(std::string_view text) {
     throw BillProfileError("A password set-up is TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT, not " +
                            Quoted(text) + ".");
   }
-  return {std::string(text.substr(0, colon)), parts[0], parts[1], parts[2], parts[3], parts[4]};
+  for (const auto& part : parts) CheckedName(part, "The source");
+  return {CheckedName(text.substr(0, colon), "The area"),
+          parts[0],
+          parts[1],
+          parts[2],
+          parts[3],
+          parts[4]};
 }
 
 std::string FormatPasswordSetup(const PasswordSetup& p) {
@@ -164,12 +208,23 @@ std::string BillProfilePath(const std::string& templatePath) {
 
 BillProfile ParseBillProfile(std::string_view text) {
   BillProfile profile;
+  std::unordered_set<std::string> targets;
+  bool portGiven = false;
+  // A byte-order mark that an editor put before the first line is not part of it.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t lineNumber = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end), kLineBlanks);
+    const std::string_view raw = text.substr(0, end);
     text.remove_prefix(end == text.npos ? text.size() : end + 1);
     ++lineNumber;
+    const size_t cr = raw.find('\r');
+    if (cr != raw.npos && cr + 1 != raw.size()) {
+      throw BillProfileError("line " + std::to_string(lineNumber) +
+                             ": a carriage return inside the line; the profile's lines end with "
+                             "LF or CR LF, not CR alone.");
+    }
+    const std::string_view line = Trim(raw, kLineBlanks);
     if (line.empty() || line.front() == '#') continue;
     const size_t space = line.find_first_of(" \t");
     const std::string_view word = line.substr(0, space);
@@ -178,17 +233,18 @@ BillProfile ParseBillProfile(std::string_view text) {
     try {
       if (word == kDeriveWord) {
         const Derivation d = ParseDerivation(value);
-        for (const auto& e : profile.Derivations) {
-          if (e.Target == d.Target)
-            throw BillProfileError("Area " + Quoted(d.Target) + " is derived twice.");
-        }
+        if (!targets.insert(d.Target).second)
+          throw BillProfileError("Area " + Quoted(d.Target) + " is derived twice.");
         profile.Derivations.push_back(d);
       } else if (word == kPasswordWord) {
+        if (profile.Password) throw BillProfileError("The password is set up twice.");
         profile.Password = ParsePasswordSetup(value);
       } else if (word == kPortWord) {
         const auto port = ParseInt32(value);
         if (!port || *port < 1 || *port > 255)
           throw BillProfileError("The port is a number from 1 to 255.");
+        if (portGiven) throw BillProfileError("The port is given twice.");
+        portGiven = true;
         profile.Port = *port;
       } else {
         throw BillProfileError("Unknown entry " + Quoted(word) + ".");
@@ -211,14 +267,15 @@ std::string FormatBillProfile(const BillProfile& profile) {
 }
 
 std::optional<BillProfile> LoadBillProfile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BillProfileError("Cannot open the bill profile " + path + ".");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) throw BillProfileError("Cannot read the bill profile " + path + ".");
+  std::optional<std::string> text;
   try {
-    return ParseBillProfile(text);
+    text = ReadSettingsFile(path, "the bill profile");
+  } catch (const SettingsFileError& e) {
+    throw BillProfileError(e.what());
+  }
+  if (!text) return std::nullopt;
+  try {
+    return ParseBillProfile(*text);
   } catch (const BillProfileError& e) {
     throw BillProfileError(path + ", " + e.what());
   }
@@ -262,8 +319,18 @@ std::vector<std::pair<std::string, std::string>> DeriveAll(
 }
 
 std::vector<std::string> PasswordArguments(const PasswordSetup& p, const BillLookup& lookup) {
-  return {Value(p.Account, lookup), Value(p.Service, lookup), DateDigits(DateOf(p.Date, lookup)),
-          Value(p.CheckNo, lookup), std::to_string(AmountOf(p.Amount, lookup))};
+  const std::string service = Value(p.Service, lookup);
+  // The frame holds the service as one byte: the code of its first character.
+  if (service.size() != 1 || static_cast<unsigned char>(service[0]) < 0x21 ||
+      static_cast<unsigned char>(service[0]) > 0x7E) {
+    throw BillValueError(Quoted(p.Service) + ": the service " + Quoted(service) +
+                         " is not one ASCII letter, digit or sign, which the payment-password "
+                         "device cannot take.");
+  }
+  return {FieldValue(p.Account, lookup, kPasswordAccountDigits, "account"), service,
+          DateDigits(DateOf(p.Date, lookup)),
+          FieldValue(p.CheckNo, lookup, kPasswordCheckNoDigits, "cheque number"),
+          std::to_string(AmountOf(p.Amount, lookup))};
 }
 
 }  // namespace ts

@@ -4,6 +4,7 @@
 // values before they are filled in. Pure functions and values; safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -30,7 +31,9 @@ struct Derivation {
   bool operator==(const Derivation&) const = default;
 };
 
-// Reads "TARGET=KIND:SOURCE", KIND being words, date or figures. Throws BillProfileError.
+// Reads "TARGET=KIND:SOURCE", KIND being words, date or figures. Throws BillProfileError, also
+// for a name with a control character (a line break, a tab) or a character that code page 936
+// lacks (as ParsePasswordSetup).
 Derivation ParseDerivation(std::string_view text);
 std::string FormatDerivation(const Derivation& d);
 
@@ -68,12 +71,15 @@ struct BillProfile {
 // ".bill" (cheque.tpl → cheque.bill; a path without an extension gets ".bill" added).
 std::string BillProfilePath(const std::string& templatePath);
 
-// Reads the text of a profile. Throws BillProfileError naming the line.
+// Reads the text of a profile (a UTF-8 byte-order mark before it is skipped; lines end with LF
+// or CR LF). Throws BillProfileError naming the line, also for a carriage return alone, a
+// target derived twice, and a password set-up or port given twice.
 BillProfile ParseBillProfile(std::string_view text);
 std::string FormatBillProfile(const BillProfile& profile);
 
-// Reads the profile file at `path`: nothing when there is none; throws BillProfileError
-// when it cannot be read or is written wrongly (naming the file).
+// Reads the profile file at `path` (ReadSettingsFile): nothing when there is none; throws
+// BillProfileError naming the file when it cannot be read (a symbolic link to a missing file,
+// a folder, a FIFO, a device, more than 1 MiB) or is written wrongly.
 std::optional<BillProfile> LoadBillProfile(const std::string& path);
 // Writes the profile file as one step (ReplaceFileContents: a symbolic link's target is
 // written, the permission bits kept); throws BillProfileError when it cannot be written.
@@ -99,8 +105,17 @@ void CheckSplitCells(const std::string& target, const std::string& value, int ce
 std::vector<std::pair<std::string, std::string>> DeriveAll(
     const std::vector<Derivation>& derivations, const BillLookup& lookup);
 
+// The widths of the password request's packed fields, in digits (the device packs only the
+// first digits of a longer text).
+inline constexpr size_t kPasswordAccountDigits = 32;
+inline constexpr size_t kPasswordCheckNoDigits = 8;
+
 // The five texts the device takes for the password: account, service and cheque number as
-// the bill has them, the date as YYYYMMDD, the amount in fen. Throws BillValueError as Derive.
+// the bill has them, the date as YYYYMMDD, the amount in fen. Every path that computes a
+// password goes through this check: throws BillValueError as Derive, and, naming the source
+// and its value, for an account or cheque number that is empty, not digits only, or longer
+// than its field, and for a service that is not one printable ASCII character (the frame
+// holds its byte).
 std::vector<std::string> PasswordArguments(const PasswordSetup& p, const BillLookup& lookup);
 
 }  // namespace ts

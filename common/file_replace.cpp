@@ -58,35 +58,65 @@ std::string ResolveSaveTarget(const std::string& path) {
   throw FileReplaceError("The symbolic links from " + path + " form a loop.");
 }
 
-void ReplaceFileContents(const std::string& path, std::string_view bytes, std::string_view what) {
-  const std::string target = ResolveSaveTarget(path);
-  const std::string name = std::string(what) + " " + target;
+FileReplacement::FileReplacement(const std::string& path, std::string_view what)
+    : target_(ResolveSaveTarget(path)), name_(std::string(what) + " " + target_) {
   struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) {
-    throw FileReplaceError("Cannot write " + name + ": it is not a regular file.");
+  replacing_ = ::stat(target_.c_str(), &old) == 0;
+  if (replacing_ && !S_ISREG(old.st_mode)) {
+    throw FileReplaceError("Cannot write " + name_ + ": it is not a regular file.");
   }
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    throw FileReplaceError("Cannot create a temporary file beside " + name + ": " + Reason() + ".");
-  const mode_t mode = replacing ? (old.st_mode & 07777) : 0644;
-  // The first failing step's reason; the temporary file is removed.
-  auto fail = [&](bool closeFirst) {
-    const std::string why = Reason();
-    if (closeFirst) ::close(fd);
-    ::unlink(temp.c_str());
-    throw FileReplaceError("Cannot write " + name + ": " + why + ".");
-  };
-  if (::fchmod(fd, mode) != 0) fail(true);                     // mkstemp made it 0600
-  if (replacing) (void)!::fchown(fd, old.st_uid, old.st_gid);  // only root may give files away
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) fail(true);
-  if (::close(fd) != 0) fail(false);
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail(false);
-  if (!SyncFolderOf(target)) {
-    throw FileReplaceError("Wrote " + name +
+  if (replacing_) {
+    mode_ = old.st_mode & 07777;
+    uid_ = old.st_uid;
+    gid_ = old.st_gid;
+  }
+  temp_ = target_ + ".XXXXXX";
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    throw FileReplaceError("Cannot create a temporary file beside " + name_ + ": " + Reason() +
+                           ".");
+  }
+}
+
+FileReplacement::~FileReplacement() {
+  if (done_) return;
+  if (fd_ >= 0) ::close(fd_);
+  ::unlink(temp_.c_str());
+}
+
+void FileReplacement::Fail() {
+  const std::string why = Reason();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  done_ = true;
+  throw FileReplaceError("Cannot write " + name_ + ": " + why + ".");
+}
+
+void FileReplacement::Commit() {
+  if (done_) throw FileReplaceError("Cannot write " + name_ + ": the replacement has ended.");
+  if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail();  // mkstemp made it 0600
+  if (replacing_) (void)!::fchown(fd_, uid_, gid_);            // only root may give files away
+  if (::fsync(fd_) != 0) Fail();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail();
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail();
+  done_ = true;
+  if (!SyncFolderOf(target_)) {
+    throw FileReplaceError("Wrote " + name_ +
                            " but cannot flush its folder to the disk: " + Reason() + ".");
   }
+}
+
+void ReplaceFileContents(const std::string& path, std::string_view bytes, std::string_view what) {
+  FileReplacement replacement(path, what);
+  if (!WriteAll(replacement.Descriptor(), bytes)) {
+    const std::string why = Reason();
+    throw FileReplaceError("Cannot write " + std::string(what) + " " + ResolveSaveTarget(path) +
+                           ": " + why + ".");
+  }
+  replacement.Commit();
 }
 
 }  // namespace ts

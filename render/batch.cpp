@@ -210,6 +210,11 @@ std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& value
     check.NoGlyph = MissingGlyphs(ToQString(a.FontName), text);
     check.NotInCodePage = NotInCodePage(text);
     check.Control = ControlCharacters(text);
+    if (a.AreaType == atSplitText) {
+      check.Cells = std::max(1, a.SplitCount);
+      check.Characters = static_cast<size_t>(ToQString(a.Value).size());
+      check.MoreThanCells = check.Characters > static_cast<size_t>(check.Cells);
+    }
     if (check.Overflow || check.Unprintable()) found.push_back(std::move(check));
   }
   return found;

@@ -67,8 +67,13 @@ struct AreaCheck {
   std::vector<char32_t> NoGlyph;        // characters no installed font can draw
   std::vector<char32_t> NotInCodePage;  // characters code page 936 lacks (stored as '?')
   std::vector<char32_t> Control;        // control characters (C0, DEL, C1): they print as nothing
+  // A split area whose value has more characters than its Cells: the leading characters
+  // would not print (Overflow is set too).
+  bool MoreThanCells = false;
+  int32_t Cells = 0;      // the split area's cells (at least 1)
+  size_t Characters = 0;  // the value's characters as the cells count them
   bool Unprintable() const {
-    return !NoGlyph.empty() || !NotInCodePage.empty() || !Control.empty();
+    return !NoGlyph.empty() || !NotInCodePage.empty() || !Control.empty() || MoreThanCells;
   }
 };
 
@@ -80,8 +85,9 @@ std::vector<LayoutOutcome> FillBill(TTemplate& tmpl, const BillValues& values);
 // FillBill, then the findings for every printing area with a value that overflows or holds
 // a character that would not print as given (checked against the area's font with the
 // font configuration's fallback, against code page 936, and for control characters, which
-// no area draws: a NUL ends the value there, a line break or tab vanishes). Areas whose value is
-// not in `values` are checked from their stored value. Empty when the bill prints as given.
+// no area draws: a NUL ends the value there, a line break or tab vanishes), and for a split
+// area's value longer than its cells (whose leading characters would not print). Areas whose value
+// is not in `values` are checked from their stored value. Empty when the bill prints as given.
 std::vector<AreaCheck> FillAndCheckBill(TTemplate& tmpl, const BillValues& values);
 
 // Prints every row of `table` as one page of one job, in order: each page starts from the

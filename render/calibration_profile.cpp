@@ -2,31 +2,88 @@
 #include "render/calibration_profile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "common/file_replace.h"
+#include "common/settings_file.h"
 
 namespace pagina {
 namespace {
 
+// The member names of the object "printers" in the file's text, as written (a JSON reader
+// keeps one member of each name, so a name given twice is only seen in the text). The text is
+// valid JSON.
+QStringList PrinterNamesAsWritten(const QByteArray& text) {
+  QStringList names;
+  int depth = 0;
+  bool inPrinters = false;
+  QByteArray lastRootKey;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '[') {
+      ++depth;
+      if (depth == 2 && c == '{' && lastRootKey == "\"printers\"") inPrinters = true;
+    } else if (c == '}' || c == ']') {
+      if (depth == 2) inPrinters = false;
+      --depth;
+    } else if (c == '"') {
+      const qsizetype start = i;
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      const QByteArray token = text.mid(start, i - start + 1);
+      qsizetype next = i + 1;
+      while (next < text.size() && QByteArrayView(" \t\r\n").contains(text[next])) ++next;
+      if (next >= text.size() || text[next] != ':') continue;  // a value, not a name
+      if (depth == 1) lastRootKey = token;
+      if (depth == 2 && inPrinters)
+        names << QJsonDocument::fromJson("[" + token + "]").array().at(0).toString();
+    }
+  }
+  return names;
+}
+
 // The file's object, or an empty one when there is no file. Throws ProfileError.
 QJsonObject ReadRoot(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.exists()) return {};
-  if (!f.open(QIODevice::ReadOnly))
-    throw ProfileError("Cannot read the printer profiles " + path + ".");
+  std::optional<std::string> bytes;
+  try {
+    bytes = ts::ReadSettingsFile(path, "the printer profiles");
+  } catch (const ts::SettingsFileError& e) {
+    throw ProfileError(e.what());
+  }
+  if (!bytes) return {};
+  const QByteArray text = QByteArray::fromStdString(*bytes);
   QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+  const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject() ||
       (doc.object().contains("printers") && !doc.object()["printers"].isObject())) {
     throw ProfileError("The printer profiles " + path + " are not a valid profile file.");
   }
+  // Names match without regard to case: two entries that match one name are one too many.
+  QSet<QString> seen;
+  for (const QString& name : PrinterNamesAsWritten(text)) {
+    if (!seen.contains(name.toCaseFolded())) {
+      seen.insert(name.toCaseFolded());
+      continue;
+    }
+    throw ProfileError("The printer profiles " + path + " name printer \"" + name.toStdString() +
+                       "\" twice.");
+  }
   return doc.object();
+}
+
+// A number as it was read: the shortest text that reads back as the same value.
+std::string NumberText(double x) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, x);
+  return std::string(text, r.ptr);
 }
 
 // A number field of printer `printer`'s entry: `fallback` when absent; throws when present but
@@ -41,7 +98,7 @@ double Field(const QJsonObject& o, const char* key, double fallback, double min,
     throw ProfileError(where + " is not a number.");
   const double x = v.toDouble();
   if (x < min || x > max) {
-    throw ProfileError(where + " " + QString::number(x).toStdString() + " is outside " +
+    throw ProfileError(where + " " + NumberText(x) + " is outside " +
                        QString::number(min).toStdString() + " to " +
                        QString::number(max).toStdString() + ".");
   }
@@ -91,12 +148,14 @@ Axis SolveAxis(double oldOffset, double oldScale, double distance, double a) {
 }  // namespace
 
 std::string DefaultProfilePath() {
+  // A relative XDG_CONFIG_HOME is ignored, as the base directory specification says.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/pagina/printers.json";
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pagina/printers.json";
   const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return std::string(home) + "/.config/pagina/printers.json";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/pagina/printers.json";
   throw ProfileError(
-      "Neither XDG_CONFIG_HOME nor HOME is set, so there is no place for printer profiles.");
+      "Neither XDG_CONFIG_HOME nor HOME is set to a full path, so there is no place for printer "
+      "profiles.");
 }
 
 std::map<std::string, PrintCorrection> ProfileStore::All() const {
@@ -121,6 +180,10 @@ std::optional<PrintCorrection> ProfileStore::Find(const std::string& printer) co
 void ProfileStore::Save(const std::string& printer, const PrintCorrection& c) const {
   QJsonObject root = ReadRoot(path_);
   QJsonObject printers = root["printers"].toObject();
+  // Every entry is checked first: a file with a wrong entry, another printer's included, is
+  // left as it is for the user to mend.
+  for (auto it = printers.begin(); it != printers.end(); ++it)
+    ReadEntry(it.key(), it.value(), path_);
   for (const QString& key : printers.keys()) {
     if (key.compare(QString::fromStdString(printer), Qt::CaseInsensitive) == 0)
       printers.remove(key);
@@ -131,7 +194,16 @@ void ProfileStore::Save(const std::string& printer, const PrintCorrection& c) co
                                                           {"scale_y", c.ScaleY}};
   root["printers"] = printers;
   try {
-    QDir().mkpath(QFileInfo(QString::fromStdString(ts::ResolveSaveTarget(path_))).absolutePath());
+    // The profiles' folder and the configuration folder above it are made when missing, never
+    // the folder they belong in (a home folder that does not exist stays so).
+    const QFileInfo file(QString::fromStdString(ts::ResolveSaveTarget(path_)));
+    const QDir folder = file.absoluteDir();
+    const QString base = QFileInfo(folder.absolutePath()).absolutePath() + "/..";
+    if (!folder.exists() && !QFileInfo(QDir::cleanPath(base)).isDir()) {
+      throw ProfileError("Cannot save the printer profiles " + path_ + ": the folder " +
+                         QDir::cleanPath(base).toStdString() + " does not exist.");
+    }
+    QDir().mkpath(folder.absolutePath());
     ts::ReplaceFileContents(path_, QJsonDocument(root).toJson().toStdString(),
                             "the printer profiles");
   } catch (const ts::FileReplaceError& e) {

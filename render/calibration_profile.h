@@ -30,8 +30,8 @@ inline constexpr double kMinScale = 0.5;
 inline constexpr double kMaxScale = 2;
 
 // The default profile file: $XDG_CONFIG_HOME/pagina/printers.json, or
-// $HOME/.config/pagina/printers.json when XDG_CONFIG_HOME is unset or empty. Throws
-// ProfileError when neither variable is set.
+// $HOME/.config/pagina/printers.json when XDG_CONFIG_HOME is unset, empty or not a full path
+// (a relative one is ignored). Throws ProfileError when neither variable is a full path.
 std::string DefaultProfilePath();
 
 class ProfileStore {
@@ -41,15 +41,19 @@ class ProfileStore {
 
   // The saved correction of `printer` (names compare without regard to case), or nothing
   // when the file does not exist or has no entry. A missing scale reads as 1. Throws
-  // ProfileError when the file cannot be read or is not a valid profile file, naming the
-  // file, and for a value that is not a number or lies outside the accepted corrections, the
-  // printer and the field too.
+  // ProfileError when the file cannot be read (ts::ReadSettingsFile: a folder, FIFO, device,
+  // dangling link or more than 1 MiB is refused) or is not a valid profile file or names a
+  // printer twice (in any letter case), naming the file, and for a value that is not a
+  // number or lies outside the accepted corrections, the printer, the field and the value
+  // as read too.
   std::optional<PrintCorrection> Find(const std::string& printer) const;
 
   // Saves `correction` for `printer`, replacing an entry of the same name in any letter case
-  // and keeping every other entry. Creates the folder when needed and replaces the file
-  // whole (a crash leaves the old file). Throws ProfileError when the existing file is not
-  // a valid profile file (it is then left as it is) or the file cannot be written.
+  // and keeping every other entry. Creates the file's folder and the one above it when
+  // needed (never further up: a missing home folder is an error) and replaces the file whole
+  // (a crash leaves the old file). Throws ProfileError when the existing file is not a valid
+  // profile file or any entry is wrong (it is then left as it is) or the file cannot be
+  // written.
   void Save(const std::string& printer, const PrintCorrection& correction) const;
 
   // Every entry, by name as saved. Throws as Find.

@@ -294,8 +294,11 @@ LayoutOutcome Layout(const TTemplate* tmpl, TArea& area, const SizeFinder& find)
       const int32_t s = find(
           f, [cells](Frame& fr) { return SplitFits(fr, cells); },
           [cells](Frame& fr) { return SplitGuess(fr, cells); });
-      return finish(
+      const LayoutOutcome sized = finish(
           s, [] {}, [] {});
+      // The cells take the value's last characters and drop the leading ones that have no
+      // cell: such a value does not fit at any size.
+      return f.value.size() > cells ? LayoutOutcome::Overflow : sized;
     }
   }
   return LayoutOutcome::Skipped;

@@ -17,14 +17,16 @@ namespace pagina {
 enum class LayoutOutcome {
   Skipped,   // no template, an empty value, or a form without size: nothing changed
   Fitted,    // a size from the maximum down to 2 mm fit
-  Overflow,  // nothing fit down to 2 mm; the kind's fallback filled Lines
+  Overflow,  // nothing fit down to 2 mm (the kind's fallback filled Lines), or a split area's
+             // value has more characters than cells (its leading characters have no cell)
 };
 
 // Recomputes area.FontHeight and area.Lines (an auto-wrap text area also gets LineCount 1).
 // Prepares LayoutBitmap with the current printer first when it does not exist yet (which
 // throws ts::print::PrintError when that printer cannot be opened). With an empty Value
 // nothing changes. Single-line, multi-line and split areas fit as their kind says; a
-// split area with SplitCount below 1 fits as if it had one cell.
+// split area with SplitCount below 1 fits as if it had one cell, and overflows whatever the
+// size when its value has more characters (UTF-16 units, as drawn) than cells.
 LayoutOutcome LayoutArea(const TTemplate* tmpl, TArea& area);
 
 // The same results reached by trying every pixel size from the maximum down, one at a time

@@ -27,7 +27,7 @@ std::string ChequeCsv(int n) {
   std::string csv = "date,payee,bankname,account,amountwords,amount,purpose\n";
   for (int i = 0; i < n; ++i) {
     const std::string k = std::to_string(i);
-    csv += "二〇二六年十二月" + std::to_string(i % 28 + 1) + "日,北京某某贸易有限公司第" + k +
+    csv += "二〇二六年十二月" + std::to_string(i % 9 + 1) + "日,北京某某贸易有限公司第" + k +
            "分公司,中国工商银行北京分行营业部," + std::to_string(6222000000000LL + i * 7919LL) +
            ",人民币壹拾贰万叁仟肆佰伍拾陆元整," + std::to_string(100000 + i * 37) + "." +
            std::to_string(10 + i % 90) + ",\"货款, 运费 " + k + "\"\n";

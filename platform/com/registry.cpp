@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "common/file_replace.h"
+#include "common/settings_file.h"
 #include "platform/com/json.h"
 
 namespace ts::com {
@@ -140,39 +141,19 @@ HRESULT Fail(HRESULT hr, std::string* error, std::string text) {
   return hr;
 }
 
-// Reads the whole file (at most kMaxRegistryBytes + 1 bytes). False on a read error;
-// *missing is set when the file does not exist.
+// Reads the whole file (ts::ReadSettingsFile, at most kMaxRegistryBytes). False when it
+// cannot be read (the reason in *error); *missing is set when the file does not exist.
 bool ReadFile(const std::string& path, std::string* data, bool* missing, std::string* error) {
-  *missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      *missing = true;
-      return true;
-    }
-    *error = "cannot open the registry file " + path + ": " + std::strerror(errno);
+  try {
+    std::optional<std::string> bytes =
+        ts::ReadSettingsFile(path, "the registry file", kMaxRegistryBytes);
+    *missing = !bytes;
+    if (bytes) *data = std::move(*bytes);
+    return true;
+  } catch (const ts::SettingsFileError& e) {
+    *error = e.what();
     return false;
   }
-  char buf[65536];
-  bool ok = true;
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = "cannot read the registry file " + path + ": " + std::strerror(errno);
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    data->append(buf, static_cast<size_t>(n));
-    if (data->size() > kMaxRegistryBytes) {
-      *error = "the registry file " + path + " is too large";
-      ok = false;
-      break;
-    }
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Replaces the registry file as one step (ts::ReplaceFileContents).

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "common/file_replace.h"
 #include "common/rounding.h"
 #include "platform/gdi/gui.h"
 #include "platform/print/pdf_jpeg.h"
@@ -56,7 +57,9 @@ class HeapKeptForJob {
 
 // The pages of a job: a painter on Qt's PDF writer, laid out like the device's page, whose
 // output passes through a JpegPassThrough device into a file. For a CUPS printer the
-// finished file is handed to the queue (and removed); for a file printer it is the result.
+// finished file is handed to the queue (and removed); for a file printer it is the result,
+// written beside the file named and put in its place only when whole (an existing file
+// stays as it was when the job fails or is aborted).
 class QtPrintJob : public PrintJob {
  public:
   QtPrintJob(const QPageLayout& layout, int resolution, QString file, std::string printerName,
@@ -65,11 +68,26 @@ class QtPrintJob : public PrintJob {
         name_(std::move(printerName)),
         queue_(std::move(queue)),
         layout_(layout),
-        title_(std::move(title)),
-        output_(file_) {
-    if (!output_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw PrintError("The print job could not be started on printer \"" + name_ +
-                       "\": " + output_.errorString().toStdString() + ".");
+        title_(std::move(title)) {
+    bool opened = false;
+    if (queue_.empty()) {
+      try {
+        replacement_ = std::make_unique<ts::FileReplacement>(file_.toStdString(), "the PDF file");
+      } catch (const ts::FileReplaceError& e) {
+        throw PrintError("The print job could not be started on printer \"" + name_ +
+                         "\": " + e.what());
+      }
+      opened = output_.open(replacement_->Descriptor(), QIODevice::WriteOnly,
+                            QFileDevice::DontCloseHandle);
+    } else {
+      output_.setFileName(file_);
+      opened = output_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (!opened) {
+      const std::string why = output_.errorString().toStdString();
+      Discard();
+      throw PrintError("The print job could not be started on printer \"" + name_ + "\": " + why +
+                       ".");
     }
     passThrough_ = std::make_unique<JpegPassThrough>(output_);
     writer_ = std::make_unique<QPdfWriter>(passThrough_.get());
@@ -77,7 +95,7 @@ class QtPrintJob : public PrintJob {
     writer_->setPageLayout(layout);
     writer_->setTitle(QString::fromStdString(title_));
     if (!painter_.begin(writer_.get())) {
-      output_.remove();
+      Discard();
       throw PrintError("The print job could not be started on printer \"" + name_ + "\".");
     }
     canvas_ = std::make_unique<gdi::PainterCanvas>(painter_, writer_->width(), writer_->height(),
@@ -107,6 +125,14 @@ class QtPrintJob : public PrintJob {
       Fail("The print job for printer \"" + name_ + "\" could not be written.");
     }
     output_.close();
+    if (replacement_) {
+      try {
+        replacement_->Commit();
+      } catch (const ts::FileReplaceError& e) {
+        Fail(e.what());
+      }
+      replacement_.reset();
+    }
     if (!queue_.empty()) Submit();
     open_ = false;
   }
@@ -115,14 +141,24 @@ class QtPrintJob : public PrintJob {
     if (!open_) return;
     open_ = false;
     if (painter_.isActive()) painter_.end();
-    output_.remove();
+    Discard();
   }
 
  private:
   [[noreturn]] void Fail(const std::string& message) {
     open_ = false;
-    output_.remove();
+    Discard();
     throw PrintError(message);
+  }
+
+  // Drops what the job wrote: the spool file, or the replacement of the file printed to.
+  void Discard() {
+    output_.close();
+    if (replacement_) {
+      replacement_.reset();
+    } else if (!output_.fileName().isEmpty()) {
+      output_.remove();
+    }
   }
 
   // What the writer draws for a picture: a stand-in for its JPEG stream when the PDF can
@@ -163,6 +199,7 @@ class QtPrintJob : public PrintJob {
   std::string queue_;
   QPageLayout layout_;
   std::string title_;
+  std::unique_ptr<ts::FileReplacement> replacement_;  // a file printer's output until it is whole
   QFile output_;
   std::unique_ptr<JpegPassThrough> passThrough_;
   std::unique_ptr<QPdfWriter> writer_;

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <thread>
 
+#include "common/settings_file.h"
+
 namespace ts::serial {
 namespace {
 
@@ -191,9 +193,11 @@ void ReleaseUucpLock(const std::string& lock) {
 
 class PosixPort final : public SerialPort {
  public:
-  PosixPort(int fd, std::string lock_file) : fd_(fd), lock_file_(std::move(lock_file)) {}
+  PosixPort(int fd, std::string lock_file, const termios& before)
+      : fd_(fd), lock_file_(std::move(lock_file)), before_(before) {}
   ~PosixPort() override {
-    ioctl(fd_, TIOCNXCL);  // the exclusive mode outlives the descriptor otherwise
+    tcsetattr(fd_, TCSANOW, &before_);  // the line as it was before the port was opened
+    ioctl(fd_, TIOCNXCL);               // the exclusive mode outlives the descriptor otherwise
     flock(fd_, LOCK_UN);
     close(fd_);
     ReleaseUucpLock(lock_file_);
@@ -282,6 +286,7 @@ class PosixPort final : public SerialPort {
 
   int fd_;
   std::string lock_file_;
+  termios before_;
   Timeouts timeouts_{};
 };
 
@@ -354,14 +359,24 @@ int FailOpen(int fd, const std::string& lock_file, int e) {
   return -1;
 }
 
+// True when `fd` is the controlling terminal of this process's session (the user's own
+// terminal, through /dev/tty or its own name).
+bool IsOwnTerminal(int fd) {
+  const pid_t session = tcgetsid(fd);
+  return session != -1 && session == getsid(0);
+}
+
 // Opens, locks and makes the line raw; returns the descriptor (with `lock_file` set to the
-// UUCP lock it holds, if any) or -1 with errno set.
-int OpenExclusive(const std::string& path, std::string& lock_file) {
+// UUCP lock it holds, if any, and `before` to the line's settings before) or -1 with errno
+// set. The process's own terminal is refused as in use (EBUSY).
+int OpenExclusive(const std::string& path, std::string& lock_file, termios& before) {
   // Non-blocking so that a port waiting for carrier (or a FIFO) cannot hang the open.
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   termios tio{};
   if (tcgetattr(fd, &tio) != 0) return FailOpen(fd, "", ENOTTY);  // not a serial line
+  if (IsOwnTerminal(fd)) return FailOpen(fd, "", EBUSY);
+  before = tio;
   bool busy = false;
   lock_file = TakeUucpLock(path, busy);
   if (busy) return FailOpen(fd, "", EBUSY);
@@ -382,13 +397,14 @@ class PosixEnv final : public SerialEnv {
  public:
   std::unique_ptr<SerialPort> Open(const std::string& path, int* error) override {
     std::string lock_file;
-    const int fd = path.empty() ? (errno = ENOENT, -1) : OpenExclusive(path, lock_file);
+    termios before{};
+    const int fd = path.empty() ? (errno = ENOENT, -1) : OpenExclusive(path, lock_file, before);
     if (fd < 0) {
       if (error) *error = errno;
       return nullptr;
     }
     if (error) *error = 0;
-    return std::make_unique<PosixPort>(fd, std::move(lock_file));
+    return std::make_unique<PosixPort>(fd, std::move(lock_file), before);
   }
 };
 
@@ -460,17 +476,13 @@ std::vector<std::string> PortMapFiles() {
 }
 
 std::string PortMapEntry(const std::string& path, uint32_t n) {
-  // Non-blocking, so that a FIFO in its place cannot hold the port open.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return "";
-  struct stat st {};
+  // A FIFO, a device or an overlong file in the map's place is passed over at once.
   std::string text;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= off_t{kMaxPortMapBytes}) {
-    text.resize(static_cast<size_t>(st.st_size));
-    const ssize_t got = read(fd, text.data(), text.size());
-    text.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  try {
+    text = ReadSettingsFile(path, "the port map", kMaxPortMapBytes).value_or("");
+  } catch (const SettingsFileError&) {
+    return "";
   }
-  close(fd);
   std::string found;
   size_t start = 0;
   while (start < text.size()) {
@@ -497,8 +509,13 @@ std::string OpenFailureText(const std::string& path, int error) {
     case ENXIO:
     case ENODEV:
       return "there is no serial port " + path;
-    case EBUSY:
+    case EBUSY: {
+      const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      const bool own = fd >= 0 && IsOwnTerminal(fd);
+      if (fd >= 0) close(fd);
+      if (own) return path + " is this program's own terminal, not the device's serial port";
       return "the serial port " + path + " is in use by another program";
+    }
     case ENOTTY:
       return path + " is not a serial port";
     case EACCES:

@@ -98,6 +98,8 @@ class SerialEnv {
   // A path that is not a terminal (a file, /dev/null) fails with ENOTTY. Pending input and
   // output are discarded and the line is set raw (no echo, no line editing, no
   // translation), as a serial port is expected to be.
+  // The process's own controlling terminal (/dev/tty, or its name) is refused as busy
+  // (EBUSY); closing the port gives the line back the settings it had before it was opened.
   // Returns nullptr on failure, with `error` (if given) set to the errno value.
   virtual std::unique_ptr<SerialPort> Open(const std::string& path, int* error = nullptr) = 0;
 };
@@ -122,13 +124,13 @@ std::string ResolvePortName(std::string_view name, std::string_view env_prefix);
 std::vector<std::string> PortMapFiles();
 
 // The path that the port-map file `path` gives for "COMn", or "" when it names none (or the
-// file cannot be read).
+// file cannot be read: ts::ReadSettingsFile refuses a FIFO, a device or more than 64 KiB).
 std::string PortMapEntry(const std::string& path, uint32_t n);
 
 // One sentence for the user on why opening the port at `path` failed with `error` (an errno
 // value), naming the cause: a missing device, a device in use, a file that is not a serial
-// line, or missing permission, which names the group that owns the device (on Debian
-// "dialout") that the user must belong to.
+// line, the program's own terminal, or missing permission, which names the group that owns
+// the device (on Debian "dialout") that the user must belong to.
 std::string OpenFailureText(const std::string& path, int error);
 
 }  // namespace ts::serial

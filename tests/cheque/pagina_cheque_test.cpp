@@ -6,7 +6,10 @@
 #include <iconv.h>
 #include <openssl/sha.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -406,16 +409,16 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
 TEST_F(Cheque, ADeviceThatRefusesOneRowNamesItAndNothingPrints) {
   const std::string tpl = TemplateWithPrintedPassword(dir_);
   const std::string csv = Write("pay.csv",
-                                "payee,account,amount\n"
-                                "FIRST,1234567890,1500\n"
-                                "SECOND,1234567890,99999999\n"
-                                "THIRD,1234567890,1\n");
+                                "payee,account,service,amount\n"
+                                "FIRST,1234567890,1,1500\n"
+                                "SECOND,1234567890,1,99999999\n"
+                                "THIRD,1234567890,1,1\n");
   const std::string script = Write("faults", "ok\nok\nok\nok\nstatus 42\n");
   Simulator sim(dir_, {"--script", script}, 5);
   ASSERT_TRUE(sim.Ready());
   const std::string pdf = Pdf("pw.pdf");
   const Outcome r = Pagina({"print", tpl, "--csv", csv, "--password",
-                            "password:account,payee,2026-01-15,account,amount", "--port", "5",
+                            "password:account,service,2026-01-15,service,amount", "--port", "5",
                             "--landscape", "--pdf", pdf});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("row 3: the payment-password device answered 42 (密码器:金额超限); "
@@ -684,6 +687,205 @@ TEST_F(Cheque, AnUnreachableDeviceIsNamedAsKadenzNamesIt) {
       << r.err;
   EXPECT_EQ(silent.Requests().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(Pdf("none.pdf")));
+}
+
+// The area's "overflow" in the JSON of pagina layout.
+bool LayoutOverflow(const std::string& json, const std::string& id) {
+  std::smatch m;
+  const std::regex area("\\{\"id\": ?\"" + id + "\"[^}]*\"overflow\": ?(true|false)");
+  return std::regex_search(json, m, area) && m[1] == "true";
+}
+
+TEST_F(Cheque, ATypedValueLongerThanItsSplitCellsIsRefusedNotCutToItsLastDigits) {
+  // The amount area has 12 cells: 17 typed digits would print as their last 12.
+  const Outcome layout =
+      Pagina({"layout", tpl_, "--dpi", "300", "--set", "amount=12345678901234567"});
+  ASSERT_EQ(layout.status, 0) << layout.err;
+  EXPECT_TRUE(LayoutOverflow(layout.out, "amount")) << layout.out;
+  EXPECT_FALSE(LayoutOverflow(layout.out, "payee")) << layout.out;
+
+  const std::string pdf = Pdf("cut.pdf");
+  const std::string csv = Write("cut.csv", "payee,amount\nA,123456789012\nB,1234567890123\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"single bill",
+       {"--set", "amount=12345678901234567"},
+       "area \"amount\": \"12345678901234567\" needs 17 cells but the area has 12"},
+      {"single bill, strict",
+       {"--set", "amount=12345678901234567", "--strict"},
+       "area \"amount\": \"12345678901234567\" needs 17 cells but the area has 12"},
+      {"batch", {"--csv", csv}, "row 3, area \"amount\": \"1234567890123\" needs 13 cells"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"print", tpl_, "--landscape", "--pdf", pdf};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = Pagina(args);
+    EXPECT_EQ(r.status, 4) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("nothing was printed"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.find("row 2"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << c.name;
+  }
+  // Twelve digits fill the twelve cells.
+  const Outcome whole =
+      Pagina({"print", tpl_, "--set", "amount=123456789012", "--landscape", "--pdf", pdf});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(Text(pdf, 1).find("123456789012"), std::string::npos);
+}
+
+TEST_F(Cheque, PasswordInputsTheDeviceFrameCannotHoldAreRefusedNamingRowAndColumn) {
+  const std::string tpl = TemplateWithPrintedPassword(dir_);
+  // acct and no are only sources (the template's account area has 19 cells of its own).
+  const std::string csv = Write("pay.csv",
+                                "payee,acct,service,no,amount\n"
+                                "GOOD,1234567890,1,00001234,1500\n"
+                                "R3,123456789012345678901234567890123,1,1,1\n"
+                                "R4,12-34,1,1,1\n"
+                                "R5,1,1,123456789,1\n"
+                                "R6,1,1,,1\n"
+                                "R7,,1,1,1\n"
+                                "R8,1,12,1,1\n"
+                                "R9,1,,1,1\n"
+                                "R10,1,1,12345678,1\n");
+  Simulator sim(dir_, {}, 5);
+  ASSERT_TRUE(sim.Ready());
+  const std::string pdf = Pdf("pw.pdf");
+  const Outcome r =
+      Pagina({"print", tpl, "--csv", csv, "--password", "password:acct,service,today,no,amount",
+              "--port", "5", "--landscape", "--pdf", pdf});
+  EXPECT_EQ(r.status, 4);
+  const char* const expected[] = {
+      "row 3: \"acct\": the account \"123456789012345678901234567890123\" has more than 32 digits",
+      "row 4: \"acct\": the account \"12-34\" is not digits only",
+      "row 5: \"no\": the cheque number \"123456789\" has more than 8 digits",
+      "row 6: \"no\": the cheque number \"\" is empty",
+      "row 7: \"acct\": the account \"\" is empty",
+      "row 8: \"service\": the service \"12\" is not one ASCII letter, digit or sign",
+      "row 9: \"service\": the service \"\" is not one",
+  };
+  for (const char* e : expected) EXPECT_NE(r.err.find(e), std::string::npos) << e << "\n" << r.err;
+  EXPECT_EQ(r.err.find("row 2"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("row 10"), std::string::npos) << "eight digits fit: " << r.err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(sim.Requests().empty()) << "the device is never asked";
+}
+
+TEST_F(Cheque, BillProfilesThatCannotBeUsedAreRefusedNamingTheProfile) {
+  const std::string bill = dir_.path() + "/cheque.bill";
+  const std::string pdf = Pdf("never.pdf");
+  // Each way of making the profile beside the template.
+  const auto text = [&](const std::string& t) { return [&, t] { Write("cheque.bill", t); }; };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    int status;
+    std::vector<std::string> said;  // each in the message
+  } cases[] = {
+      {"dangling link",
+       [&] { std::filesystem::create_symlink(dir_.path() + "/unmounted/cheque.bill", bill); },
+       1,
+       {bill, "symbolic link", "does not exist"}},
+      {"folder", [&] { std::filesystem::create_directory(bill); }, 1, {bill, "a folder"}},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(bill.c_str(), 0644), 0); }, 1, {bill, "a FIFO"}},
+      {"endless device",
+       [&] { std::filesystem::create_symlink("/dev/zero", bill); },
+       1,
+       {bill, "a character device"}},
+      {"larger than 1 MiB", text(std::string(1 << 20, '#') + "\n"), 1, {bill, "larger than 1 MiB"}},
+      {"port twice", text("port 5\nport 6\n"), 1, {bill, "line 2: The port is given twice."}},
+      {"password twice",
+       text("password password:a,b,c,d,e\npassword password:a,b,c,d,e\nport 5\n"),
+       1,
+       {bill, "line 2: The password is set up twice."}},
+      {"CR-only line ends",
+       text("derive amountwords=words:amount\rport 5\r"),
+       1,
+       {bill, "line 1", "CR alone"}},
+      {"name outside code page 936",
+       text("derive \xF0\x9F\x98\x80=words:amount\n"),
+       1,
+       {bill, "line 1", "code page 936"}},
+      {"name with a tab",
+       text("derive amount\twords=words:amount\n"),
+       1,
+       {bill, "line 1", "control character"}},
+      {"missing area",
+       text("derive nosuch=words:amount\n"),
+       1,
+       {"the bill profile " + bill, "\"nosuch\""}},
+      {"missing password area",
+       text("password nosuch:account,account,today,account,amount\n"
+            "port 5\n"),
+       1,
+       {"the bill profile " + bill, "\"nosuch\"", "password"}},
+      {"password without a port",
+       text("password password:account,account,today,account,amount\n"),
+       1,
+       {"the bill profile " + bill, "port"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(bill);
+    c.make();
+    const Outcome r = Pagina({"print", tpl_, "--set", "amount=1", "--landscape", "--pdf", pdf});
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    for (const auto& part : c.said)
+      EXPECT_NE(r.err.find(part), std::string::npos) << c.name << ": " << part << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Usage"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << c.name;
+  }
+
+  // A byte-order mark an editor put first is not part of the first entry.
+  std::filesystem::remove_all(bill);
+  Write("cheque.bill",
+        "\xEF\xBB\xBF"
+        "derive amountwords=words:amount\r\n");
+  const Outcome bom = Pagina({"print", tpl_, "--set", "amount=1", "--landscape", "--pdf", pdf});
+  ASSERT_EQ(bom.status, 0) << bom.err;
+  EXPECT_NE(Text(pdf, 1).find("人民币壹元整"), std::string::npos);
+
+  // A profile of 35,000 derivations (close to 1 MiB) whose last target repeats the first.
+  std::string many;
+  for (int i = 0; i < 35000; ++i) many += "derive a" + std::to_string(i) + "=words:amount\n";
+  many += "derive a0=date:today\n";
+  Write("cheque.bill", many);
+  const Outcome twice = Pagina({"layout", tpl_, "--dpi", "100", "--set", "amount=1"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("line 35001: Area \"a0\" is derived twice."), std::string::npos)
+      << twice.err;
+}
+
+TEST_F(Cheque, NamesAndOptionsGivenWronglyAreRefusedBeforeAnythingIsSaved) {
+  const std::string bill = dir_.path() + "/cheque.bill";
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"bill-profile", tpl_, "--derive", "amount\nwords=words:amount"}, "control character"},
+      {{"bill-profile", tpl_, "--derive", "amountwords=words:amo\nunt"}, "control character"},
+      {{"bill-profile", tpl_, "--derive", "\xF0\x9F\x98\x80=words:amount"}, "code page 936"},
+      {{"bill-profile", tpl_, "--password", "password:account,\xF0\x9F\x98\x80,today,no,amount",
+        "--port", "5"},
+       "code page 936"},
+      {{"bill-profile", tpl_, "--derive", "amountwords=words:amount", "--derive",
+        "amountwords=date:today"},
+       "--derive gives area \"amountwords\" twice"},
+      {{"layout", tpl_, "--dpi", "100", "--derive", "purpose=date:today", "--derive",
+        "purpose=words:amount"},
+       "--derive gives area \"purpose\" twice"},
+      {{"print", tpl_, "--pdf", ""}, "--pdf needs"},
+      {{"calibrate", "--pdf", ""}, "--pdf needs"},
+      {{"proof", tpl_, "--pdf", ""}, "--pdf needs"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Pagina(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[2] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No printer is installed"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(bill)) << c.args[2];
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // document, the settings and the calibration profiles checked afterwards.
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -1440,6 +1441,43 @@ TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
   for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
     QCoreApplication::removeTranslator(t);
     delete t;
+  }
+}
+
+TEST_F(DerivedValuesTest, ATypedAmountLongerThanItsCellsIsNotPrinted) {
+  OpenCheque("");
+  // The amount area has 12 cells: the first five of 17 digits would have none.
+  Type("amount", "12345678901234567");
+  warnings_.clear();
+  EXPECT_FALSE(w_->Print());
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_TRUE(warnings_[0].contains("\"amount\"")) << warnings_[0].toStdString();
+  EXPECT_TRUE(warnings_[0].contains("17 cells")) << warnings_[0].toStdString();
+}
+
+TEST_F(DesignerWindowTest, ABillProfileThatIsNoFileIsReportedAndTheTemplateStillOpens) {
+  const QString cheque = dir_.filePath("cheque.tpl"), bill = dir_.filePath("cheque.bill");
+  SaveTemplateFile(SampleChequeTemplate(), cheque.toStdString());
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"folder", [&] { QDir().mkpath(bill); }, "a folder"},
+      {"endless device", [&] { QFile::link("/dev/zero", bill); }, "a character device"},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(bill.toLocal8Bit().constData(), 0644), 0); }, "a FIFO"},
+      {"dangling link", [&] { QFile::link(dir_.filePath("unmounted/cheque.bill"), bill); },
+       "does not exist"},
+  };
+  for (const auto& c : cases) {
+    QDir(bill).removeRecursively();
+    QFile::remove(bill);
+    c.make();
+    warnings_.clear();
+    EXPECT_TRUE(w_->Open(cheque, "")) << c.name;
+    ASSERT_EQ(warnings_.size(), 1) << c.name << ": " << warnings_.join("\n").toStdString();
+    EXPECT_TRUE(warnings_[0].contains(bill)) << warnings_[0].toStdString();
+    EXPECT_TRUE(warnings_[0].contains(c.reason)) << warnings_[0].toStdString();
   }
 }
 

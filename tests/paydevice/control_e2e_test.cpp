@@ -2,6 +2,11 @@
 // by ProgID from libKadenz.so, driven through IDispatch against zfmm-sim; and the `kadenz`
 // tool in fresh processes (port never set, trace file life, Chinese on stdout).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -414,6 +419,92 @@ TEST(KadenzTool, TraceFileThatIsASymbolicLinkIsNotFollowed) {
   EXPECT_EQ(run.err, "262\n") << "the link works on without its trace";
   EXPECT_EQ(ReadFile(victim), "keep me");
   EXPECT_TRUE(std::filesystem::is_symlink(cwd.path() + "/zfmmlog.log"));
+}
+
+// Runs kadenz with `args` in a session of its own whose controlling terminal is a fresh
+// pseudo-terminal (as in a user's shell), the environment variable `setting` set. Returns
+// the exit code and what it wrote to the terminal; `before` and `after` get the terminal's
+// settings before the run and after kadenz has ended.
+int KadenzOnATerminal(const std::vector<std::string>& args, const std::string& setting,
+                      std::string& written, termios& before, termios& after) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  tcgetattr(slave, &before);
+  std::vector<std::string> argv = {ts::testing::BinaryDir() + "/bin/kadenz"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  const size_t eq = setting.find('=');
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  int status = -1;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) written.append(buffer, static_cast<size_t>(n));
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+  }
+  pollfd p{master, POLLIN, 0};
+  while (poll(&p, 1, 100) > 0) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    written.append(buffer, static_cast<size_t>(n));
+  }
+  tcgetattr(slave, &after);
+  close(slave);
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KadenzTool, TheUsersOwnTerminalIsNoDevicePortAndIsLeftAsItWas) {
+  for (const char* port : {"/dev/tty", "SELF"}) {
+    std::string written;
+    termios before{}, after{};
+    // "SELF": the terminal's own name, found by the child through /proc.
+    const std::string setting =
+        std::string("KADENZ_COM7=") + (std::string(port) == "SELF" ? "/proc/self/fd/0" : port);
+    const int code = KadenzOnATerminal({"--port", "7", "match"}, setting, written, before, after);
+    SCOPED_TRACE(port);
+    EXPECT_EQ(code, 1) << written;
+    EXPECT_NE(written.find("own terminal"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\x02"), std::string::npos) << "no frame was sent to the terminal";
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  }
+}
+
+TEST(KadenzTool, ADevicePortIsGivenBackWithTheSettingsItHad) {
+  TempDir cwd;
+  Simulator sim(cwd, {}, 3);
+  ASSERT_TRUE(sim.Ready());
+  const int fd = open(sim.link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(fd, &before), 0);
+  const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  termios after{};
+  ASSERT_EQ(tcgetattr(fd, &after), 0);
+  close(fd);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
 }
 
 TEST(KadenzTool, UsageErrorsSayWhatIsExpected) {

@@ -1,5 +1,9 @@
 // The layout and printing commands of the pagina tool, run as a user runs them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <iostream>
 
 #include <QDir>
 #include <QFile>
@@ -498,6 +502,9 @@ TEST_F(PaginaCommands, ProfileValuesBeyondTheCommandLinesLimitsAreRefused) {
   } cases[] = {
       {R"({"offset_h": 1e300})", "printer \"Office\": offset_h 1e+300 is outside -1000 to 1000."},
       {R"({"scale_y": 1e-300})", "printer \"Office\": scale_y 1e-300 is outside 0.5 to 2."},
+      // The value as read, not rounded to 1000.
+      {R"({"offset_v": 1000.0004})",
+       "printer \"Office\": offset_v 1000.0004 is outside -1000 to 1000."},
   };
   const QString png = dir_.filePath("never.png");
   for (const Case& c : cases) {
@@ -628,6 +635,168 @@ TEST_F(PaginaCommands, ProofDrawsTheFormItsFramesAndValuesAtPaperSizeWithTheOffs
   r = Pagina({"proof", tpl_, "--png", png, "--profile", "PDF-Margins"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains("PDF-Margins")) << r.err.toStdString();
+}
+
+// Runs pagina in `cwd` with HOME and XDG_CONFIG_HOME as given (an empty value: unset).
+Result PaginaWith(const QStringList& args, const QString& cwd, const QString& home,
+                  const QString& configHome) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("HOME");
+  env.remove("XDG_CONFIG_HOME");
+  if (!home.isEmpty()) env.insert("HOME", home);
+  if (!configHome.isEmpty()) env.insert("XDG_CONFIG_HOME", configHome);
+  env.insert("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + FontconfigSuppressions());
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(cwd);
+  p.start(Bin("pagina"), args);
+  p.waitForFinished(120000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST_F(PaginaCommands, PrinterProfilesThatCannotBeTrustedAreRefusedAndLeftAsTheyAre) {
+  QDir().mkpath(QFileInfo(ProfileFile()).absolutePath());
+  const QString file = ProfileFile();
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    QString said;
+  } cases[] = {
+      {"another printer's entry out of range",
+       [&] {
+         Write("config/pagina/printers.json", R"({"printers": {"Other": {"offset_h": 5000}}})");
+       },
+       file + ": printer \"Other\": offset_h 5000 is outside -1000 to 1000."},
+      {"a name given twice",
+       [&] {
+         Write("config/pagina/printers.json",
+               R"({"printers": {"PDF": {"offset_h": 1}, "PDF": {"offset_h": 2}}})");
+       },
+       file + " name printer \"PDF\" twice."},
+      {"a name given twice in another letter case",
+       [&] {
+         Write("config/pagina/printers.json",
+               R"({"printers": {"Office": {}, "x": {"y": {"OFFICE": 1}}, "OFFICE": {}}})");
+       },
+       file + " name printer \"OFFICE\" twice."},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.toLocal8Bit().constData(), 0644), 0); },
+       "Cannot read the printer profiles " + file + ": it is a FIFO."},
+      {"an endless device", [&] { QFile::link("/dev/zero", file); },
+       "Cannot read the printer profiles " + file + ": it is a character device."},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(file);
+    c.make();
+    const QFileInfo before(file);
+    const QByteArray bytes = before.isFile() && !before.isSymLink() ? [&] {
+      QFile f(file);
+      f.open(QIODevice::ReadOnly);
+      return f.readAll();
+    }() : QByteArray();
+    const Result r =
+        Pagina({"calibrate", "--printer", "PDF", "--save", "--left", "12", "--top", "10"});
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.said)) << c.name << ": " << r.err.toStdString();
+    if (!bytes.isEmpty()) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), bytes) << c.name << ": the file is never rewritten";
+    }
+  }
+}
+
+TEST_F(PaginaCommands, TheProfileFolderFollowsTheBaseDirectoryRulesAndNoHomeFolderIsMade) {
+  const QString home = dir_.filePath("home"), work = dir_.filePath("work");
+  QDir().mkpath(home);
+  QDir().mkpath(work);
+  const QStringList save = {"calibrate", "--printer", "PDF",   "--save",
+                            "--left",    "12",        "--top", "10"};
+  // A relative XDG_CONFIG_HOME is ignored: the profiles go below HOME.
+  Result r = PaginaWith(save, work, home, "relative/config");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFile::exists(home + "/.config/pagina/printers.json"));
+  EXPECT_FALSE(QFileInfo::exists(work + "/relative"));
+  // A HOME that does not exist is not made.
+  const QString gone = dir_.filePath("gone/home");
+  r = PaginaWith(save, work, gone, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("the folder " + gone + " does not exist")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath("gone")));
+}
+
+// The bytes of a file (empty when it cannot be read).
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(PaginaCommands, AFileSystemThatFillsDuringTheJobLeavesTheOldFileAsItWas) {
+  // The old files, made as a user makes them: one bill, one picture.
+  const QString pdf = dir_.filePath("out/old.pdf"), png = dir_.filePath("out/old.png");
+  QDir().mkpath(dir_.filePath("out"));
+  ASSERT_EQ(Pagina({"print", tpl_, "--set", "payee=OLD", "--pdf", pdf, "--dpi", "100"}).status, 0);
+  ASSERT_EQ(Pagina({"render", tpl_, "--set", "payee=OLD", "--png", png, "--size", "100x40"}).status,
+            0);
+  const QByteArray oldPdf = Bytes(pdf), oldPng = Bytes(png);
+  ASSERT_FALSE(oldPdf.isEmpty());
+  // A batch of 40 bills writes far more than the one bill did.
+  QByteArray csv = "payee\n";
+  for (int i = 0; i < 40; ++i) csv += "NEW-" + QByteArray::number(i) + "\n";
+  const QString batch = Write("many.csv", csv);
+  const struct {
+    QStringList args;
+    qint64 oldSize;
+  } jobs[] = {
+      {{"print", tpl_, "--csv", batch, "--pdf", pdf, "--dpi", "100"}, oldPdf.size()},
+      {{"render", tpl_, "--set", "payee=NEW", "--png", png, "--size", "2000x800"}, oldPng.size()},
+  };
+  // Either the process may write no more than the old files' size (the limit a full disk
+  // sets, as a file size limit: works without privileges), or the folder is a file system
+  // with no room for more than the old files.
+  for (const bool tmpfs : {false, true}) {
+    SCOPED_TRACE(tmpfs ? "full file system" : "file size limit");
+    const QString folder = dir_.filePath("out");
+    const qint64 room = oldPdf.size() + oldPng.size() + 8192;
+    if (tmpfs) {
+      const QString small = dir_.filePath("small");
+      QDir().mkpath(small);
+      const int mounted = QProcess::execute(
+          "mount", {"-t", "tmpfs", "-o", "size=" + QString::number(room), "tmpfs", small});
+      if (mounted != 0) {
+        std::cout << "[  SKIPPED ] the full file system: mounting a tmpfs needs root\n";
+        continue;
+      }
+      QFile::copy(pdf, small + "/old.pdf");
+      QFile::copy(png, small + "/old.png");
+    }
+    const QString dest = tmpfs ? dir_.filePath("small") : folder;
+    for (const auto& j : jobs) {
+      QStringList job = j.args;
+      job.replaceInStrings(pdf, dest + "/old.pdf");
+      job.replaceInStrings(png, dest + "/old.png");
+      const QString limit = "--fsize=" + QString::number(tmpfs ? qint64{1} << 40 : j.oldSize);
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+      p.setProcessEnvironment(env);
+      // The shell ignores SIGXFSZ, so that the limit fails the write instead of ending the
+      // process; the disposition carries over to pagina.
+      p.start("/bin/sh", QStringList{"-c", "trap '' XFSZ; exec prlimit " + limit + " \"$@\"", "sh",
+                                     Bin("pagina")} +
+                             job);
+      p.waitForFinished(120000);
+      const QString err = QString::fromUtf8(p.readAllStandardError());
+      EXPECT_EQ(p.exitCode(), 1) << job[0].toStdString() << ": " << err.toStdString();
+      EXPECT_TRUE(err.contains("old.p")) << err.toStdString();
+      EXPECT_EQ(Bytes(dest + "/old.pdf"), oldPdf) << job[0].toStdString();
+      EXPECT_EQ(Bytes(dest + "/old.png"), oldPng) << job[0].toStdString();
+      EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), 2)
+          << QDir(dest).entryList(QDir::Files).join(' ').toStdString();
+    }
+    if (tmpfs) QProcess::execute("umount", {dir_.filePath("small")});
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/pagina-designer/bill_values.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -138,6 +139,19 @@ BillOutcome BillValues::Derive(const std::vector<DocumentArea>& areas) const {
     }
   }
   return out;
+}
+
+QStringList SplitCellProblems(const std::vector<DocumentArea>& areas) {
+  QStringList problems;
+  for (const DocumentArea& a : areas) {
+    if (a.cells < 0) continue;
+    try {
+      ts::CheckSplitCells(Utf8(a.id), Utf8(a.value), std::max(1, a.cells));
+    } catch (const ts::BillValueError& e) {
+      problems << FromUtf8(e.what());
+    }
+  }
+  return problems;
 }
 
 }  // namespace pagina::designer

@@ -84,4 +84,8 @@ class BillValues {
   QHash<QString, QString> typed_;
 };
 
+// Why the values of split areas cannot print as given: one sentence for each split area
+// whose value has more characters than cells (its first characters would have no cell).
+QStringList SplitCellProblems(const std::vector<DocumentArea>& areas);
+
 }  // namespace pagina::designer

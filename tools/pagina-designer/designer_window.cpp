@@ -158,6 +158,7 @@ QString DesignerWindow::ErrorText(HRESULT hr) {
 
 QString DesignerWindow::BillProblemsText() const {
   QStringList reasons = billOutcome_.problems;
+  for (const QString& p : SplitCellProblems(doc_->Areas())) reasons << EngineText(p);
   reasons.removeDuplicates();
   return reasons.join(QStringLiteral(" "));
 }

@@ -89,6 +89,7 @@ class ChequeRules {
                         const std::vector<std::vector<std::string>>& inputs) const;
 
   ts::BillProfile profile_;
+  std::string profileFile_;  // the bill profile file read; empty: none
   ChequeOptions options_;
   std::string command_;
 };

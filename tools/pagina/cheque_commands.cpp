@@ -91,12 +91,6 @@ const pagina::TArea* FindArea(const pagina::TTemplate& tmpl, const std::string& 
   return nullptr;
 }
 
-size_t Characters(const std::string& utf8) {
-  size_t n = 0;
-  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
 // One sentence for each of the values of `names` (each checked once) that is a number in
 // scientific notation, naming the row and column (`columnOf` gives 0 for a value that is no
 // batch column: then the name alone).
@@ -167,7 +161,12 @@ ChequeOptions TakeChequeOptions(std::vector<std::string>& args, ChequeUse use) {
     }
     try {
       if (name == kDeriveOption) {
-        o.Derivations.push_back(ts::ParseDerivation(value));
+        const ts::Derivation d = ts::ParseDerivation(value);
+        for (const auto& e : o.Derivations) {
+          if (e.Target == d.Target)
+            throw UsageError("--derive gives area " + Quoted(d.Target) + " twice.");
+        }
+        o.Derivations.push_back(d);
       } else if (name == kPasswordOption) {
         o.Password = ts::ParsePasswordSetup(value);
       } else if (name == kProfileOption) {
@@ -200,6 +199,7 @@ ChequeRules::ChequeRules(const ChequeOptions& options, const std::string& templa
   try {
     if (auto saved = ts::LoadBillProfile(path)) {
       profile_ = std::move(*saved);
+      profileFile_ = path;
     } else if (!options.ProfilePath.empty()) {
       throw CommandFailure(kExitFailed, "there is no bill profile " + path + ".");
     }
@@ -300,17 +300,27 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
                        " for --set, and no derivation or password reads it.");
     }
   }
+  // A mistake of the command line is a usage error; one of the bill profile names the profile.
+  const auto refuse = [&](bool fromCommandLine, const std::string& what) {
+    if (fromCommandLine) throw UsageError(what);
+    throw CommandFailure(kExitFailed, "the bill profile " + profileFile_ + ": " + what);
+  };
   for (const auto& d : profile_.Derivations) {
+    const bool typed = std::any_of(options_.Derivations.begin(), options_.Derivations.end(),
+                                   [&](const ts::Derivation& o) { return o.Target == d.Target; });
     if (!IsArea(tmpl, d.Target))
-      throw UsageError("the template has no area " + Quoted(d.Target) + " to derive.");
+      refuse(typed, "the template has no area " + Quoted(d.Target) + " to derive.");
   }
   if (profile_.Password) {
     if (!IsArea(tmpl, profile_.Password->Target)) {
-      throw UsageError("the template has no area " + Quoted(profile_.Password->Target) +
-                       " for the password.");
+      refuse(
+          options_.Password.has_value(),
+          "the template has no area " + Quoted(profile_.Password->Target) + " for the password.");
     }
-    if (profile_.Port == 0)
-      throw UsageError("the payment password needs --port N (or a port in the bill profile).");
+    if (profile_.Port == 0) {
+      refuse(options_.Password.has_value(),
+             "the payment password needs --port N (or a port in the bill profile).");
+    }
   }
   // A value the rules read and nobody gives is reported once, before any row is checked.
   if (const std::vector<std::string> missing = MissingSources(tmpl, set, table); !missing.empty()) {
@@ -367,12 +377,8 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
         std::string value = ts::Derive(d, lookup);
         // Split cells drop the leading characters that have no cell: refuse instead.
         const pagina::TArea* area = FindArea(tmpl, d.Target);
-        if (area->AreaType == pagina::atSplitText &&
-            Characters(value) > static_cast<size_t>(std::max(0, area->SplitCount))) {
-          throw ts::BillValueError("area " + Quoted(d.Target) + ": " + Quoted(value) + " needs " +
-                                   std::to_string(Characters(value)) + " cells but the area has " +
-                                   std::to_string(std::max(0, area->SplitCount)) + ".");
-        }
+        if (area->AreaType == pagina::atSplitText)
+          ts::CheckSplitCells(d.Target, value, std::max(1, area->SplitCount));
         bill.Values.emplace_back(d.Target, std::move(value));
       }
       if (profile_.Password)

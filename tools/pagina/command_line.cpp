@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "common/file_replace.h"
 #include "tools/pagina/commands.h"
 
 namespace pagina_tool {
@@ -50,10 +51,11 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     if (!std::cout) throw CommandFailure(kExitFailed, "cannot write to the standard output.");
     return;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw CommandFailure(kExitFailed, "cannot write " + path + ".");
+  try {
+    ts::ReplaceFileContents(path, bytes);
+  } catch (const ts::FileReplaceError& e) {
+    throw CommandFailure(kExitFailed, e.what());
+  }
 }
 
 }  // namespace pagina_tool

@@ -58,6 +58,7 @@ using ParsedArgs = ts::cli::Args;
 
 // Whole-file helpers; failures throw CommandFailure(kExitFailed, one sentence).
 std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, std::string_view bytes);  // "-" is stdout
+// WriteFileBytes replaces the file whole (ts::ReplaceFileContents); "-" is stdout.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace pagina_tool

@@ -4,6 +4,7 @@
 // calibration profile unless the command line gives the values.
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/file_replace.h"
 #include "common/text.h"
 #include "platform/gdi/gui.h"
 #include "platform/print/printer.h"
@@ -83,6 +85,7 @@ double Millimetres(const ParsedArgs& a, const std::string& option, double min, d
 // out or printed, so that no work is lost on a typo in the folder.
 void CheckPdfOutput(const std::string& path) {
   namespace fs = std::filesystem;
+  if (path.empty()) throw UsageError("--pdf needs the name of the PDF file to write.");
   std::error_code ec;
   if (fs::is_directory(path, ec))
     throw CommandFailure(kExitFailed, "Cannot write " + path + ": it is a folder.");
@@ -183,6 +186,22 @@ int RunLayout(const std::vector<std::string>& argsIn) {
   return kExitOk;
 }
 
+// Writes `image` as the PNG file `path`, whole or not at all (an existing file stays as it
+// was when the disk is full).
+void SavePng(const QImage& image, const std::string& path) {
+  if (path.empty()) throw UsageError("--png needs the name of the PNG file to write.");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw CommandFailure(kExitFailed, "Cannot write " + path + ".");
+  try {
+    ts::ReplaceFileContents(path, std::string_view(bytes.constData(), bytes.size()),
+                            "the PNG file");
+  } catch (const ts::FileReplaceError& e) {
+    throw CommandFailure(kExitFailed, e.what());
+  }
+}
+
 // "WxH" in pixels.
 std::pair<int32_t, int32_t> SizeOption(const std::string& text) {
   const size_t x = text.find('x');
@@ -211,9 +230,7 @@ int RunRender(const std::vector<std::string>& argsIn) {
                                  std::max(1, pagina::MmToPixels(96, t.Height))};
   ts::gdi::Bitmap view(w, h);
   pagina::DrawTemplate(view, t, true, false, true, t.IsDrawBack);
-  if (!view.Image().save(QString::fromStdString(png), "PNG")) {
-    throw CommandFailure(kExitFailed, "Cannot write " + png + ".");
-  }
+  SavePng(view.Image(), png);
   std::printf("%s\n", png.c_str());
   return kExitOk;
 }
@@ -379,13 +396,18 @@ void Report(const std::vector<Finding>& findings, bool strict) {
                    f.check.Control.size() == 1 ? "a control character that would print as nothing"
                                                : "control characters that would print as nothing");
     }
-    if (f.check.Overflow) {
+    if (f.check.MoreThanCells) {
+      std::fprintf(stderr,
+                   "pagina print: %s: %s needs %zu cells but the area has %d; its first "
+                   "characters would not print.\n",
+                   Where(f).c_str(), value.c_str(), f.check.Characters, f.check.Cells);
+    } else if (f.check.Overflow) {
       std::fprintf(stderr,
                    "pagina print: %s%s: %s does not fit even at 2 mm; only what fits is printed.\n",
                    strict ? "" : "warning: ", Where(f).c_str(), value.c_str());
     }
     unprintable += f.check.Unprintable() ? 1 : 0;
-    overflowing += f.check.Overflow ? 1 : 0;
+    overflowing += f.check.Overflow && !f.check.MoreThanCells ? 1 : 0;
   }
   if (unprintable > 0) {
     throw CommandFailure(kExitRefused,
@@ -609,9 +631,7 @@ int RunProof(const std::vector<std::string>& argsIn) {
   try {
     if (a.Has("--png")) {
       const QImage page = pagina::ProofImage(t, "", a.Has("--landscape"), align, correction);
-      if (!page.save(QString::fromStdString(a.Get("--png")), "PNG")) {
-        throw CommandFailure(kExitFailed, "Cannot write " + a.Get("--png") + ".");
-      }
+      SavePng(page, a.Get("--png"));
       std::printf("%s\n", a.Get("--png").c_str());
     }
     if (a.Has("--pdf")) {
