@@ -15,8 +15,8 @@ BillKind FromRow(const QSqlQuery& q) {
   k.name = q.value(1).toString();
   k.templateFile = q.value(2).toString();
   k.visible = q.value(3).toString().trimmed() != QLatin1String("2");
-  QString* areas[] = {&k.payeeArea,  &k.payeeBankArea, &k.payeeAccountArea,  &k.amountField,
-                      &k.dateField,  &k.purposeArea,   &k.drawerAccountArea, &k.numberArea};
+  QString* areas[] = {&k.payeeArea, &k.payeeBankArea, &k.payeeAccountArea,  &k.amountField,
+                      &k.dateField, &k.purposeArea,   &k.drawerAccountArea, &k.numberArea};
   for (int i = 0; i < 8; ++i) *areas[i] = q.value(4 + i).toString();
   return k;
 }
@@ -67,10 +67,11 @@ BillSettings BillTypes::Settings(int id) {
 void BillTypes::SaveSettings(int id, const BillSettings& s) {
   Transaction t(db_);
   db_.Run("DELETE FROM BillType WHERE Bill_Print_Type = ?", {id});
-  db_.Run("INSERT INTO BillType (Bill_Print_Type, Printer_Name, Orientation, Placement, Offset_H,"
-          " Offset_V, Device_Port) VALUES (?, ?, ?, ?, ?, ?, ?)",
-          {id, s.printer, s.orientation, s.placement, s.offsetH, s.offsetV, s.devicePort},
-          "saving a bill type's settings");
+  db_.Run(
+      "INSERT INTO BillType (Bill_Print_Type, Printer_Name, Orientation, Placement, Offset_H,"
+      " Offset_V, Device_Port) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {id, s.printer, s.orientation, s.placement, s.offsetH, s.offsetV, s.devicePort},
+      "saving a bill type's settings");
   t.Commit();
 }
 

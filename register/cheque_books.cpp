@@ -40,8 +40,9 @@ void CheckNewBook(const ChequeBook& book) {
                             .arg(kMaxDigits));
   }
   if (book.count < 1 || book.count > ChequeBooks::kMaxSheets) {
-    throw RegisterError(
-        Tr::tr("A cheque book has 1 to %1 sheets, not %2.").arg(ChequeBooks::kMaxSheets).arg(book.count));
+    throw RegisterError(Tr::tr("A cheque book has 1 to %1 sheets, not %2.")
+                            .arg(ChequeBooks::kMaxSheets)
+                            .arg(book.count));
   }
   if (book.NumberAt(book.count - 1).size() > book.firstNumber.size()) {
     throw RegisterError(Tr::tr("The last number %1 has more digits than the first number %2.")
@@ -78,18 +79,19 @@ void ChequeBooks::Add(const ChequeBook& book) {
                               .arg(book.NumberAt(0), book.NumberAt(book.count - 1), other.name));
     }
   }
-  db_.Run("INSERT INTO BillPrintChildType (Bill_Print_Child_Name, Bill_Print_Type, Bill_Number,"
-          " flag, myTemplate, liandongFlag, IsVisble, Bill_Print_Child_Content, Account_No,"
-          " Number_Count, Numbers_Taken, Created_At) VALUES (?, ?, ?, 1, 1, '1', '1', 1, ?, ?, 0, ?)",
-          {book.name.trimmed(), book.billType, book.firstNumber, book.account, book.count,
-           NowText()},
-          "registering a cheque book");
+  db_.Run(
+      "INSERT INTO BillPrintChildType (Bill_Print_Child_Name, Bill_Print_Type, Bill_Number,"
+      " flag, myTemplate, liandongFlag, IsVisble, Bill_Print_Child_Content, Account_No,"
+      " Number_Count, Numbers_Taken, Created_At) VALUES (?, ?, ?, 1, 1, '1', '1', 1, ?, ?, 0, ?)",
+      {book.name.trimmed(), book.billType, book.firstNumber, book.account, book.count, NowText()},
+      "registering a cheque book");
   t.Commit();
 }
 
 std::vector<ChequeBook> ChequeBooks::List(int billType) {
-  QString sql = QStringLiteral("SELECT %1 FROM BillPrintChildType WHERE Bill_Print_Child_Content = 1")
-                    .arg(QLatin1String(kBookColumns));
+  QString sql =
+      QStringLiteral("SELECT %1 FROM BillPrintChildType WHERE Bill_Print_Child_Content = 1")
+          .arg(QLatin1String(kBookColumns));
   QVariantList values;
   if (billType != 0) {
     sql += " AND Bill_Print_Type = ?";
@@ -103,10 +105,11 @@ std::vector<ChequeBook> ChequeBooks::List(int billType) {
 }
 
 std::optional<ChequeBook> ChequeBooks::Find(const QString& name) {
-  QSqlQuery q = db_.Run(QStringLiteral("SELECT %1 FROM BillPrintChildType WHERE"
-                                       " Bill_Print_Child_Content = 1 AND Bill_Print_Child_Name = ?")
-                            .arg(QLatin1String(kBookColumns)),
-                        {name}, "reading a cheque book");
+  QSqlQuery q =
+      db_.Run(QStringLiteral("SELECT %1 FROM BillPrintChildType WHERE"
+                             " Bill_Print_Child_Content = 1 AND Bill_Print_Child_Name = ?")
+                  .arg(QLatin1String(kBookColumns)),
+              {name}, "reading a cheque book");
   if (!q.next()) return std::nullopt;
   return BookFromRow(q);
 }
@@ -149,7 +152,8 @@ BillRecord ChequeBooks::Take(const QString& bookName, const QString& expectedNum
       " Payee, Payee_Account, Payee_Bank, Amount_Fen, Bill_Date, Purpose, Area_Values, Log_Name,"
       " Printer_Name, Printed_At, Resolved_At, Reason, Replaces_Record) VALUES"
       " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {bill.billType, bill.book, bill.number, StatusWord(bill.status), bill.payee, bill.payeeAccount, bill.payeeBank,
+      {bill.billType, bill.book, bill.number, StatusWord(bill.status), bill.payee,
+       bill.payeeAccount, bill.payeeBank,
        bill.amountFen ? QVariant(*bill.amountFen) : QVariant(QMetaType(QMetaType::LongLong)),
        bill.billDate, bill.purpose, AreaValuesText(bill.areaValues), bill.operatorName,
        bill.printer, bill.printedAt, bill.resolvedAt, bill.reason,
@@ -183,9 +187,10 @@ bool ChequeBooks::Release(qint64 recordId, const QString& reason) {
   const std::optional<ChequeBook> book = Find(r->book);
   const bool last = book && book->taken > 0 && book->NumberAt(book->taken - 1) == r->number;
   if (last) {
-    db_.Run("UPDATE BillPrintChildType SET Numbers_Taken = Numbers_Taken - 1 WHERE"
-            " Bill_Print_Child_Name = ? AND Numbers_Taken = ?",
-            {book->name, book->taken}, "returning a number");
+    db_.Run(
+        "UPDATE BillPrintChildType SET Numbers_Taken = Numbers_Taken - 1 WHERE"
+        " Bill_Print_Child_Name = ? AND Numbers_Taken = ?",
+        {book->name, book->taken}, "returning a number");
     db_.Run("DELETE FROM BatchBillPrintRecords WHERE Record_Id = ?", {recordId});
   } else {
     Resolve(recordId, RecordStatus::Void, reason);

@@ -20,8 +20,9 @@ QString NextConnectionName() {
 }
 
 QString Damaged(const QString& path, const QString& reason) {
-  return Tr::tr("The database %1 cannot be used: %2. It was left as it is; restore it "
-                     "from a backup or ask the administrator.")
+  return Tr::tr(
+             "The database %1 cannot be used: %2. It was left as it is; restore it "
+             "from a backup or ask the administrator.")
       .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -30,8 +31,8 @@ QString Damaged(const QString& path, const QString& reason) {
 void CheckFileBeforeOpening(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw RegisterError(Damaged(path, Tr::tr("the file cannot be read (%1)")
-                                          .arg(file.errorString())));
+    throw RegisterError(
+        Damaged(path, Tr::tr("the file cannot be read (%1)").arg(file.errorString())));
   }
   const QByteArray head = file.read(16);
   if (head.isEmpty()) throw RegisterError(Damaged(path, Tr::tr("the file is empty")));
@@ -42,16 +43,18 @@ void CheckFileBeforeOpening(const QString& path) {
 
 void SeedNewDatabase(Database& db) {
   db.Run("INSERT INTO Desk_Schema (Version) VALUES (?)", {kSchemaVersion});
-  db.Run("INSERT INTO Operators (Log_Name, User_Password, Permission, Display_Name, Must_Change)"
-         " VALUES (?, ?, 1, ?, 1)",
-         {kAdministrator,
-          QString::fromStdString(HashPassword(kDefaultAdministratorPassword)),
-          QString::fromUtf8("系统管理员")});
-  db.Run("INSERT INTO BillPrintType (Bill_Print_Type, Bill_Print_Name, Template_File,"
-         " Payee_Area, Payee_Bank_Area, Payee_Account_Area, Amount_Field, Date_Field,"
-         " Purpose_Area, Drawer_Account_Area, Number_Area)"
-         " VALUES (?, ?, ?, 'payee', NULL, NULL, 'amount', 'issued', 'purpose', 'account', NULL)",
-         {kSampleChequeType, QString::fromUtf8("转账支票"), kSampleChequeTemplate});
+  db.Run(
+      "INSERT INTO Operators (Log_Name, User_Password, Permission, Display_Name, Must_Change)"
+      " VALUES (?, ?, 1, ?, 1)",
+      {kAdministrator, QString::fromStdString(HashPassword(kDefaultAdministratorPassword)),
+       QString::fromUtf8("系统管理员")});
+  db.Run(
+      "INSERT INTO BillPrintType (Bill_Print_Type, Bill_Print_Name, Template_File,"
+      " Payee_Area, Payee_Bank_Area, Payee_Account_Area, Amount_Field, Date_Field,"
+      " Purpose_Area, Drawer_Account_Area, Number_Area)"
+      " VALUES (?, ?, ?, 'payee', NULL, NULL, 'amount', 'issued', 'purpose', 'account', "
+      "'chequeno')",
+      {kSampleChequeType, QString::fromUtf8("转账支票"), kSampleChequeTemplate});
   for (const char* purpose : {"货款", "工资", "差旅费", "办公费", "往来款"}) {
     db.Run("INSERT INTO UsingType (Using_Name) VALUES (?)", {QString::fromUtf8(purpose)});
   }
@@ -118,10 +121,10 @@ void Database::Prepare(bool created) {
   }
   int version = SchemaVersion();
   if (version > kSchemaVersion) {
-    throw RegisterError(Damaged(
-        path_, Tr::tr("it was made by a newer release (schema %1; this release knows %2)")
-                   .arg(version)
-                   .arg(kSchemaVersion)));
+    throw RegisterError(
+        Damaged(path_, Tr::tr("it was made by a newer release (schema %1; this release knows %2)")
+                           .arg(version)
+                           .arg(kSchemaVersion)));
   }
   if (version < kSchemaVersion) {
     Transaction t(*this);

@@ -21,7 +21,8 @@ QString Slash(QString folder) {
 
 void MakeFolder(const QString& path) {
   if (!QDir().mkpath(path)) {
-    throw RegisterError(Tr::tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(path)));
+    throw RegisterError(
+        Tr::tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(path)));
   }
 }
 
@@ -59,9 +60,9 @@ void Installation::Prepare(const QString& shippedTemplates) const {
       ts::db::SetWorkgroupUser(WorkgroupPath().toStdString(), account.databaseUser,
                                account.databasePassword);
     } catch (const ts::db::DbError& e) {
-      throw RegisterError(Tr::tr("The workgroup file %1 cannot be made: %2")
-                              .arg(QDir::toNativeSeparators(WorkgroupPath()),
-                                   QString::fromStdString(e.what())));
+      throw RegisterError(
+          Tr::tr("The workgroup file %1 cannot be made: %2")
+              .arg(QDir::toNativeSeparators(WorkgroupPath()), QString::fromStdString(e.what())));
     }
   }
   if (shippedTemplates.isEmpty()) return;

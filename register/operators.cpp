@@ -46,8 +46,9 @@ void Operators::SetPassword(const QString& logName, const QString& password) {
         Tr::tr("A password needs at least %1 characters.").arg(kMinimumPasswordLength));
   }
   const QString hash = QString::fromStdString(HashPassword(password.toStdString(), iterations_));
-  QSqlQuery q = db_.Run("UPDATE Operators SET User_Password = ?, Must_Change = 0 WHERE Log_Name = ?",
-                        {hash, logName}, "changing a password");
+  QSqlQuery q =
+      db_.Run("UPDATE Operators SET User_Password = ?, Must_Change = 0 WHERE Log_Name = ?",
+              {hash, logName}, "changing a password");
   if (q.numRowsAffected() != 1) throw RegisterError(Tr::tr("There is no account %1.").arg(logName));
 }
 
@@ -62,11 +63,12 @@ void Operators::Add(const Operator& op, const QString& password) {
   if (db_.Run("SELECT 1 FROM Operators WHERE Log_Name = ?", {name}).next()) {
     throw RegisterError(Tr::tr("The account %1 exists already.").arg(name));
   }
-  db_.Run("INSERT INTO Operators (Log_Name, User_Password, Permission, Display_Name, Must_Change,"
-          " Disabled) VALUES (?, ?, ?, ?, 1, ?)",
-          {name, QString::fromStdString(HashPassword(password.toStdString(), iterations_)),
-           op.permission, op.displayName, op.disabled ? 1 : 0},
-          "adding an account");
+  db_.Run(
+      "INSERT INTO Operators (Log_Name, User_Password, Permission, Display_Name, Must_Change,"
+      " Disabled) VALUES (?, ?, ?, ?, 1, ?)",
+      {name, QString::fromStdString(HashPassword(password.toStdString(), iterations_)),
+       op.permission, op.displayName, op.disabled ? 1 : 0},
+      "adding an account");
   t.Commit();
 }
 

@@ -6,12 +6,11 @@ namespace zhangtai {
 
 namespace {
 
-constexpr const char* kColumns =
-    "Company_Id, Company_Name, Account_No, Bank_Name, Type_Id, Remark";
+constexpr const char* kColumns = "Company_Id, Company_Name, Account_No, Bank_Name, Type_Id, Remark";
 
 Payee FromRow(const QSqlQuery& q) {
   return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-          q.value(3).toString(), q.value(4).toInt(), q.value(5).toString()};
+          q.value(3).toString(),   q.value(4).toInt(),    q.value(5).toString()};
 }
 
 QString Escaped(const QString& text) {
@@ -30,21 +29,23 @@ qint64 Payees::Save(const Payee& p) {
       "SELECT Company_Id FROM CompanyInf WHERE Company_Name = ? AND COALESCE(Account_No, '') = ?",
       {name, account});
   if (same.next() && same.value(0).toLongLong() != p.id) {
-    throw RegisterError(Tr::tr("The payee %1 with the account %2 is in the book already.")
-                            .arg(name, account));
+    throw RegisterError(
+        Tr::tr("The payee %1 with the account %2 is in the book already.").arg(name, account));
   }
-  const QVariantList values = {name,   account, p.bank.trimmed(), p.typeId, PinyinInitials(name),
+  const QVariantList values = {name,    account, p.bank.trimmed(), p.typeId, PinyinInitials(name),
                                p.remark};
   qint64 id = p.id;
   if (id == 0) {
-    QSqlQuery q = db_.RunList("INSERT INTO CompanyInf (Company_Name, Account_No, Bank_Name, Type_Id,"
-                              " Pinyin_Initials, Remark) VALUES (?, ?, ?, ?, ?, ?)",
-                              values, "saving a payee");
+    QSqlQuery q = db_.RunList(
+        "INSERT INTO CompanyInf (Company_Name, Account_No, Bank_Name, Type_Id,"
+        " Pinyin_Initials, Remark) VALUES (?, ?, ?, ?, ?, ?)",
+        values, "saving a payee");
     id = q.lastInsertId().toLongLong();
   } else {
-    db_.RunList("UPDATE CompanyInf SET Company_Name = ?, Account_No = ?, Bank_Name = ?, Type_Id = ?,"
-                " Pinyin_Initials = ?, Remark = ? WHERE Company_Id = ?",
-                values + QVariantList{id}, "saving a payee");
+    db_.RunList(
+        "UPDATE CompanyInf SET Company_Name = ?, Account_No = ?, Bank_Name = ?, Type_Id = ?,"
+        " Pinyin_Initials = ?, Remark = ? WHERE Company_Id = ?",
+        values + QVariantList{id}, "saving a payee");
   }
   t.Commit();
   return id;
@@ -67,8 +68,9 @@ std::vector<Payee> Payees::Search(const QString& text, int limit) {
   QVariantList values;
   const QString t = Escaped(text.trimmed());
   if (!t.isEmpty()) {
-    sql += " WHERE LOWER(Company_Name) LIKE ? ESCAPE '!' OR LOWER(Account_No) LIKE ? ESCAPE '!'"
-           " OR Pinyin_Initials LIKE ? ESCAPE '!'";
+    sql +=
+        " WHERE LOWER(Company_Name) LIKE ? ESCAPE '!' OR LOWER(Account_No) LIKE ? ESCAPE '!'"
+        " OR Pinyin_Initials LIKE ? ESCAPE '!'";
     values << '%' + t + '%' << '%' + t + '%' << t + '%';
   }
   sql += " ORDER BY Company_Name, Company_Id";
@@ -80,7 +82,8 @@ std::vector<Payee> Payees::Search(const QString& text, int limit) {
 }
 
 int Payees::FillMissingInitials() {
-  QSqlQuery q = db_.Run("SELECT Company_Id, Company_Name FROM CompanyInf WHERE Pinyin_Initials IS NULL");
+  QSqlQuery q =
+      db_.Run("SELECT Company_Id, Company_Name FROM CompanyInf WHERE Pinyin_Initials IS NULL");
   std::vector<std::pair<qint64, QString>> rows;
   while (q.next()) rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
   if (rows.empty()) return 0;

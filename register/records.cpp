@@ -37,10 +37,12 @@ QString Where(const RecordFilter& f, QVariantList* values) {
   };
   if (!f.dateFrom.isEmpty()) add("Bill_Date >= ?", f.dateFrom);
   if (!f.dateTo.isEmpty()) add("Bill_Date <= ?", f.dateTo);
-  if (!f.payee.trimmed().isEmpty()) add("LOWER(Payee) LIKE ? ESCAPE '!'", Contains(f.payee.trimmed()));
+  if (!f.payee.trimmed().isEmpty())
+    add("LOWER(Payee) LIKE ? ESCAPE '!'", Contains(f.payee.trimmed()));
   if (f.amountMinFen) add("Amount_Fen >= ?", *f.amountMinFen);
   if (f.amountMaxFen) add("Amount_Fen <= ?", *f.amountMaxFen);
-  if (!f.number.trimmed().isEmpty()) add("Bill_Number LIKE ? ESCAPE '!'", Contains(f.number.trimmed()));
+  if (!f.number.trimmed().isEmpty())
+    add("Bill_Number LIKE ? ESCAPE '!'", Contains(f.number.trimmed()));
   if (f.status) add("Status = ?", StatusWord(*f.status));
   if (!f.operatorName.isEmpty()) add("Log_Name = ?", f.operatorName);
   if (f.billType != 0) add("Bill_Print_Type = ?", f.billType);
@@ -100,9 +102,8 @@ std::vector<BillRecord> Records::Find(const RecordFilter& filter, int limit) {
 
 RecordTotals Records::Totals(const RecordFilter& filter) {
   QVariantList values;
-  const QString sql =
-      "SELECT Status, COUNT(*), SUM(Amount_Fen) FROM BatchBillPrintRecords" +
-      Where(filter, &values) + " GROUP BY Status";
+  const QString sql = "SELECT Status, COUNT(*), SUM(Amount_Fen) FROM BatchBillPrintRecords" +
+                      Where(filter, &values) + " GROUP BY Status";
   QSqlQuery q = db_.RunList(sql, values, "adding up the register");
   RecordTotals t;
   while (q.next()) {
@@ -113,18 +114,24 @@ RecordTotals Records::Totals(const RecordFilter& filter) {
         t.printed += n;
         t.printedAmountFen += q.value(2).toLongLong();
         break;
-      case RecordStatus::Spoiled: t.spoiled += n; break;
-      case RecordStatus::Void: t.voided += n; break;
-      case RecordStatus::Reserved: t.reserved += n; break;
+      case RecordStatus::Spoiled:
+        t.spoiled += n;
+        break;
+      case RecordStatus::Void:
+        t.voided += n;
+        break;
+      case RecordStatus::Reserved:
+        t.reserved += n;
+        break;
     }
   }
   return t;
 }
 
 std::optional<BillRecord> Records::Get(qint64 id) {
-  QSqlQuery q = db_.Run(
-      QStringLiteral("SELECT %1 FROM BatchBillPrintRecords WHERE Record_Id = ?").arg(kRecordColumns),
-      {id}, "reading a record");
+  QSqlQuery q = db_.Run(QStringLiteral("SELECT %1 FROM BatchBillPrintRecords WHERE Record_Id = ?")
+                            .arg(kRecordColumns),
+                        {id}, "reading a record");
   if (!q.next()) return std::nullopt;
   return RecordFromRow(q);
 }

@@ -31,8 +31,13 @@ TEST_F(RegisterTest, NewDatabaseHasTheColumnsTheMigrationReadsAndWrites) {
   EXPECT_EQ(db.SchemaVersion(), kSchemaVersion);
   // The tables and columns the updater's migration names.
   const std::map<QString, QStringList> expected = {
-      {"BatchBillPrintRecords", {}}, {"UsingType", {}}, {"BillType", {}}, {"CompanyType", {}},
-      {"CompanyInf", {}}, {"PLPrintTask", {}}, {"PLTaskRecords", {}},
+      {"BatchBillPrintRecords", {}},
+      {"UsingType", {}},
+      {"BillType", {}},
+      {"CompanyType", {}},
+      {"CompanyInf", {}},
+      {"PLPrintTask", {}},
+      {"PLTaskRecords", {}},
       {"Operators", {"Log_Name", "User_Password", "Permission"}},
       {"BillPrintType", {"Bill_Print_Type", "flag", "myTemplate", "liandongFlag", "IsVisble"}},
       {"BillPrintChildType",
@@ -109,8 +114,9 @@ TEST_F(RegisterTest, NewAdministratorMustReplaceTheDefaultPassword) {
 TEST_F(RegisterTest, ClearDefaultWrittenByTheMigrationIsAcceptedOnceAndReplaced) {
   Database db = Database::OpenFile(Path());
   db.Run("UPDATE Operators SET User_Password = '36184052', Permission = 0");
-  db.Run("update Operators set Permission =1 , User_Password='517093' where Log_Name ='admin' and "
-         "User_Password='36184052'");
+  db.Run(
+      "update Operators set Permission =1 , User_Password='517093' where Log_Name ='admin' and "
+      "User_Password='36184052'");
   Operators ops(db, 1000);
   EXPECT_THROW(ops.SignInAs("admin", "36184052"), RegisterError);
   EXPECT_THROW(ops.SignInAs("admin", ""), RegisterError);
@@ -132,8 +138,16 @@ TEST_F(RegisterTest, OperatorsAreAddedDisabledAndRefusedWithOneMessage) {
   EXPECT_THROW(ops.Add({"li", "", kPermissionOperator, false}, "start-2"), RegisterError);
   EXPECT_TRUE(ops.SignInAs("li", "start-1").mustChangePassword);
   std::string unknown, wrong;
-  try { ops.SignInAs("nobody", "start-1"); } catch (const RegisterError& e) { unknown = e.what(); }
-  try { ops.SignInAs("li", "start-x"); } catch (const RegisterError& e) { wrong = e.what(); }
+  try {
+    ops.SignInAs("nobody", "start-1");
+  } catch (const RegisterError& e) {
+    unknown = e.what();
+  }
+  try {
+    ops.SignInAs("li", "start-x");
+  } catch (const RegisterError& e) {
+    wrong = e.what();
+  }
   EXPECT_FALSE(unknown.empty());
   EXPECT_EQ(unknown, wrong);  // the text does not tell which one was wrong
   ops.SetDisabled("li", true);
@@ -152,10 +166,12 @@ TEST(Pinyin, InitialsOfChineseAndMixedNames) {
 TEST_F(RegisterTest, PayeesAreFoundByNameAccountAndPinyinInitials) {
   Database db = Database::OpenFile(Path());
   Payees payees(db);
-  payees.Save({0, QString::fromUtf8("北京电力公司"), "6222000011112222", QString::fromUtf8("北京分行")});
+  payees.Save(
+      {0, QString::fromUtf8("北京电力公司"), "6222000011112222", QString::fromUtf8("北京分行")});
   payees.Save({0, QString::fromUtf8("上海浦东发展公司"), "9555123400001111", ""});
   payees.Save({0, QString::fromUtf8("招商局"), "7000_100%", ""});
-  EXPECT_THROW(payees.Save({0, QString::fromUtf8("北京电力公司"), "6222000011112222", ""}), RegisterError);
+  EXPECT_THROW(payees.Save({0, QString::fromUtf8("北京电力公司"), "6222000011112222", ""}),
+               RegisterError);
   const auto names = [&](const char* text) {
     QStringList out;
     for (const Payee& p : payees.Search(QString::fromUtf8(text))) out << p.name;
@@ -188,7 +204,8 @@ TEST_F(RegisterTest, DamagedDatabaseIsRefusedAndLeftAsItWas) {
     Database db = Database::OpenFile(Path("good.mdb"));
     Transaction t(db);
     for (int i = 0; i < 400; ++i) {
-      db.Run("INSERT INTO UsingType (Using_Name) VALUES (?)", {QStringLiteral("p%1 ").arg(i).repeated(20)});
+      db.Run("INSERT INTO UsingType (Using_Name) VALUES (?)",
+             {QStringLiteral("p%1 ").arg(i).repeated(20)});
     }
     t.Commit();
   }

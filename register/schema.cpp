@@ -77,10 +77,10 @@ QStringList UpgradeStatements(const QString& /*driver*/, int /*from*/) {
 }
 
 const QStringList& RequiredTables() {
-  static const QStringList tables = {
-      "BatchBillPrintRecords", "UsingType", "BillType", "CompanyType", "CompanyInf",
-      "Operators", "PLPrintTask", "PLTaskRecords", "BillPrintType", "BillPrintChildType",
-      "Desk_Schema"};
+  static const QStringList tables = {"BatchBillPrintRecords", "UsingType",     "BillType",
+                                     "CompanyType",           "CompanyInf",    "Operators",
+                                     "PLPrintTask",           "PLTaskRecords", "BillPrintType",
+                                     "BillPrintChildType",    "Desk_Schema"};
   return tables;
 }
 

@@ -114,6 +114,14 @@ std::optional<uint64_t> U64(const Bytes& file, size_t at) {
   return uint64_t(*lo) | (uint64_t(*hi) << 32);
 }
 
+// An address-sized field: 64 bits in 64-bit files, 32 in 32-bit ones.
+std::optional<uint64_t> Word(const Bytes& file, size_t at, bool wide) {
+  if (wide) return U64(file, at);
+  const auto v = file.U32(at);
+  if (!v) return std::nullopt;
+  return uint64_t(*v);
+}
+
 std::span<const uint8_t> FindElfVersionSection(const Bytes& file) {
   const auto magic = file.U32(0);
   if (!magic || *magic != 0x464C457Fu || file.size() < 52) return {};  // "\x7fELF"
@@ -121,7 +129,7 @@ std::span<const uint8_t> FindElfVersionSection(const Bytes& file) {
   if (data.empty() || data[1] != 1) return {};  // little-endian only
   const bool wide = data[0] == 2;
   if (!wide && data[0] != 1) return {};
-  const auto shoff = wide ? U64(file, 0x28) : file.U32(0x20);
+  const auto shoff = Word(file, wide ? 0x28 : 0x20, wide);
   const auto shentsize = file.U16(wide ? 0x3A : 0x2E), shnum = file.U16(wide ? 0x3C : 0x30),
              shstrndx = file.U16(wide ? 0x3E : 0x32);
   if (!shoff || !shentsize || !shnum || !shstrndx || *shstrndx >= *shnum) return {};
@@ -133,8 +141,8 @@ std::span<const uint8_t> FindElfVersionSection(const Bytes& file) {
   auto header = [&](size_t i) -> std::optional<Header> {
     const size_t at = size_t(*shoff) + i * *shentsize;
     const auto name = file.U32(at);
-    const auto offset = wide ? U64(file, at + 24) : file.U32(at + 16);
-    const auto size = wide ? U64(file, at + 32) : file.U32(at + 20);
+    const auto offset = Word(file, at + (wide ? 24 : 16), wide);
+    const auto size = Word(file, at + (wide ? 32 : 20), wide);
     if (!name || !offset || !size) return std::nullopt;
     return Header{*name, uint64_t(*offset), uint64_t(*size)};
   };

@@ -250,8 +250,8 @@ std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
              .arg(s.printer, error, record.number));
     return std::nullopt;
   }
-  const bool right = ctx_.prompts.ask(
-      tr("Did the bill number %1 come out right?").arg(record.number));
+  const bool right =
+      ctx_.prompts.ask(tr("Did the bill number %1 come out right?").arg(record.number));
   books.Confirm(record.id, right, right ? QString() : tr("came out wrong"));
   record.status = right ? RecordStatus::Printed : RecordStatus::Spoiled;
   *again = !right;
@@ -264,8 +264,8 @@ std::optional<QString> BillPanel::Print() {
     return std::nullopt;
   }
   const BillRecord preview = draft_->ToRecord();
-  if (preview.amountFen && !Records(ctx_.db).SameBill(preview.payee, *preview.amountFen,
-                                                      preview.billDate).empty()) {
+  if (preview.amountFen &&
+      !Records(ctx_.db).SameBill(preview.payee, *preview.amountFen, preview.billDate).empty()) {
     if (!ctx_.prompts.ask(tr("A bill to %1 of the same amount and date was printed already. "
                              "Print this one too?")
                               .arg(preview.payee))) {

@@ -63,8 +63,12 @@ void BooksPanel::Reload() {
   table_->setRowCount(static_cast<int>(books.size()));
   for (int i = 0; i < static_cast<int>(books.size()); ++i) {
     const ChequeBook& b = books[size_t(i)];
-    const QString cells[] = {b.name, b.account, b.firstNumber, QString::number(b.count),
-                             b.NextNumber().value_or(tr("used up")), QString::number(b.Remaining())};
+    const QString cells[] = {b.name,
+                             b.account,
+                             b.firstNumber,
+                             QString::number(b.count),
+                             b.NextNumber().value_or(tr("used up")),
+                             QString::number(b.Remaining())};
     for (int c = 0; c < 6; ++c) table_->setItem(i, c, new QTableWidgetItem(cells[c]));
   }
 }

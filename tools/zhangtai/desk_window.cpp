@@ -42,8 +42,8 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
     if (tabs_->widget(index) == books_) books_->Reload();
   });
   statusBar()->showMessage(
-      tr("Signed in as %1").arg(ctx_.who.displayName.isEmpty() ? ctx_.who.logName
-                                                               : ctx_.who.displayName));
+      tr("Signed in as %1")
+          .arg(ctx_.who.displayName.isEmpty() ? ctx_.who.logName : ctx_.who.displayName));
   resize(1200, 640);
 }
 
@@ -53,8 +53,7 @@ void DeskWindow::ResolveUnconfirmed() {
     const bool right = ctx_.prompts.ask(
         tr("The bill number %1 to %2 (%3 yuan) was sent to the printer at %4, but the desk "
            "ended before you said how it came out. Is it on paper and right?")
-            .arg(r.number, r.payee, r.amountFen ? YuanText(*r.amountFen) : QString(),
-                 r.printedAt));
+            .arg(r.number, r.payee, r.amountFen ? YuanText(*r.amountFen) : QString(), r.printedAt));
     books.Confirm(r.id, right, right ? QString() : tr("not confirmed after the desk ended"));
   }
   bill_->RefreshBooks();

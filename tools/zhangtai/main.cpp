@@ -118,8 +118,10 @@ int Fail(const QString& text) {
 int main(int argc, char** argv) {
   if (!HasDisplay()) {
     if (!NeedsNoWindow(argc, argv)) {
-      std::fprintf(stderr, "%s: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
-                           "are not set).\n", kProgram);
+      std::fprintf(stderr,
+                   "%s: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
+                   "are not set).\n",
+                   kProgram);
       return 1;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -128,16 +130,17 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(kProgram);
   QCoreApplication::setApplicationVersion(QStringLiteral(ZHANGTAI_VERSION));
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "The bill desk: fill, print and record bank bills and cheques.");
+  parser.setApplicationDescription("The bill desk: fill, print and record bank bills and cheques.");
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption({"home", "The installation folder (data/, Template/, sysconfig.ini).", "DIR"});
   parser.addOption({"language", "zh_CN (default), zh_TW or en.", "LANG"});
-  parser.addOption({"library", "libPagina.so to register when the control is not registered.",
-                    "PATH"});
-  parser.addOption({"create-database", "Writes a new, empty database of this release to FILE "
-                                       "and exits.", "FILE"});
+  parser.addOption(
+      {"library", "libPagina.so to register when the control is not registered.", "PATH"});
+  parser.addOption({"create-database",
+                    "Writes a new, empty database of this release to FILE "
+                    "and exits.",
+                    "FILE"});
   parser.process(app);
 
   if (parser.isSet("create-database")) {

@@ -38,8 +38,8 @@ RegisterPanel::RegisterPanel(DeskContext& context, QWidget* parent)
   operator_ = field("operator", tr("operator"));
   status_ = new QComboBox(this);
   status_->addItem(tr("any state"), QString());
-  for (RecordStatus s : {RecordStatus::Printed, RecordStatus::Spoiled, RecordStatus::Void,
-                         RecordStatus::Reserved}) {
+  for (RecordStatus s :
+       {RecordStatus::Printed, RecordStatus::Spoiled, RecordStatus::Void, RecordStatus::Reserved}) {
     status_->addItem(StatusWord(s), StatusWord(s));
   }
   auto* search = new QPushButton(tr("&Search"), this);
@@ -79,8 +79,10 @@ bool RegisterPanel::ReadFilter(RecordFilter* f) {
   f->operatorName = operator_->text().trimmed();
   f->status = StatusFromWord(status_->currentData().toString());
   try {
-    if (!min_->text().trimmed().isEmpty()) f->amountMinFen = ts::ParseAmount(min_->text().toStdString());
-    if (!max_->text().trimmed().isEmpty()) f->amountMaxFen = ts::ParseAmount(max_->text().toStdString());
+    if (!min_->text().trimmed().isEmpty())
+      f->amountMinFen = ts::ParseAmount(min_->text().toStdString());
+    if (!max_->text().trimmed().isEmpty())
+      f->amountMaxFen = ts::ParseAmount(max_->text().toStdString());
   } catch (const ts::BillValueError& e) {
     totals_->setText(QString::fromStdString(e.what()));
     return false;
@@ -109,10 +111,11 @@ void RegisterPanel::Fill(const std::vector<BillRecord>& records) {
   table_->setRowCount(static_cast<int>(records.size()));
   for (int i = 0; i < static_cast<int>(records.size()); ++i) {
     const BillRecord& r = records[size_t(i)];
-    const QString cells[] = {r.number,  StatusWord(r.status), r.payee,
-                             r.amountFen ? YuanText(*r.amountFen) : QString(),
-                             r.billDate,  r.purpose,           r.operatorName,
-                             r.printer,   r.printedAt};
+    const QString cells[] = {r.number,       StatusWord(r.status),
+                             r.payee,        r.amountFen ? YuanText(*r.amountFen) : QString(),
+                             r.billDate,     r.purpose,
+                             r.operatorName, r.printer,
+                             r.printedAt};
     for (int c = 0; c < 9; ++c) table_->setItem(i, c, new QTableWidgetItem(cells[c]));
   }
 }

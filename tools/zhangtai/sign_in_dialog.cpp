@@ -54,8 +54,8 @@ bool SignInDialog::TrySignIn() {
       name_->setEnabled(false);
       password_->setEnabled(false);
       changeBox_->show();
-      message_->setText(tr("The password of %1 must be replaced before the desk opens.")
-                            .arg(s.who.logName));
+      message_->setText(
+          tr("The password of %1 must be replaced before the desk opens.").arg(s.who.logName));
       newPassword_->setFocus();
       return false;
     }

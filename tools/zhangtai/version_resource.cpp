@@ -79,17 +79,17 @@ std::vector<uint8_t> VersionResource(const std::string& version) {
   std::string full;
   for (size_t i = 0; i < 4; ++i) full += (i ? "." : "") + std::to_string(p[i]);
   Bytes fixed;
-  for (uint32_t v : {0xFEEF04BDu, 0x00010000u, (p[0] << 16) | p[1], (p[2] << 16) | p[3],
-                     (p[0] << 16) | p[1], (p[2] << 16) | p[3], 0x3Fu, 0u, 0x40004u, 1u, 0u, 0u,
-                     0u}) {
+  for (uint32_t v :
+       {0xFEEF04BDu, 0x00010000u, (p[0] << 16) | p[1], (p[2] << 16) | p[3], (p[0] << 16) | p[1],
+        (p[2] << 16) | p[3], 0x3Fu, 0u, 0x40004u, 1u, 0u, 0u, 0u}) {
     Append32(fixed, v);
   }
-  const Bytes table = Node("080403A8", {}, 0, 1,
-                           {String("CompanyName", "Tessaro"),
-                            String("FileDescription", "Bill printing desk"),
-                            String("FileVersion", full), String("InternalName", "zhangtai"),
-                            String("OriginalFilename", "TessaroProj.exe"),
-                            String("ProductName", "Tessaro"), String("ProductVersion", full)});
+  const Bytes table =
+      Node("080403A8", {}, 0, 1,
+           {String("CompanyName", "Tessaro"), String("FileDescription", "Bill printing desk"),
+            String("FileVersion", full), String("InternalName", "zhangtai"),
+            String("OriginalFilename", "TessaroProj.exe"), String("ProductName", "Tessaro"),
+            String("ProductVersion", full)});
   Bytes translation;
   Append16(translation, 0x0804);
   Append16(translation, 0x03A8);
