@@ -62,8 +62,8 @@ std::string ExpectedPassword(std::string_view account, uint8_t service, std::str
 QImage Raster(const QString& pdf) {
   QTemporaryDir dir;
   QProcess p;
-  p.start("/usr/bin/pdftoppm", {"-r", "50", "-gray", "-singlefile", "-f", "1", "-l", "1", pdf,
-                                dir.filePath("page")});
+  p.start("/usr/bin/pdftoppm",
+          {"-r", "50", "-gray", "-singlefile", "-f", "1", "-l", "1", pdf, dir.filePath("page")});
   p.waitForFinished(60000);
   return QImage(dir.filePath("page.pgm"));
 }
@@ -73,7 +73,8 @@ int DifferentPixels(const QImage& a, const QImage& b) {
   if (a.size() != b.size() || a.isNull()) return -1;
   int n = 0;
   for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
+    for (int x = 0; x < a.width(); ++x)
+      n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
   }
   return n;
 }
@@ -111,11 +112,11 @@ class DeskTest : public ::testing::Test {
     s.printer = "PDF";
     s.devicePort = kDevicePort;
     BillTypes(*db_).SaveSettings(kSampleChequeType, s);
-    Payees(*db_).Save({0, QString::fromUtf8("上海电力公司"), "9558001234", QString::fromUtf8("工商银行")});
+    Payees(*db_).Save(
+        {0, QString::fromUtf8("上海电力公司"), "9558001234", QString::fromUtf8("工商银行")});
     ASSERT_EQ(form_.Create(PAGINA_PATH), "");
-    context_ = std::make_unique<DeskContext>(
-        DeskContext{*installation_, *db_, Operators(*db_, 1000).SignInAs("admin", "admin-pw1").who,
-                    {}});
+    context_ = std::make_unique<DeskContext>(DeskContext{
+        *installation_, *db_, Operators(*db_, 1000).SignInAs("admin", "admin-pw1").who, {}});
     context_->prompts.warning = [this](const QString& t) { warnings_ << t; };
     context_->prompts.ask = [this](const QString& t) {
       asked_ << t;
@@ -140,9 +141,11 @@ class DeskTest : public ::testing::Test {
   void Fill(const char* payee, const char* amount, const char* date) {
     BillPanel* bill = window_->Bill();
     ASSERT_TRUE(bill->ChooseBook("A"));
-    for (const auto& [field, value] :
-         {std::pair{"payee", payee}, {"amount", amount}, {"issued", date}, {"service", "1"},
-          {"purpose", "货款"}}) {
+    for (const auto& [field, value] : {std::pair{"payee", payee},
+                                       {"amount", amount},
+                                       {"issued", date},
+                                       {"service", "1"},
+                                       {"purpose", "货款"}}) {
       QLineEdit* edit = bill->Field(field);
       ASSERT_TRUE(edit) << field;
       edit->clear();
@@ -208,7 +211,8 @@ TEST_F(DeskTest, PrintedChequeIsRecordedAsItIsOnPaper) {
   EXPECT_EQ(r.operatorName, "admin");
   EXPECT_EQ(r.printer, "PDF");
   EXPECT_EQ(r.areaValues.value("chequeno").toString(), "00001234");
-  EXPECT_EQ(r.areaValues.value("amountwords").toString(), QString::fromUtf8("人民币壹仟肆佰零玖元伍角"));
+  EXPECT_EQ(r.areaValues.value("amountwords").toString(),
+            QString::fromUtf8("人民币壹仟肆佰零玖元伍角"));
   // The paper is what the record says, number and password included: the same bill printed
   // from the record's values looks the same, and one with another number does not.
   const QString password =
@@ -291,6 +295,27 @@ TEST_F(DeskTest, RegisterListsFiltersAndAddsUp) {
   EXPECT_FALSE(reg->Search());
 }
 
+// A desk that ended between sending a bill and hearing how it came out asks at the next
+// start, and the answer settles the record.
+TEST_F(DeskTest, BillLeftUnansweredIsAskedAboutAtTheNextStart) {
+  ChequeBooks books(*db_);
+  BillRecord bill;
+  bill.billType = kSampleChequeType;
+  bill.payee = QString::fromUtf8("北京水务");
+  bill.amountFen = 1200;
+  books.Reserve("A", "00001234", bill);
+  books.Reserve("A", "00001235", bill);
+  answers_ = {true, false};
+  window_->ResolveUnconfirmed();
+  ASSERT_EQ(asked_.size(), 2);
+  EXPECT_NE(asked_[0].indexOf("00001234"), -1) << asked_[0].toStdString();
+  EXPECT_NE(asked_[0].indexOf("12.00"), -1) << asked_[0].toStdString();
+  const auto records = AllRecords();
+  EXPECT_EQ(records[1].status, RecordStatus::Printed);
+  EXPECT_EQ(records[0].status, RecordStatus::Spoiled);
+  EXPECT_TRUE(books.Unresolved().empty());
+}
+
 TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
   const auto payees = Payees(*db_).Search("shdl");
   ASSERT_EQ(payees.size(), 1u);
@@ -322,12 +347,40 @@ TEST(DeskProgram, DamagedDatabaseIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(r.readAll(), before);
 }
 
+TEST(DeskProgram, SecondStartBringsTheRunningDeskForward) {
+  QTemporaryDir home, runtime;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  QProcess first, second;
+  for (QProcess* p : {&first, &second}) p->setProcessEnvironment(env);
+  first.start(ZHANGTAI_PATH, {"--home", home.path()});
+  ASSERT_TRUE(first.waitForStarted());
+  for (int i = 0; i < 300 && !QFile::exists(runtime.filePath("zhangtai-desk")); ++i) {
+    QTest::qWait(50);
+  }
+  ASSERT_TRUE(QFile::exists(runtime.filePath("zhangtai-desk"))) << "the first desk listens";
+  second.start(ZHANGTAI_PATH, {"--home", home.path()});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  QByteArray said;
+  for (int i = 0; i < 100 && !said.contains("brought forward"); ++i) {
+    QTest::qWait(50);
+    said += first.readAllStandardError();
+  }
+  EXPECT_TRUE(said.contains("brought forward")) << said.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running) << "the first desk goes on";
+  first.kill();
+  first.waitForFinished();
+  EXPECT_TRUE(QFile::exists(home.filePath("data/tessaro.mdb")));
+}
+
 }  // namespace
 }  // namespace zhangtai
 
 int main(int argc, char** argv) {
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+  setenv("XDG_RUNTIME_DIR", config.path().toUtf8().constData(), 1);  // desks started here
   setenv("COM_REGISTRY_FILE", (config.path() + "/registry.json").toUtf8().constData(), 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

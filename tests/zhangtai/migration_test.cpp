@@ -51,12 +51,10 @@ TEST(DeskDatabaseMigration, EverythingTheDeskRecordedIsCarriedIntoTheRelease) {
   QFile::remove(dir.filePath("transfer.lw"));
   QFile(dir.filePath("transfer.lw")).open(QIODevice::WriteOnly);  // an empty database
 
-  ts::updater::MigrationPaths paths{release.DatabasePath().toStdString(),
-                                    release.WorkgroupPath().toStdString(),
-                                    old.DatabasePath().toStdString(),
-                                    old.WorkgroupPath().toStdString(),
-                                    dir.filePath("transfer.lw").toStdString(),
-                                    dir.filePath("transfer.mdb").toStdString()};
+  ts::updater::MigrationPaths paths{
+      release.DatabasePath().toStdString(),      release.WorkgroupPath().toStdString(),
+      old.DatabasePath().toStdString(),          old.WorkgroupPath().toStdString(),
+      dir.filePath("transfer.lw").toStdString(), dir.filePath("transfer.mdb").toStdString()};
   ts::updater::DatabaseMigration(paths, {}).MigrateDatabase();
 
   Database db = Database::OpenFile(release.DatabasePath());

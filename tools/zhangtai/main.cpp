@@ -64,8 +64,13 @@ QString ShippedTemplates() {
   return QCoreApplication::applicationDirPath() + "/../share/zhangtai/Template";
 }
 
-// One desk per user session: the first one listens, a later one asks it to come forward.
-QString InstanceName() { return QStringLiteral("zhangtai-desk-%1").arg(getuid()); }
+// One desk per user session: the first one listens on a socket in the session's runtime
+// folder, a later one asks it to come forward.
+QString InstanceName() {
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) return QStringLiteral("zhangtai-desk-%1").arg(getuid());
+  return runtime + QStringLiteral("/zhangtai-desk");
+}
 
 bool AskRunningDeskToRaise() {
   QLocalSocket socket;
@@ -76,15 +81,24 @@ bool AskRunningDeskToRaise() {
   return true;
 }
 
-void ListenForLaterStarts(QLocalServer& server, QWidget* window) {
-  QLocalServer::removeServer(InstanceName());
-  server.listen(InstanceName());
-  QObject::connect(&server, &QLocalServer::newConnection, window, [&server, window] {
+// Listens for later starts; each one brings the desk's window forward (the sign-in dialog
+// while nobody is signed in). Returns false when another desk took the name meanwhile.
+bool ListenForLaterStarts(QLocalServer& server, QWidget** front) {
+  if (!server.listen(InstanceName())) {
+    if (AskRunningDeskToRaise()) return false;
+    QLocalServer::removeServer(InstanceName());       // left by a desk that ended abnormally
+    if (!server.listen(InstanceName())) return true;  // the desk works without the guard
+  }
+  QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, front] {
     while (QLocalSocket* s = server.nextPendingConnection()) s->deleteLater();
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
+    if (QWidget* w = *front) {
+      w->showNormal();
+      w->raise();
+      w->activateWindow();
+    }
+    std::fprintf(stderr, "%s: brought forward for a second start\n", kProgram);
   });
+  return true;
 }
 
 bool HasDisplay() {
@@ -155,6 +169,9 @@ int main(int argc, char** argv) {
   }
   InstallTranslators(app, LanguageFor(parser.value("language")));
   if (AskRunningDeskToRaise()) return 0;
+  QLocalServer server;
+  QWidget* front = nullptr;
+  if (!ListenForLaterStarts(server, &front)) return 0;
 
   const Installation installation(parser.isSet("home") ? parser.value("home") : DefaultHome());
   std::unique_ptr<Database> db;
@@ -167,6 +184,7 @@ int main(int argc, char** argv) {
   }
   Operators operators(*db);
   SignInDialog signIn(operators);
+  front = &signIn;
   if (signIn.exec() != QDialog::Accepted || !signIn.Result()) return 0;
 
   BillForm form;
@@ -176,8 +194,7 @@ int main(int argc, char** argv) {
   DeskContext context{installation, *db, signIn.Result()->who, {}};
   DeskWindow window(context, form);
   context.prompts = InteractivePrompts(&window);
-  QLocalServer server;
-  ListenForLaterStarts(server, &window);
+  front = &window;
   window.show();
   window.ResolveUnconfirmed();
   return app.exec();
