@@ -33,20 +33,22 @@ bool Overlaps(const ChequeBook& a, const ChequeBook& b) {
 
 void CheckNewBook(const ChequeBook& book) {
   static const QRegularExpression digits(QStringLiteral("^[0-9]{1,%1}$").arg(kMaxDigits));
-  if (book.name.trimmed().isEmpty()) throw RegisterError(Tr::tr("A cheque book needs a name."));
+  if (book.name.trimmed().isEmpty())
+    throw RegisterError(RegisterTr::tr("A cheque book needs a name."));
   if (!digits.match(book.firstNumber).hasMatch()) {
-    throw RegisterError(Tr::tr("The first number \"%1\" is not 1 to %2 digits.")
+    throw RegisterError(RegisterTr::tr("The first number \"%1\" is not 1 to %2 digits.")
                             .arg(book.firstNumber)
                             .arg(kMaxDigits));
   }
   if (book.count < 1 || book.count > ChequeBooks::kMaxSheets) {
-    throw RegisterError(Tr::tr("A cheque book has 1 to %1 sheets, not %2.")
+    throw RegisterError(RegisterTr::tr("A cheque book has 1 to %1 sheets, not %2.")
                             .arg(ChequeBooks::kMaxSheets)
                             .arg(book.count));
   }
   if (book.NumberAt(book.count - 1).size() > book.firstNumber.size()) {
-    throw RegisterError(Tr::tr("The last number %1 has more digits than the first number %2.")
-                            .arg(book.NumberAt(book.count - 1), book.firstNumber));
+    throw RegisterError(
+        RegisterTr::tr("The last number %1 has more digits than the first number %2.")
+            .arg(book.NumberAt(book.count - 1), book.firstNumber));
   }
 }
 
@@ -71,11 +73,12 @@ void ChequeBooks::Add(const ChequeBook& book) {
   CheckNewBook(book);
   Transaction t(db_);
   if (Find(book.name.trimmed())) {
-    throw RegisterError(Tr::tr("A cheque book named %1 exists already.").arg(book.name.trimmed()));
+    throw RegisterError(
+        RegisterTr::tr("A cheque book named %1 exists already.").arg(book.name.trimmed()));
   }
   for (const ChequeBook& other : List(book.billType)) {
     if (other.account == book.account && Overlaps(other, book)) {
-      throw RegisterError(Tr::tr("The numbers %1 to %2 overlap the cheque book %3.")
+      throw RegisterError(RegisterTr::tr("The numbers %1 to %2 overlap the cheque book %3.")
                               .arg(book.NumberAt(0), book.NumberAt(book.count - 1), other.name));
     }
   }
@@ -126,13 +129,14 @@ BillRecord ChequeBooks::Reserve(const QString& bookName, const QString& expected
 BillRecord ChequeBooks::Take(const QString& bookName, const QString& expectedNumber,
                              BillRecord bill) {
   const std::optional<ChequeBook> book = Find(bookName);
-  if (!book) throw RegisterError(Tr::tr("There is no cheque book %1.").arg(bookName));
+  if (!book) throw RegisterError(RegisterTr::tr("There is no cheque book %1.").arg(bookName));
   const std::optional<QString> next = book->NextNumber();
-  if (!next) throw RegisterError(Tr::tr("The cheque book %1 is used up.").arg(bookName));
+  if (!next) throw RegisterError(RegisterTr::tr("The cheque book %1 is used up.").arg(bookName));
   if (*next != expectedNumber) {
-    throw NumberTakenError(Tr::tr("The number %1 of the cheque book %2 was taken meanwhile; the "
-                                  "next one is %3.")
-                               .arg(expectedNumber, bookName, *next));
+    throw NumberTakenError(
+        RegisterTr::tr("The number %1 of the cheque book %2 was taken meanwhile; the "
+                       "next one is %3.")
+            .arg(expectedNumber, bookName, *next));
   }
   // The count moves on only where it still is what was read: the write itself decides.
   QSqlQuery moved = db_.Run(
@@ -140,8 +144,9 @@ BillRecord ChequeBooks::Take(const QString& bookName, const QString& expectedNum
       " Bill_Print_Child_Name = ? AND Numbers_Taken = ? AND Numbers_Taken < Number_Count",
       {bookName, book->taken}, "taking a number");
   if (moved.numRowsAffected() != 1) {
-    throw NumberTakenError(Tr::tr("The number %1 of the cheque book %2 was taken meanwhile.")
-                               .arg(expectedNumber, bookName));
+    throw NumberTakenError(
+        RegisterTr::tr("The number %1 of the cheque book %2 was taken meanwhile.")
+            .arg(expectedNumber, bookName));
   }
   bill.book = bookName;
   bill.number = *next;
@@ -169,7 +174,8 @@ void ChequeBooks::Resolve(qint64 recordId, RecordStatus status, const QString& r
       " Record_Id = ? AND Status = 'reserved'",
       {StatusWord(status), reason, NowText(), recordId}, "recording how the bill came out");
   if (q.numRowsAffected() != 1) {
-    throw RegisterError(Tr::tr("The record %1 is not waiting to be confirmed.").arg(recordId));
+    throw RegisterError(
+        RegisterTr::tr("The record %1 is not waiting to be confirmed.").arg(recordId));
   }
 }
 
@@ -182,7 +188,8 @@ bool ChequeBooks::Release(qint64 recordId, const QString& reason) {
   Records records(db_);
   const std::optional<BillRecord> r = records.Get(recordId);
   if (!r || r->status != RecordStatus::Reserved) {
-    throw RegisterError(Tr::tr("The record %1 is not waiting to be confirmed.").arg(recordId));
+    throw RegisterError(
+        RegisterTr::tr("The record %1 is not waiting to be confirmed.").arg(recordId));
   }
   const std::optional<ChequeBook> book = Find(r->book);
   const bool last = book && book->taken > 0 && book->NumberAt(book->taken - 1) == r->number;
@@ -201,11 +208,12 @@ bool ChequeBooks::Release(qint64 recordId, const QString& reason) {
 
 BillRecord ChequeBooks::VoidNext(const QString& bookName, const QString& reason,
                                  const QString& operatorName) {
-  if (reason.trimmed().isEmpty()) throw RegisterError(Tr::tr("Voiding a number needs a reason."));
+  if (reason.trimmed().isEmpty())
+    throw RegisterError(RegisterTr::tr("Voiding a number needs a reason."));
   const std::optional<ChequeBook> book = Find(bookName);
-  if (!book) throw RegisterError(Tr::tr("There is no cheque book %1.").arg(bookName));
+  if (!book) throw RegisterError(RegisterTr::tr("There is no cheque book %1.").arg(bookName));
   const std::optional<QString> next = book->NextNumber();
-  if (!next) throw RegisterError(Tr::tr("The cheque book %1 is used up.").arg(bookName));
+  if (!next) throw RegisterError(RegisterTr::tr("The cheque book %1 is used up.").arg(bookName));
   BillRecord r;
   r.billType = book->billType;
   r.operatorName = operatorName;

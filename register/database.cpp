@@ -20,7 +20,7 @@ QString NextConnectionName() {
 }
 
 QString Damaged(const QString& path, const QString& reason) {
-  return Tr::tr(
+  return RegisterTr::tr(
              "The database %1 cannot be used: %2. It was left as it is; restore it "
              "from a backup or ask the administrator.")
       .arg(QDir::toNativeSeparators(path), reason);
@@ -32,12 +32,12 @@ void CheckFileBeforeOpening(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw RegisterError(
-        Damaged(path, Tr::tr("the file cannot be read (%1)").arg(file.errorString())));
+        Damaged(path, RegisterTr::tr("the file cannot be read (%1)").arg(file.errorString())));
   }
   const QByteArray head = file.read(16);
-  if (head.isEmpty()) throw RegisterError(Damaged(path, Tr::tr("the file is empty")));
+  if (head.isEmpty()) throw RegisterError(Damaged(path, RegisterTr::tr("the file is empty")));
   if (head != QByteArray("SQLite format 3\0", 16)) {
-    throw RegisterError(Damaged(path, Tr::tr("the file is not a database")));
+    throw RegisterError(Damaged(path, RegisterTr::tr("the file is not a database")));
   }
 }
 
@@ -113,18 +113,18 @@ void Database::Prepare(bool created) {
       check.value(0).toString() != QLatin1String("ok")) {
     const QString reason =
         check.lastError().isValid() ? check.lastError().text() : check.value(0).toString();
-    throw RegisterError(Damaged(path_, Tr::tr("it is damaged (%1)").arg(reason)));
+    throw RegisterError(Damaged(path_, RegisterTr::tr("it is damaged (%1)").arg(reason)));
   }
   const QStringList tables = db_.tables();
   if (!tables.contains(QLatin1String("Desk_Schema"))) {
-    throw RegisterError(Damaged(path_, Tr::tr("it is not a database of this program")));
+    throw RegisterError(Damaged(path_, RegisterTr::tr("it is not a database of this program")));
   }
   int version = SchemaVersion();
   if (version > kSchemaVersion) {
-    throw RegisterError(
-        Damaged(path_, Tr::tr("it was made by a newer release (schema %1; this release knows %2)")
-                           .arg(version)
-                           .arg(kSchemaVersion)));
+    throw RegisterError(Damaged(
+        path_, RegisterTr::tr("it was made by a newer release (schema %1; this release knows %2)")
+                   .arg(version)
+                   .arg(kSchemaVersion)));
   }
   if (version < kSchemaVersion) {
     Transaction t(*this);
@@ -138,14 +138,14 @@ void Database::Prepare(bool created) {
   }
   for (const QString& table : RequiredTables()) {
     if (!db_.tables().contains(table)) {
-      throw RegisterError(Damaged(path_, Tr::tr("the table %1 is missing").arg(table)));
+      throw RegisterError(Damaged(path_, RegisterTr::tr("the table %1 is missing").arg(table)));
     }
   }
 }
 
 int Database::SchemaVersion() {
   QSqlQuery q = Run("SELECT Version FROM Desk_Schema", {}, "reading the schema version");
-  if (!q.next()) throw RegisterError(Damaged(path_, Tr::tr("it has no schema version")));
+  if (!q.next()) throw RegisterError(Damaged(path_, RegisterTr::tr("it has no schema version")));
   return q.value(0).toInt();
 }
 
@@ -163,8 +163,8 @@ QSqlQuery Database::RunList(const QString& sql, const QVariantList& values, cons
     ok = q.exec();
   }
   if (!ok) {
-    const QString doing = what ? QString::fromUtf8(what) : Tr::tr("using it");
-    throw RegisterError(Tr::tr("The database %1 failed while %2: %3")
+    const QString doing = what ? QString::fromUtf8(what) : RegisterTr::tr("using it");
+    throw RegisterError(RegisterTr::tr("The database %1 failed while %2: %3")
                             .arg(QDir::toNativeSeparators(path_), doing, q.lastError().text()));
   }
   return q;
@@ -172,14 +172,14 @@ QSqlQuery Database::RunList(const QString& sql, const QVariantList& values, cons
 
 void Database::Begin() {
   if (!db_.transaction()) {
-    throw RegisterError(Tr::tr("The database %1 cannot start a transaction: %2")
+    throw RegisterError(RegisterTr::tr("The database %1 cannot start a transaction: %2")
                             .arg(QDir::toNativeSeparators(path_), db_.lastError().text()));
   }
 }
 
 void Database::Commit() {
   if (!db_.commit()) {
-    throw RegisterError(Tr::tr("The database %1 cannot save the change: %2")
+    throw RegisterError(RegisterTr::tr("The database %1 cannot save the change: %2")
                             .arg(QDir::toNativeSeparators(path_), db_.lastError().text()));
   }
 }

@@ -24,9 +24,9 @@ class RegisterError : public std::runtime_error {
   QString Text() const { return QString::fromStdString(what()); }
 };
 
-// The data layer's texts for the user, translated with the window's (context "Register").
-struct Tr {
-  Q_DECLARE_TR_FUNCTIONS(Register)
+// The data layer's texts for the user, translated with the window's.
+struct RegisterTr {
+  Q_DECLARE_TR_FUNCTIONS(RegisterTr)
 };
 
 class Database {

@@ -22,7 +22,7 @@ QString Slash(QString folder) {
 void MakeFolder(const QString& path) {
   if (!QDir().mkpath(path)) {
     throw RegisterError(
-        Tr::tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(path)));
+        RegisterTr::tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(path)));
   }
 }
 
@@ -61,7 +61,7 @@ void Installation::Prepare(const QString& shippedTemplates) const {
                                account.databasePassword);
     } catch (const ts::db::DbError& e) {
       throw RegisterError(
-          Tr::tr("The workgroup file %1 cannot be made: %2")
+          RegisterTr::tr("The workgroup file %1 cannot be made: %2")
               .arg(QDir::toNativeSeparators(WorkgroupPath()), QString::fromStdString(e.what())));
     }
   }
@@ -71,7 +71,7 @@ void Installation::Prepare(const QString& shippedTemplates) const {
     const QString target = TemplateFolder() + file;
     if (QFileInfo::exists(target)) continue;
     if (!QFile::copy(shipped.filePath(file), target)) {
-      throw RegisterError(Tr::tr("The template %1 cannot be copied into %2.")
+      throw RegisterError(RegisterTr::tr("The template %1 cannot be copied into %2.")
                               .arg(file, QDir::toNativeSeparators(TemplateFolder())));
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);

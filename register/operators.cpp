@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kMinimumPasswordLength = 6;
 
-QString Refused() { return Tr::tr("The name or the password is wrong."); }
+QString Refused() { return RegisterTr::tr("The name or the password is wrong."); }
 
 }  // namespace
 
@@ -36,32 +36,34 @@ SignIn Operators::SignInAs(const QString& logName, const QString& password) {
     s.mustChangePassword = true;
   }
   if (!ok) throw RegisterError(Refused());
-  if (s.who.disabled) throw RegisterError(Tr::tr("The account %1 is disabled.").arg(s.who.logName));
+  if (s.who.disabled)
+    throw RegisterError(RegisterTr::tr("The account %1 is disabled.").arg(s.who.logName));
   return s;
 }
 
 void Operators::SetPassword(const QString& logName, const QString& password) {
   if (password.size() < kMinimumPasswordLength) {
     throw RegisterError(
-        Tr::tr("A password needs at least %1 characters.").arg(kMinimumPasswordLength));
+        RegisterTr::tr("A password needs at least %1 characters.").arg(kMinimumPasswordLength));
   }
   const QString hash = QString::fromStdString(HashPassword(password.toStdString(), iterations_));
   QSqlQuery q =
       db_.Run("UPDATE Operators SET User_Password = ?, Must_Change = 0 WHERE Log_Name = ?",
               {hash, logName}, "changing a password");
-  if (q.numRowsAffected() != 1) throw RegisterError(Tr::tr("There is no account %1.").arg(logName));
+  if (q.numRowsAffected() != 1)
+    throw RegisterError(RegisterTr::tr("There is no account %1.").arg(logName));
 }
 
 void Operators::Add(const Operator& op, const QString& password) {
   const QString name = op.logName.trimmed();
-  if (name.isEmpty()) throw RegisterError(Tr::tr("An account needs a name."));
+  if (name.isEmpty()) throw RegisterError(RegisterTr::tr("An account needs a name."));
   if (password.size() < kMinimumPasswordLength) {
     throw RegisterError(
-        Tr::tr("A password needs at least %1 characters.").arg(kMinimumPasswordLength));
+        RegisterTr::tr("A password needs at least %1 characters.").arg(kMinimumPasswordLength));
   }
   Transaction t(db_);
   if (db_.Run("SELECT 1 FROM Operators WHERE Log_Name = ?", {name}).next()) {
-    throw RegisterError(Tr::tr("The account %1 exists already.").arg(name));
+    throw RegisterError(RegisterTr::tr("The account %1 exists already.").arg(name));
   }
   db_.Run(
       "INSERT INTO Operators (Log_Name, User_Password, Permission, Display_Name, Must_Change,"

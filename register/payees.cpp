@@ -23,14 +23,14 @@ QString Escaped(const QString& text) {
 
 qint64 Payees::Save(const Payee& p) {
   const QString name = p.name.trimmed(), account = p.account.trimmed();
-  if (name.isEmpty()) throw RegisterError(Tr::tr("A payee needs a name."));
+  if (name.isEmpty()) throw RegisterError(RegisterTr::tr("A payee needs a name."));
   Transaction t(db_);
   QSqlQuery same = db_.Run(
       "SELECT Company_Id FROM CompanyInf WHERE Company_Name = ? AND COALESCE(Account_No, '') = ?",
       {name, account});
   if (same.next() && same.value(0).toLongLong() != p.id) {
-    throw RegisterError(
-        Tr::tr("The payee %1 with the account %2 is in the book already.").arg(name, account));
+    throw RegisterError(RegisterTr::tr("The payee %1 with the account %2 is in the book already.")
+                            .arg(name, account));
   }
   const QVariantList values = {name,    account, p.bank.trimmed(), p.typeId, PinyinInitials(name),
                                p.remark};

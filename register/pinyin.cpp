@@ -19,7 +19,7 @@ icu::Transliterator& Transliterator() {
                                                 status));
     if (U_FAILURE(status) || !t) {
       t.reset();
-      throw RegisterError(Tr::tr("The pinyin transliterator is not available (%1).")
+      throw RegisterError(RegisterTr::tr("The pinyin transliterator is not available (%1).")
                               .arg(QString::fromLatin1(u_errorName(status))));
     }
   }

@@ -32,6 +32,7 @@
 #include "tools/zhangtai/desk_window.h"
 #include "tools/zhangtai/register_panel.h"
 #include "tools/zhangtai/sign_in_dialog.h"
+#include "tools/zhangtai/translations.h"
 
 namespace zhangtai {
 namespace {
@@ -321,6 +322,23 @@ TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
   ASSERT_EQ(payees.size(), 1u);
   window_->Bill()->PickPayee(payees[0].id);
   EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
+}
+
+TEST(DeskLanguage, ChineseUnlessEnglishOrTraditionalIsWanted) {
+  const struct {
+    const char* asked;
+    const char* locale;
+    const char* language;
+  } cases[] = {{"", "C", "zh_CN"},    {"", "zh_CN", "zh_CN"},  {"", "de_DE", "zh_CN"},
+               {"", "en_US", "en"},   {"", "zh_TW", "zh_TW"},  {"", "zh_HK", "zh_TW"},
+               {"en", "zh_CN", "en"}, {"zh_TW", "C", "zh_TW"}, {"fr", "en_GB", "en"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeskLanguage(c.asked, QLocale(c.locale)), c.language) << c.asked << " " << c.locale;
+  }
+  ASSERT_TRUE(InstallDeskTranslators(*qApp, "zh_CN"));
+  EXPECT_EQ(BillPanel::tr("&Print"), QString::fromUtf8("打印(&P)"));
+  EXPECT_EQ(RegisterTr::tr("The name or the password is wrong."),
+            QString::fromUtf8("用户名或密码错误。"));
 }
 
 // The program itself: a damaged database is refused with a sentence and left as it was.

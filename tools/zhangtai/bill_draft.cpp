@@ -9,8 +9,8 @@ namespace zhangtai {
 
 namespace {
 
-struct Text {
-  Q_DECLARE_TR_FUNCTIONS(BillDraft)
+struct BillDraftTr {
+  Q_DECLARE_TR_FUNCTIONS(BillDraftTr)
 };
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
@@ -50,8 +50,8 @@ QString BillDraft::Label(const QString& field) const {
   for (const AreaName& a : areas_) {
     if (a.id == field && !a.description.isEmpty()) return a.description;
   }
-  if (field == QLatin1String("issued")) return Text::tr("Date of issue");
-  if (field == QLatin1String("service")) return Text::tr("Service code");
+  if (field == QLatin1String("issued")) return BillDraftTr::tr("Date of issue");
+  if (field == QLatin1String("service")) return BillDraftTr::tr("Service code");
   return field;
 }
 
@@ -92,7 +92,7 @@ BillDraft::Outcome BillDraft::Compute() const {
   }
   for (const QString& required : {kind_.payeeArea, kind_.amountField}) {
     if (!required.isEmpty() && Value(required).trimmed().isEmpty()) {
-      out.problems << Text::tr("%1 is empty.").arg(Label(required));
+      out.problems << BillDraftTr::tr("%1 is empty.").arg(Label(required));
     }
   }
   for (const AreaName& a : areas_) out.areas.emplace_back(a.id, values.value(a.id));

@@ -16,8 +16,8 @@ using pagina::com::IPrintedFormX;
 Bstr ToBstr(const QString& text) { return Bstr(text.toStdU16String()); }
 QString FromBstr(BSTR text) { return QString::fromStdU16String(std::u16string(BstrView(text))); }
 
-struct Text {
-  Q_DECLARE_TR_FUNCTIONS(BillForm)
+struct BillFormTr {
+  Q_DECLARE_TR_FUNCTIONS(BillFormTr)
 };
 
 }  // namespace
@@ -38,13 +38,13 @@ QString BillForm::Create(const QString& library) {
     hr = CreateInstanceByName(pagina::com::kProgId, IID_IPrintedFormX, ctl_.OutVoid());
   }
   if (Failed(hr)) {
-    return Text::tr("The template control %1 cannot be created (%2).")
+    return BillFormTr::tr("The template control %1 cannot be created (%2).")
         .arg(QString::fromLatin1(pagina::com::kProgId), QString::fromStdString(HresultName(hr)));
   }
   ComPtr<IWidgetWindow> window;
   if (Failed(ctl_.As(IID_IWidgetWindow, &window)) || Failed(window->GetWidget(&widget_))) {
     ctl_.Reset();
-    return Text::tr("The template control has no window.");
+    return BillFormTr::tr("The template control has no window.");
   }
   ctl_->put_AxBorderStyle(pagina::com::afbNone);
   return {};

@@ -12,6 +12,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
 #include <QWidget>
@@ -30,7 +31,7 @@ class QPushButton;
 namespace zhangtai {
 
 class BillPanel : public QWidget {
-  Q_OBJECT
+  Q_DECLARE_TR_FUNCTIONS(BillPanel)
 
  public:
   BillPanel(DeskContext& context, BillForm& form, QWidget* parent = nullptr);

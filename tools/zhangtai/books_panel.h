@@ -5,6 +5,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 
@@ -19,7 +20,7 @@ class QTableWidget;
 namespace zhangtai {
 
 class BooksPanel : public QWidget {
-  Q_OBJECT
+  Q_DECLARE_TR_FUNCTIONS(BooksPanel)
 
  public:
   BooksPanel(DeskContext& context, QWidget* parent = nullptr);

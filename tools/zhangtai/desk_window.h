@@ -4,6 +4,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMainWindow>
 
 #include "tools/zhangtai/bill_form.h"
@@ -18,7 +19,7 @@ class BooksPanel;
 class RegisterPanel;
 
 class DeskWindow : public QMainWindow {
-  Q_OBJECT
+  Q_DECLARE_TR_FUNCTIONS(DeskWindow)
 
  public:
   DeskWindow(DeskContext& context, BillForm& form);

@@ -4,11 +4,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,36 +19,13 @@
 #include "tools/zhangtai/bill_form.h"
 #include "tools/zhangtai/desk_window.h"
 #include "tools/zhangtai/sign_in_dialog.h"
+#include "tools/zhangtai/translations.h"
 
 namespace {
 
 using namespace zhangtai;  // NOLINT
 
 constexpr const char* kProgram = "zhangtai";
-
-// The Chinese UI is the default; English only when asked for (or an English locale).
-QString LanguageFor(const QString& asked) {
-  if (!asked.isEmpty()) return asked;
-  const QLocale locale;
-  if (locale.language() == QLocale::English) return QStringLiteral("en");
-  if (locale.language() == QLocale::Chinese &&
-      (locale.script() == QLocale::TraditionalHanScript || locale.territory() == QLocale::Taiwan ||
-       locale.territory() == QLocale::HongKong || locale.territory() == QLocale::Macao)) {
-    return QStringLiteral("zh_TW");
-  }
-  return QStringLiteral("zh_CN");
-}
-
-void InstallTranslators(QApplication& app, const QString& language) {
-  if (language == QLatin1String("en")) return;
-  auto* own = new QTranslator(&app);
-  if (own->load(QStringLiteral(":/i18n/zhangtai_") + language)) app.installTranslator(own);
-  auto* qt = new QTranslator(&app);
-  if (qt->load(QStringLiteral("qtbase_") + language,
-               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    app.installTranslator(qt);
-  }
-}
 
 // The installation folder: the program's own folder when it holds an installation (the
 // layout the updater serves), else the user's data folder.
@@ -155,7 +130,13 @@ int main(int argc, char** argv) {
                     "Writes a new, empty database of this release to FILE "
                     "and exits.",
                     "FILE"});
-  parser.process(app);
+  if (!parser.parse(QCoreApplication::arguments())) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, parser.errorText().toUtf8().constData(),
+                 parser.helpText().toUtf8().constData());
+    return 2;
+  }
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (parser.isSet("version")) parser.showVersion();
 
   if (parser.isSet("create-database")) {
     const QString path = parser.value("create-database");
@@ -167,7 +148,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  InstallTranslators(app, LanguageFor(parser.value("language")));
+  InstallDeskTranslators(app, DeskLanguage(parser.value("language"), QLocale()));
   if (AskRunningDeskToRaise()) return 0;
   QLocalServer server;
   QWidget* front = nullptr;

@@ -4,6 +4,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "register/records.h"
@@ -17,7 +18,7 @@ class QTableWidget;
 namespace zhangtai {
 
 class RegisterPanel : public QWidget {
-  Q_OBJECT
+  Q_DECLARE_TR_FUNCTIONS(RegisterPanel)
 
  public:
   explicit RegisterPanel(DeskContext& context, QWidget* parent = nullptr);

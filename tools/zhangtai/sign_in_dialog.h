@@ -5,6 +5,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <optional>
 
@@ -16,7 +17,7 @@ class QLineEdit;
 namespace zhangtai {
 
 class SignInDialog : public QDialog {
-  Q_OBJECT
+  Q_DECLARE_TR_FUNCTIONS(SignInDialog)
 
  public:
   SignInDialog(Operators& operators, QWidget* parent = nullptr);
