@@ -31,6 +31,7 @@
 #include "tools/zhangtai/books_panel.h"
 #include "tools/zhangtai/desk_window.h"
 #include "tools/zhangtai/register_panel.h"
+#include "tools/zhangtai/settings_panel.h"
 #include "tools/zhangtai/sign_in_dialog.h"
 #include "tools/zhangtai/translations.h"
 
@@ -262,12 +263,16 @@ TEST_F(DeskTest, WithoutTheDeviceNothingPrintsAndNoNumberIsUsed) {
 
 TEST_F(DeskTest, QueueThatRefusesTheJobGivesTheNumberBack) {
   ts::testing::Simulator sim(simDir_, {}, kDevicePort);
-  BillSettings s = BillTypes(*db_).Settings(kSampleChequeType);
-  s.printer = "PDF-Rejecting";
-  BillTypes(*db_).SaveSettings(kSampleChequeType, s);
+  SettingsPanel* settings = window_->Settings();
+  ASSERT_TRUE(settings);
+  settings->Printer()->setCurrentText("PDF-Rejecting");
+  ASSERT_TRUE(settings->Save());
+  EXPECT_EQ(BillTypes(*db_).Settings(kSampleChequeType).devicePort, kDevicePort);
   Fill("上海电力公司", "10", "2026-03-03");
   EXPECT_FALSE(window_->Bill()->Print());
   ASSERT_FALSE(warnings_.isEmpty());
+  EXPECT_NE(warnings_.last().indexOf("PDF-Rejecting"), -1) << warnings_.last().toStdString();
+  EXPECT_TRUE(asked_.isEmpty());
   EXPECT_TRUE(AllRecords().empty());
   EXPECT_EQ(*ChequeBooks(*db_).Find("A")->NextNumber(), "00001234");
 }
@@ -315,6 +320,18 @@ TEST_F(DeskTest, BillLeftUnansweredIsAskedAboutAtTheNextStart) {
   EXPECT_EQ(records[1].status, RecordStatus::Printed);
   EXPECT_EQ(records[0].status, RecordStatus::Spoiled);
   EXPECT_TRUE(books.Unresolved().empty());
+}
+
+TEST_F(DeskTest, SameBillPrintedBeforeIsAskedAboutFirst) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Fill("上海电力公司", "500", "2026-03-07");
+  print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
+  asked_.clear();
+  answers_ = {false};
+  EXPECT_FALSE(window_->Bill()->Print());
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_NE(asked_[0].indexOf(QString::fromUtf8("上海电力公司")), -1);
+  EXPECT_EQ(AllRecords().size(), 1u) << "declined: nothing taken";
 }
 
 TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {

@@ -9,6 +9,7 @@
 #include "tools/zhangtai/bill_panel.h"
 #include "tools/zhangtai/books_panel.h"
 #include "tools/zhangtai/register_panel.h"
+#include "tools/zhangtai/settings_panel.h"
 
 namespace zhangtai {
 
@@ -35,6 +36,10 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
   tabs_->addTab(bill_, tr("&Fill a bill"));
   tabs_->addTab(register_, tr("&Register"));
   tabs_->addTab(books_, tr("&Cheque books"));
+  if (ctx_.who.IsAdministrator()) {
+    settings_ = new SettingsPanel(ctx_, tabs_);
+    tabs_->addTab(settings_, tr("&Settings"));
+  }
   setCentralWidget(tabs_);
   books_->changed = [this] { bill_->RefreshBooks(); };
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {

@@ -17,6 +17,7 @@ namespace zhangtai {
 class BillPanel;
 class BooksPanel;
 class RegisterPanel;
+class SettingsPanel;
 
 class DeskWindow : public QMainWindow {
   Q_DECLARE_TR_FUNCTIONS(DeskWindow)
@@ -27,6 +28,8 @@ class DeskWindow : public QMainWindow {
   BillPanel* Bill() const { return bill_; }
   RegisterPanel* Register() const { return register_; }
   BooksPanel* Books() const { return books_; }
+  // Administrators only; nullptr for an operator.
+  SettingsPanel* Settings() const { return settings_; }
   QTabWidget* Tabs() const { return tabs_; }
   // Asks about every bill still awaiting an answer (after a crash): did it come out right?
   void ResolveUnconfirmed();
@@ -37,6 +40,7 @@ class DeskWindow : public QMainWindow {
   BillPanel* bill_;
   RegisterPanel* register_;
   BooksPanel* books_;
+  SettingsPanel* settings_ = nullptr;
 };
 
 }  // namespace zhangtai

@@ -210,6 +210,10 @@
         <source>not confirmed after the desk ended</source>
         <translation>程序结束后未确认</translation>
     </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>票据设置(&amp;S)</translation>
+    </message>
 </context>
 <context>
     <name>RegisterPanel</name>
@@ -443,6 +447,73 @@
     <message>
         <source>The pinyin transliterator is not available (%1).</source>
         <translation>拼音转换不可用（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPanel</name>
+    <message>
+        <source>Portrait</source>
+        <translation>纵向</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>At the left edge</source>
+        <translation>靠左</translation>
+    </message>
+    <message>
+        <source>At the right edge</source>
+        <translation>靠右</translation>
+    </message>
+    <message>
+        <source>Centred</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>as the bill profile says</source>
+        <translation>按票据配置</translation>
+    </message>
+    <message>
+        <source>Offered for filling</source>
+        <translation>可供填写</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票据类型</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>打印机</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>打印方向</translation>
+    </message>
+    <message>
+        <source>Placement on a landscape page</source>
+        <translation>横向纸张上的位置</translation>
+    </message>
+    <message>
+        <source>Move left by</source>
+        <translation>向左移动</translation>
+    </message>
+    <message>
+        <source>Move up by</source>
+        <translation>向上移动</translation>
+    </message>
+    <message>
+        <source>Password device port (COM)</source>
+        <translation>密码器端口（COM）</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>已保存。</translation>
     </message>
 </context>
 <context>

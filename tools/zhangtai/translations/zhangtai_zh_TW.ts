@@ -210,6 +210,10 @@
         <source>not confirmed after the desk ended</source>
         <translation>程式結束後未確認</translation>
     </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>票據設定(&amp;S)</translation>
+    </message>
 </context>
 <context>
     <name>RegisterPanel</name>
@@ -443,6 +447,73 @@
     <message>
         <source>The pinyin transliterator is not available (%1).</source>
         <translation>拼音轉換不可用（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPanel</name>
+    <message>
+        <source>Portrait</source>
+        <translation>直向</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>橫向</translation>
+    </message>
+    <message>
+        <source>At the left edge</source>
+        <translation>靠左</translation>
+    </message>
+    <message>
+        <source>At the right edge</source>
+        <translation>靠右</translation>
+    </message>
+    <message>
+        <source>Centred</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>as the bill profile says</source>
+        <translation>依票據設定</translation>
+    </message>
+    <message>
+        <source>Offered for filling</source>
+        <translation>可供填寫</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>儲存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票據類型</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>印表機</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>列印方向</translation>
+    </message>
+    <message>
+        <source>Placement on a landscape page</source>
+        <translation>橫向紙張上的位置</translation>
+    </message>
+    <message>
+        <source>Move left by</source>
+        <translation>向左移動</translation>
+    </message>
+    <message>
+        <source>Move up by</source>
+        <translation>向上移動</translation>
+    </message>
+    <message>
+        <source>Password device port (COM)</source>
+        <translation>密碼器連接埠（COM）</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>已儲存。</translation>
     </message>
 </context>
 <context>
