@@ -193,6 +193,10 @@ TEST_F(Numbering, RegisterIsFilteredAndAddedUp) {
   f.operatorName = "wang";
   EXPECT_EQ(count(f), 1u);
   const RecordTotals t = records.Totals({});
+  const RecordTotals read = TotalsOf(records.Find({}));
+  EXPECT_EQ(read.records, t.records);
+  EXPECT_EQ(read.spoiled, t.spoiled);
+  EXPECT_EQ(read.printedAmountFen, t.printedAmountFen);
   EXPECT_EQ(t.records, 5);
   EXPECT_EQ(t.printed, 3);
   EXPECT_EQ(t.spoiled, 1);

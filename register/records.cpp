@@ -128,6 +128,29 @@ RecordTotals Records::Totals(const RecordFilter& filter) {
   return t;
 }
 
+RecordTotals TotalsOf(const std::vector<BillRecord>& records) {
+  RecordTotals t;
+  for (const BillRecord& r : records) {
+    ++t.records;
+    switch (r.status) {
+      case RecordStatus::Printed:
+        ++t.printed;
+        t.printedAmountFen += r.amountFen.value_or(0);
+        break;
+      case RecordStatus::Spoiled:
+        ++t.spoiled;
+        break;
+      case RecordStatus::Void:
+        ++t.voided;
+        break;
+      case RecordStatus::Reserved:
+        ++t.reserved;
+        break;
+    }
+  }
+  return t;
+}
+
 std::optional<BillRecord> Records::Get(qint64 id) {
   QSqlQuery q = db_.Run(QStringLiteral("SELECT %1 FROM BatchBillPrintRecords WHERE Record_Id = ?")
                             .arg(kRecordColumns),

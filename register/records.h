@@ -62,6 +62,10 @@ struct RecordTotals {
   qint64 printedAmountFen = 0;  // the sum of the printed bills' amounts
 };
 
+// The totals of records already read (the same figures Records::Totals counts in the
+// database).
+RecordTotals TotalsOf(const std::vector<BillRecord>& records);
+
 class Records {
  public:
   explicit Records(Database& db) : db_(db) {}

@@ -93,9 +93,9 @@ bool RegisterPanel::ReadFilter(RecordFilter* f) {
 bool RegisterPanel::Search() {
   RecordFilter f;
   if (!ReadFilter(&f)) return false;
-  Records records(ctx_.db);
-  Fill(records.Find(f));
-  const RecordTotals t = records.Totals(f);
+  const std::vector<BillRecord> found = Records(ctx_.db).Find(f);
+  Fill(found);
+  const RecordTotals t = TotalsOf(found);
   totals_->setText(tr("%1 records: %2 printed for %3 yuan, %4 spoiled, %5 void, %6 awaiting an "
                       "answer")
                        .arg(t.records)
