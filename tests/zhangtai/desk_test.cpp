@@ -284,6 +284,10 @@ TEST_F(DeskTest, RegisterListsFiltersAndAddsUp) {
   Fill("北京水务", "250.5", "2026-03-04");
   print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
   ASSERT_TRUE(window_->Books()->VoidNext("A"));
+  // The typed payee was offered for the payee book (and taken); the known one was not.
+  EXPECT_EQ(asked_.filter(QString::fromUtf8("北京水务")).size(), 1);
+  EXPECT_EQ(asked_.filter(QString::fromUtf8("上海电力公司")).size(), 0);
+  EXPECT_EQ(Payees(*db_).Search(QString::fromUtf8("北京水务")).size(), 1u);
   RegisterPanel* reg = window_->Register();
   ASSERT_TRUE(reg->Search());
   EXPECT_EQ(reg->Table()->rowCount(), 3);

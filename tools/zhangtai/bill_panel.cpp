@@ -258,6 +258,21 @@ std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
   return record;
 }
 
+void BillPanel::OfferPayee(const BillRecord& r) {
+  if (r.payee.isEmpty()) return;
+  Payees payees(ctx_.db);
+  for (const Payee& p : payees.Search(r.payee)) {
+    if (p.name == r.payee && (r.payeeAccount.isEmpty() || p.account == r.payeeAccount)) return;
+  }
+  if (!ctx_.prompts.ask(tr("%1 is not in the payee book. Save it?").arg(r.payee))) return;
+  try {
+    const qint64 id = payees.Save({0, r.payee, r.payeeAccount, r.payeeBank});
+    payeeBook_->addItem(QStringLiteral("%1  %2").arg(r.payee, r.payeeAccount), id);
+  } catch (const RegisterError& e) {
+    Warn(e.Text());
+  }
+}
+
 std::optional<QString> BillPanel::Print() {
   if (!draft_) {
     Warn(tr("No bill type is chosen."));
@@ -280,6 +295,7 @@ std::optional<QString> BillPanel::Print() {
     if (!r) return std::nullopt;
     if (!again) {
       status_->setText(tr("The bill number %1 was printed and recorded.").arg(r->number));
+      OfferPayee(*r);
       return r->number;
     }
     status_->setText(tr("The number %1 was recorded as spoiled; printing again.").arg(r->number));

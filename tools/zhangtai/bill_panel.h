@@ -7,7 +7,7 @@
 // prints); the book's next number is taken together with the bill's record; the control
 // prints; the operator says whether the bill came out right: yes records it as printed, no
 // records it as spoiled and prints it again on the next number. A job the printer refuses
-// gives the number back.
+// gives the number back. A payee typed rather than picked is offered for the payee book.
 //
 // Threading: GUI thread only.
 #pragma once
@@ -61,6 +61,8 @@ class BillPanel : public QWidget {
   // One attempt on the book's next number; sets *again when it must be printed again.
   std::optional<BillRecord> PrintOnce(qint64 replaces, bool* again);
   bool ComputePassword();
+  // A payee typed rather than picked is offered for the payee book.
+  void OfferPayee(const BillRecord& record);
   BillSettings Settings() const;
   void Warn(const QString& text);
 

@@ -128,6 +128,7 @@ T = {
  'The account %1 exists already.': ('账户 %1 已存在。', '帳戶 %1 已存在。'),
  'A payee needs a name.': ('收款人需要名称。', '收款人需要名稱。'),
  'The payee %1 with the account %2 is in the book already.': ('账号为 %2 的收款人 %1 已在收款人簿中。', '帳號為 %2 的收款人 %1 已在收款人簿中。'),
+ '%1 is not in the payee book. Save it?': ('收款人簿中没有 %1。要保存吗？', '收款人簿中沒有 %1。要儲存嗎？'),
  'Portrait': ('纵向', '直向'),
  'Landscape': ('横向', '橫向'),
  'At the left edge': ('靠左', '靠左'),

@@ -120,6 +120,10 @@
         <source>The number %1 was recorded as spoiled; printing again.</source>
         <translation>号码 %1 已登记为作废（打坏），正在重新打印。</translation>
     </message>
+    <message>
+        <source>%1 is not in the payee book. Save it?</source>
+        <translation>收款人簿中没有 %1。要保存吗？</translation>
+    </message>
 </context>
 <context>
     <name>BooksPanel</name>

@@ -120,6 +120,10 @@
         <source>The number %1 was recorded as spoiled; printing again.</source>
         <translation>號碼 %1 已登記為作廢（印壞），正在重新列印。</translation>
     </message>
+    <message>
+        <source>%1 is not in the payee book. Save it?</source>
+        <translation>收款人簿中沒有 %1。要儲存嗎？</translation>
+    </message>
 </context>
 <context>
     <name>BooksPanel</name>
