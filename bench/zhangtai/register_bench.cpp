@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "register/database.h"
@@ -21,13 +20,17 @@ constexpr int kPayees = 500;
 void Fill(zhangtai::Database& db) {
   zhangtai::Transaction t(db);
   for (int i = 0; i < kRecords; ++i) {
-    db.Run("INSERT INTO BatchBillPrintRecords (Bill_Print_Type, Cheque_Book, Bill_Number, Status,"
-           " Payee, Amount_Fen, Bill_Date, Area_Values, Log_Name, Printer_Name, Printed_At)"
-           " VALUES (1, ?, ?, 'printed', ?, ?, ?, ?, 'admin', 'PDF', ?)",
-           {QStringLiteral("book%1").arg(i / 1000), QStringLiteral("%1").arg(i % 1000, 8, 10, QChar('0')),
-            QString::fromUtf8("收款单位%1").arg(i % kPayees), 100 + i, 
-            QStringLiteral("2026-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
-            QStringLiteral("{\"payee\":\"x\",\"amount\":\"%1\"}").arg(i), "2026-03-01 10:00:00"});
+    db.Run(
+        "INSERT INTO BatchBillPrintRecords (Bill_Print_Type, Cheque_Book, Bill_Number, Status,"
+        " Payee, Amount_Fen, Bill_Date, Area_Values, Log_Name, Printer_Name, Printed_At)"
+        " VALUES (1, ?, ?, 'printed', ?, ?, ?, ?, 'admin', 'PDF', ?)",
+        {QStringLiteral("book%1").arg(i / 1000),
+         QStringLiteral("%1").arg(i % 1000, 8, 10, QChar('0')),
+         QString::fromUtf8("收款单位%1").arg(i % kPayees), 100 + i,
+         QStringLiteral("2026-%1-%2")
+             .arg(1 + i % 12, 2, 10, QChar('0'))
+             .arg(1 + i % 28, 2, 10, QChar('0')),
+         QStringLiteral("{\"payee\":\"x\",\"amount\":\"%1\"}").arg(i), "2026-03-01 10:00:00"});
   }
   t.Commit();
 }
@@ -37,7 +40,6 @@ void Fill(zhangtai::Database& db) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
-  dir.setAutoRemove(std::getenv("KEEP") == nullptr);
   const QString path = dir.filePath("tessaro.mdb");
   {
     zhangtai::Database db = zhangtai::Database::OpenFile(path);
