@@ -106,7 +106,67 @@ std::optional<uint32_t> FindEntry(const Bytes& dir, uint32_t dirOffset,
   return std::nullopt;
 }
 
+// ELF executables (the Linux build of the bill application) carry the same VS_VERSIONINFO
+// block as the contents of a section named kElfVersionSection.
+std::optional<uint64_t> U64(const Bytes& file, size_t at) {
+  const auto lo = file.U32(at), hi = file.U32(at + 4);
+  if (!lo || !hi) return std::nullopt;
+  return uint64_t(*lo) | (uint64_t(*hi) << 32);
+}
+
+// An address-sized field: 64 bits in 64-bit files, 32 in 32-bit ones.
+std::optional<uint64_t> Word(const Bytes& file, size_t at, bool wide) {
+  if (wide) return U64(file, at);
+  const auto v = file.U32(at);
+  if (!v) return std::nullopt;
+  return uint64_t(*v);
+}
+
+std::span<const uint8_t> FindElfVersionSection(const Bytes& file) {
+  const auto magic = file.U32(0);
+  if (!magic || *magic != 0x464C457Fu || file.size() < 52) return {};  // "\x7fELF"
+  const auto data = file.Slice(4, 2);
+  if (data.empty() || data[1] != 1) return {};  // little-endian only
+  const bool wide = data[0] == 2;
+  if (!wide && data[0] != 1) return {};
+  const auto shoff = Word(file, wide ? 0x28 : 0x20, wide);
+  const auto shentsize = file.U16(wide ? 0x3A : 0x2E), shnum = file.U16(wide ? 0x3C : 0x30),
+             shstrndx = file.U16(wide ? 0x3E : 0x32);
+  if (!shoff || !shentsize || !shnum || !shstrndx || *shstrndx >= *shnum) return {};
+  if (*shentsize < (wide ? 64 : 40) || *shoff > file.size()) return {};
+  struct Header {
+    uint32_t name = 0;
+    uint64_t offset = 0, size = 0;
+  };
+  auto header = [&](size_t i) -> std::optional<Header> {
+    const size_t at = size_t(*shoff) + i * *shentsize;
+    const auto name = file.U32(at);
+    const auto offset = Word(file, at + (wide ? 24 : 16), wide);
+    const auto size = Word(file, at + (wide ? 32 : 20), wide);
+    if (!name || !offset || !size) return std::nullopt;
+    return Header{*name, uint64_t(*offset), uint64_t(*size)};
+  };
+  const auto names = header(*shstrndx);
+  if (!names || names->offset > file.size() || names->size > file.size() - names->offset) return {};
+  const auto table = file.Slice(size_t(names->offset), size_t(names->size));
+  const std::string_view wanted = kElfVersionSection;
+  for (size_t i = 0; i < *shnum; ++i) {
+    const auto h = header(i);
+    if (!h) return {};
+    if (h->name >= table.size() || table.size() - h->name < wanted.size() + 1) continue;
+    if (std::string_view(reinterpret_cast<const char*>(table.data()) + h->name, wanted.size()) !=
+            wanted ||
+        table[h->name + wanted.size()] != 0) {
+      continue;
+    }
+    if (h->offset > file.size() || h->size > file.size() - h->offset) return {};
+    return file.Slice(size_t(h->offset), size_t(h->size));
+  }
+  return {};
+}
+
 std::span<const uint8_t> FindVersionResource(const Bytes& file) {
+  if (const auto elf = FindElfVersionSection(file); !elf.empty()) return elf;
   const auto image = OpenImage(file);
   if (!image) return {};
   const auto& [sections, view] = *image;

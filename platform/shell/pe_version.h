@@ -13,6 +13,11 @@
 
 namespace ts::shell {
 
+// An ELF executable carries the same VS_VERSIONINFO block as the whole contents of a section
+// of this name; the queries below read it there as they read the resource of a PE image.
+// (The Linux build of the bill application is an ELF file named as its Windows program was.)
+inline constexpr const char* kElfVersionSection = ".vs_version_info";
+
 // Outcome of a version string query.
 struct PeVersionQuery {
   // True when the bytes are a PE image that holds a readable VS_VERSIONINFO resource.
@@ -23,7 +28,7 @@ struct PeVersionQuery {
 };
 
 // Looks up "StringFileInfo\<table>\<key>" (for example table "080403A8", key "FileVersion")
-// in the first version resource of the image.
+// in the first version resource of the image (or the version section of an ELF file).
 PeVersionQuery QueryPeVersionString(std::span<const uint8_t> image, std::string_view table,
                                     std::string_view key);
 

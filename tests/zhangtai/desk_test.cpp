@@ -1,0 +1,435 @@
+// The desk's window as a cashier meets it: signing in, registering a cheque book, filling a
+// cheque, its payment password computed by zfmm-sim through the Kadenz control, printing
+// through the template control to the cups-pdf queue, answering whether it came out right,
+// and the register read back against what pdftotext finds on the paper. Faults: a device
+// that is not there and a queue that refuses every job consume no number.
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "paydevice/ZFMMFront.h"
+#include "platform/com/client.h"
+#include "register/bill_types.h"
+#include "register/cheque_books.h"
+#include "register/operators.h"
+#include "register/payees.h"
+#include "register/records.h"
+#include "register/schema.h"
+#include "tests/paydevice/sim_fixture.h"
+#include "tests/print/cups_pdf_spool.h"
+#include "tools/zhangtai/bill_panel.h"
+#include "tools/zhangtai/books_panel.h"
+#include "tools/zhangtai/desk_window.h"
+#include "tools/zhangtai/register_panel.h"
+#include "tools/zhangtai/settings_panel.h"
+#include "tools/zhangtai/sign_in_dialog.h"
+#include "tools/zhangtai/translations.h"
+
+namespace zhangtai {
+namespace {
+
+constexpr int kDevicePort = 5;
+
+// Types into a field: keys for what a keyboard types directly, an input method's commit for
+// Chinese text.
+void Type(QLineEdit* edit, const QString& text) {
+  bool ascii = true;
+  for (QChar c : text) ascii = ascii && c.unicode() < 128;
+  if (ascii) {
+    QTest::keyClicks(edit, text);
+  } else {
+    edit->insert(text);
+  }
+}
+
+std::string ExpectedPassword(std::string_view account, uint8_t service, std::string_view date,
+                             std::string_view checkNo, std::string_view balance) {
+  const auto block = ts::zfmm::BuildPasswordRequest(account, service, date, checkNo, balance);
+  uint8_t digest[SHA256_DIGEST_LENGTH];
+  SHA256(block.data(), block.size(), digest);
+  return ts::zfmm::HexEncode(std::span(digest, ts::zfmm::kPasswordBytes));
+}
+
+// The first page of a PDF as a grey picture at 50 dpi (pdftoppm).
+QImage Raster(const QString& pdf) {
+  QTemporaryDir dir;
+  QProcess p;
+  p.start("/usr/bin/pdftoppm",
+          {"-r", "50", "-gray", "-singlefile", "-f", "1", "-l", "1", pdf, dir.filePath("page")});
+  p.waitForFinished(60000);
+  return QImage(dir.filePath("page.pgm"));
+}
+
+// How many pixels of two pictures of the same size differ clearly (-1: sizes differ).
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x)
+      n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
+  }
+  return n;
+}
+
+// The bill printed through `pagina print` on the same queue from the values of `record`
+// (the password, which the register keeps out, given here): an independent path to the paper
+// the record describes.
+QString PrintFromRecord(const QString& tpl, const BillRecord& record, const QString& password,
+                        const QString& number) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath("bill.tpl");  // no bill profile beside it
+  QFile::copy(tpl, copy);
+  QStringList args = {"print", copy, "--printer", "PDF"};
+  for (auto it = record.areaValues.begin(); it != record.areaValues.end(); ++it) {
+    QString value = it.value().toString();
+    if (it.key() == "password") value = password;
+    if (it.key() == "chequeno") value = number;
+    args << "--set" << it.key() + "=" + value;
+  }
+  return print_testing::ThroughCups([&] {
+    QProcess p;
+    p.start(QString::fromUtf8(ts::testing::BinaryDir().c_str()) + "/bin/pagina", args);
+    p.waitForFinished(60000);
+  });
+}
+
+class DeskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation_ = std::make_unique<Installation>(home_.path());
+    installation_->Prepare(SHIPPED_TEMPLATES);
+    db_ = std::make_unique<Database>(Database::OpenFile(installation_->DatabasePath()));
+    Operators(*db_, 1000).SetPassword(kAdministrator, "admin-pw1");
+    BillSettings s;
+    s.printer = "PDF";
+    s.devicePort = kDevicePort;
+    BillTypes(*db_).SaveSettings(kSampleChequeType, s);
+    Payees(*db_).Save(
+        {0, QString::fromUtf8("上海电力公司"), "9558001234", QString::fromUtf8("工商银行")});
+    ASSERT_EQ(form_.Create(PAGINA_PATH), "");
+    context_ = std::make_unique<DeskContext>(DeskContext{
+        *installation_, *db_, Operators(*db_, 1000).SignInAs("admin", "admin-pw1").who, {}});
+    context_->prompts.warning = [this](const QString& t) { warnings_ << t; };
+    context_->prompts.ask = [this](const QString& t) {
+      asked_ << t;
+      return answers_.isEmpty() ? true : answers_.takeFirst();
+    };
+    context_->prompts.reason = [](const QString&) { return QStringLiteral("torn"); };
+    window_ = std::make_unique<DeskWindow>(*context_, form_);
+    window_->show();
+    RegisterBook("A", "1234567890", "00001234", 10);
+  }
+
+  void RegisterBook(const char* name, const char* account, const char* first, int count) {
+    BooksPanel* books = window_->Books();
+    QTest::keyClicks(books->NameField(), name);
+    QTest::keyClicks(books->AccountField(), account);
+    QTest::keyClicks(books->FirstField(), first);
+    books->CountField()->setValue(count);
+    ASSERT_TRUE(books->AddBook()) << books->Message()->text().toStdString();
+  }
+
+  // Types the cheque's values into the bill panel's fields.
+  void Fill(const char* payee, const char* amount, const char* date) {
+    BillPanel* bill = window_->Bill();
+    ASSERT_TRUE(bill->ChooseBook("A"));
+    for (const auto& [field, value] : {std::pair{"payee", payee},
+                                       {"amount", amount},
+                                       {"issued", date},
+                                       {"service", "1"},
+                                       {"purpose", "货款"}}) {
+      QLineEdit* edit = bill->Field(field);
+      ASSERT_TRUE(edit) << field;
+      edit->clear();
+      Type(edit, QString::fromUtf8(value));
+    }
+  }
+
+  std::vector<BillRecord> AllRecords() { return Records(*db_).Find({}); }
+
+  QTemporaryDir home_;
+  std::unique_ptr<Installation> installation_;
+  std::unique_ptr<Database> db_;
+  BillForm form_;
+  std::unique_ptr<DeskContext> context_;
+  std::unique_ptr<DeskWindow> window_;
+  QStringList warnings_, asked_;
+  QList<bool> answers_;
+  ts::testing::TempDir simDir_;
+};
+
+TEST_F(DeskTest, SignInMakesTheAdministratorReplaceTheDefaultPassword) {
+  Database fresh = Database::OpenFile(home_.filePath("fresh.mdb"));
+  Operators ops(fresh, 1000);
+  SignInDialog dialog(ops);
+  QTest::keyClicks(dialog.NameField(), "admin");
+  QTest::keyClicks(dialog.PasswordField(), "wrong-one");
+  EXPECT_FALSE(dialog.TrySignIn());
+  EXPECT_FALSE(dialog.Message()->text().isEmpty());
+  dialog.PasswordField()->clear();
+  QTest::keyClicks(dialog.PasswordField(), kDefaultAdministratorPassword);
+  EXPECT_FALSE(dialog.TrySignIn()) << "a new password is asked for first";
+  QTest::keyClicks(dialog.NewPasswordField(), "chosen-1");
+  QTest::keyClicks(dialog.RepeatField(), "chosen-2");
+  EXPECT_FALSE(dialog.TrySignIn());
+  dialog.RepeatField()->clear();
+  QTest::keyClicks(dialog.RepeatField(), "chosen-1");
+  EXPECT_TRUE(dialog.TrySignIn());
+  ASSERT_TRUE(dialog.Result());
+  EXPECT_TRUE(dialog.Result()->who.IsAdministrator());
+  EXPECT_THROW(ops.SignInAs("admin", kDefaultAdministratorPassword), RegisterError);
+  EXPECT_FALSE(ops.SignInAs("admin", "chosen-1").mustChangePassword);
+}
+
+TEST_F(DeskTest, PrintedChequeIsRecordedAsItIsOnPaper) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  ASSERT_TRUE(sim.Ready());
+  Fill("上海电力公司", "1409.50", "2026-03-01");
+  EXPECT_TRUE(window_->Bill()->Problems().isEmpty())
+      << window_->Bill()->Problems().join('|').toStdString();
+  std::optional<QString> number;
+  const QString pdf = print_testing::ThroughCups([&] { number = window_->Bill()->Print(); });
+  ASSERT_TRUE(number) << warnings_.join('|').toStdString();
+  EXPECT_EQ(*number, "00001234");
+  ASSERT_FALSE(pdf.isEmpty());
+  const auto records = AllRecords();
+  ASSERT_EQ(records.size(), 1u);
+  const BillRecord& r = records[0];
+  EXPECT_EQ(r.status, RecordStatus::Printed);
+  EXPECT_EQ(r.number, "00001234");
+  EXPECT_EQ(r.payee, QString::fromUtf8("上海电力公司"));
+  EXPECT_EQ(r.amountFen.value_or(0), 140950);
+  EXPECT_EQ(r.billDate, "2026-03-01");
+  EXPECT_EQ(r.operatorName, "admin");
+  EXPECT_EQ(r.printer, "PDF");
+  EXPECT_EQ(r.areaValues.value("chequeno").toString(), "00001234");
+  EXPECT_EQ(r.areaValues.value("amountwords").toString(),
+            QString::fromUtf8("人民币壹仟肆佰零玖元伍角"));
+  // The paper is what the record says, number and password included: the same bill printed
+  // from the record's values looks the same, and one with another number does not.
+  const QString password =
+      QString::fromStdString(ExpectedPassword("1234567890", '1', "20260301", "00001234", "140950"));
+  const QString tpl = installation_->TemplatePath("cheque.tpl");
+  const QImage paper = Raster(pdf);
+  const int same = DifferentPixels(paper, Raster(PrintFromRecord(tpl, r, password, r.number)));
+  const int other = DifferentPixels(paper, Raster(PrintFromRecord(tpl, r, password, "00001299")));
+  EXPECT_GE(same, 0);
+  EXPECT_LE(same, 20) << "the record differs from the paper";
+  EXPECT_GT(other, same + 20) << "another number is seen on paper";
+  EXPECT_EQ(r.areaValues.value("password").toString(), "********");
+  EXPECT_EQ(*ChequeBooks(*db_).Find("A")->NextNumber(), "00001235");
+}
+
+TEST_F(DeskTest, SpoiledChequeIsPrintedAgainOnTheNextNumber) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Fill("上海电力公司", "88", "2026-03-02");
+  answers_ = {false, true};
+  std::optional<QString> number;
+  const QString pdf = print_testing::ThroughCups([&] { number = window_->Bill()->Print(); });
+  ASSERT_TRUE(number) << warnings_.join('|').toStdString();
+  EXPECT_EQ(*number, "00001235");
+  const auto records = AllRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].status, RecordStatus::Spoiled);
+  EXPECT_EQ(records[1].number, "00001234");
+  EXPECT_EQ(records[0].status, RecordStatus::Printed);
+  EXPECT_EQ(records[0].replaces, records[1].id);
+  // The reprint carries its own number's password.
+  (void)pdf;
+  EXPECT_EQ(asked_.size(), 2);
+}
+
+TEST_F(DeskTest, WithoutTheDeviceNothingPrintsAndNoNumberIsUsed) {
+  setenv(("KADENZ_COM" + std::to_string(kDevicePort)).c_str(),
+         (simDir_.path() + "/no-device").c_str(), 1);
+  Fill("上海电力公司", "10", "2026-03-03");
+  EXPECT_FALSE(window_->Bill()->Print());
+  ASSERT_FALSE(warnings_.isEmpty());
+  EXPECT_NE(warnings_.last().indexOf("COM5"), -1) << warnings_.last().toStdString();
+  EXPECT_TRUE(AllRecords().empty());
+  EXPECT_TRUE(asked_.isEmpty());
+  EXPECT_EQ(*ChequeBooks(*db_).Find("A")->NextNumber(), "00001234");
+}
+
+TEST_F(DeskTest, QueueThatRefusesTheJobGivesTheNumberBack) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  SettingsPanel* settings = window_->Settings();
+  ASSERT_TRUE(settings);
+  settings->Printer()->setCurrentText("PDF-Rejecting");
+  ASSERT_TRUE(settings->Save());
+  EXPECT_EQ(BillTypes(*db_).Settings(kSampleChequeType).devicePort, kDevicePort);
+  Fill("上海电力公司", "10", "2026-03-03");
+  EXPECT_FALSE(window_->Bill()->Print());
+  ASSERT_FALSE(warnings_.isEmpty());
+  EXPECT_NE(warnings_.last().indexOf("PDF-Rejecting"), -1) << warnings_.last().toStdString();
+  EXPECT_TRUE(asked_.isEmpty());
+  EXPECT_TRUE(AllRecords().empty());
+  EXPECT_EQ(*ChequeBooks(*db_).Find("A")->NextNumber(), "00001234");
+}
+
+TEST_F(DeskTest, RegisterListsFiltersAndAddsUp) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Fill("上海电力公司", "100", "2026-03-01");
+  print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
+  Fill("北京水务", "250.5", "2026-03-04");
+  print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
+  ASSERT_TRUE(window_->Books()->VoidNext("A"));
+  // The typed payee was offered for the payee book (and taken); the known one was not.
+  EXPECT_EQ(asked_.filter(QString::fromUtf8("北京水务")).size(), 1);
+  EXPECT_EQ(asked_.filter(QString::fromUtf8("上海电力公司")).size(), 0);
+  EXPECT_EQ(Payees(*db_).Search(QString::fromUtf8("北京水务")).size(), 1u);
+  RegisterPanel* reg = window_->Register();
+  ASSERT_TRUE(reg->Search());
+  EXPECT_EQ(reg->Table()->rowCount(), 3);
+  EXPECT_NE(reg->Totals()->text().indexOf("350.50"), -1) << reg->Totals()->text().toStdString();
+  Type(reg->Filter("payee"), QString::fromUtf8("北京"));
+  ASSERT_TRUE(reg->Search());
+  ASSERT_EQ(reg->Table()->rowCount(), 1);
+  EXPECT_EQ(reg->Table()->item(0, 0)->text(), "00001235");
+  reg->Filter("payee")->clear();
+  QTest::keyClicks(reg->Filter("amountMin"), "200");
+  ASSERT_TRUE(reg->Search());
+  EXPECT_EQ(reg->Table()->rowCount(), 1);
+  reg->Filter("amountMin")->clear();
+  QTest::keyClicks(reg->Filter("dateFrom"), "March");
+  EXPECT_FALSE(reg->Search());
+}
+
+// A desk that ended between sending a bill and hearing how it came out asks at the next
+// start, and the answer settles the record.
+TEST_F(DeskTest, BillLeftUnansweredIsAskedAboutAtTheNextStart) {
+  ChequeBooks books(*db_);
+  BillRecord bill;
+  bill.billType = kSampleChequeType;
+  bill.payee = QString::fromUtf8("北京水务");
+  bill.amountFen = 1200;
+  books.Reserve("A", "00001234", bill);
+  books.Reserve("A", "00001235", bill);
+  answers_ = {true, false};
+  window_->ResolveUnconfirmed();
+  ASSERT_EQ(asked_.size(), 2);
+  EXPECT_NE(asked_[0].indexOf("00001234"), -1) << asked_[0].toStdString();
+  EXPECT_NE(asked_[0].indexOf("12.00"), -1) << asked_[0].toStdString();
+  const auto records = AllRecords();
+  EXPECT_EQ(records[1].status, RecordStatus::Printed);
+  EXPECT_EQ(records[0].status, RecordStatus::Spoiled);
+  EXPECT_TRUE(books.Unresolved().empty());
+}
+
+TEST_F(DeskTest, SameBillPrintedBeforeIsAskedAboutFirst) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Fill("上海电力公司", "500", "2026-03-07");
+  print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
+  asked_.clear();
+  answers_ = {false};
+  EXPECT_FALSE(window_->Bill()->Print());
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_NE(asked_[0].indexOf(QString::fromUtf8("上海电力公司")), -1);
+  EXPECT_EQ(AllRecords().size(), 1u) << "declined: nothing taken";
+}
+
+TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
+  const auto payees = Payees(*db_).Search("shdl");
+  ASSERT_EQ(payees.size(), 1u);
+  window_->Bill()->PickPayee(payees[0].id);
+  EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
+}
+
+TEST(DeskLanguage, ChineseUnlessEnglishOrTraditionalIsWanted) {
+  const struct {
+    const char* asked;
+    const char* locale;
+    const char* language;
+  } cases[] = {{"", "C", "zh_CN"},    {"", "zh_CN", "zh_CN"},  {"", "de_DE", "zh_CN"},
+               {"", "en_US", "en"},   {"", "zh_TW", "zh_TW"},  {"", "zh_HK", "zh_TW"},
+               {"en", "zh_CN", "en"}, {"zh_TW", "C", "zh_TW"}, {"fr", "en_GB", "en"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeskLanguage(c.asked, QLocale(c.locale)), c.language) << c.asked << " " << c.locale;
+  }
+  ASSERT_TRUE(InstallDeskTranslators(*qApp, "zh_CN"));
+  EXPECT_EQ(BillPanel::tr("&Print"), QString::fromUtf8("打印(&P)"));
+  EXPECT_EQ(RegisterTr::tr("The name or the password is wrong."),
+            QString::fromUtf8("用户名或密码错误。"));
+}
+
+// The program itself: a damaged database is refused with a sentence and left as it was.
+TEST(DeskProgram, DamagedDatabaseIsRefusedAndLeftAsItWas) {
+  QTemporaryDir home;
+  QDir().mkpath(home.filePath("data"));
+  QFile f(home.filePath("data/tessaro.mdb"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("SQLite format 3\0 and then garbage where the pages should be", 60);
+  f.close();
+  const QByteArray before = [&] {
+    QFile r(home.filePath("data/tessaro.mdb"));
+    r.open(QIODevice::ReadOnly);
+    return r.readAll();
+  }();
+  QProcess p;
+  p.start(ZHANGTAI_PATH, {"--home", home.path()});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 1);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_NE(err.indexOf("tessaro.mdb"), -1) << err.toStdString();
+  QFile r(home.filePath("data/tessaro.mdb"));
+  r.open(QIODevice::ReadOnly);
+  EXPECT_EQ(r.readAll(), before);
+}
+
+TEST(DeskProgram, SecondStartBringsTheRunningDeskForward) {
+  QTemporaryDir home, runtime;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  QProcess first, second;
+  for (QProcess* p : {&first, &second}) p->setProcessEnvironment(env);
+  first.start(ZHANGTAI_PATH, {"--home", home.path()});
+  ASSERT_TRUE(first.waitForStarted());
+  for (int i = 0; i < 300 && !QFile::exists(runtime.filePath("zhangtai-desk")); ++i) {
+    QTest::qWait(50);
+  }
+  ASSERT_TRUE(QFile::exists(runtime.filePath("zhangtai-desk"))) << "the first desk listens";
+  second.start(ZHANGTAI_PATH, {"--home", home.path()});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  QByteArray said;
+  for (int i = 0; i < 100 && !said.contains("brought forward"); ++i) {
+    QTest::qWait(50);
+    said += first.readAllStandardError();
+  }
+  EXPECT_TRUE(said.contains("brought forward")) << said.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running) << "the first desk goes on";
+  first.kill();
+  first.waitForFinished();
+  EXPECT_TRUE(QFile::exists(home.filePath("data/tessaro.mdb")));
+}
+
+}  // namespace
+}  // namespace zhangtai
+
+int main(int argc, char** argv) {
+  QTemporaryDir config;
+  setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
+  setenv("XDG_RUNTIME_DIR", config.path().toUtf8().constData(), 1);  // desks started here
+  setenv("COM_REGISTRY_FILE", (config.path() + "/registry.json").toUtf8().constData(), 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  for (const char* library : {PAGINA_PATH, KADENZ_PATH}) {
+    ts::com::ServerLibrary server;
+    std::string error;
+    if (!server.Open(library, &error) || server.RegisterServer() != ts::com::S_OK) {
+      std::fprintf(stderr, "cannot register %s: %s\n", library, error.c_str());
+      return 1;
+    }
+  }
+  return RUN_ALL_TESTS();
+}

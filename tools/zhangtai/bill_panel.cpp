@@ -1,0 +1,306 @@
+#include "tools/zhangtai/bill_panel.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/bill_text.h"
+#include "register/cheque_books.h"
+#include "register/payees.h"
+#include "tools/kadenz/kadenz_client.h"
+
+namespace zhangtai {
+
+namespace {
+
+constexpr int kPasswordLength = 20;
+
+}  // namespace
+
+BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
+    : QWidget(parent), ctx_(context), form_(form) {
+  types_ = new QComboBox(this);
+  types_->setObjectName("billType");
+  for (const BillKind& k : BillTypes(ctx_.db).List()) types_->addItem(k.name, k.id);
+  books_ = new QComboBox(this);
+  books_->setObjectName("chequeBook");
+  payeeBook_ = new QComboBox(this);
+  payeeBook_->setObjectName("payeeBook");
+  payeeBook_->setEditable(true);
+  payeeBook_->setInsertPolicy(QComboBox::NoInsert);
+  for (const Payee& p : Payees(ctx_.db).Search({})) {
+    payeeBook_->addItem(QStringLiteral("%1  %2").arg(p.name, p.account), p.id);
+  }
+  payeeBook_->setCurrentIndex(-1);
+  fieldsBox_ = new QWidget(this);
+  fieldsForm_ = new QFormLayout(fieldsBox_);
+  problems_ = new QLabel(this);
+  problems_->setWordWrap(true);
+  problems_->setStyleSheet("color: #a00000");
+  status_ = new QLabel(this);
+  status_->setWordWrap(true);
+  print_ = new QPushButton(tr("&Print"), this);
+  print_->setObjectName("print");
+
+  auto* chooser = new QFormLayout;
+  chooser->addRow(tr("Bill type"), types_);
+  chooser->addRow(tr("Cheque book"), books_);
+  chooser->addRow(tr("From the payee book"), payeeBook_);
+  auto* left = new QVBoxLayout;
+  left->addLayout(chooser);
+  left->addWidget(fieldsBox_);
+  left->addWidget(problems_);
+  left->addStretch();
+  left->addWidget(print_);
+  left->addWidget(status_);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  if (form_.Widget()) layout->addWidget(form_.Widget(), 2);
+
+  connect(types_, &QComboBox::activated, this,
+          [this](int index) { Warn(ChooseType(types_->itemData(index).toInt())); });
+  connect(payeeBook_, &QComboBox::activated, this,
+          [this](int index) { PickPayee(payeeBook_->itemData(index).toLongLong()); });
+  connect(print_, &QPushButton::clicked, this, [this] { Print(); });
+  if (types_->count() > 0) {
+    const QString error = ChooseType(types_->itemData(0).toInt());
+    if (!error.isEmpty()) status_->setText(error);
+  }
+}
+
+void BillPanel::Warn(const QString& text) {
+  if (text.isEmpty()) return;
+  status_->setText(text);
+  if (ctx_.prompts.warning) ctx_.prompts.warning(text);
+}
+
+QString BillPanel::ChooseType(int id) {
+  const std::optional<BillKind> kind = BillTypes(ctx_.db).Find(id);
+  if (!kind) return tr("There is no bill type %1.").arg(id);
+  const QString path = ctx_.installation.TemplatePath(kind->templateFile);
+  if (path.isEmpty()) return tr("The template name %1 is not valid.").arg(kind->templateFile);
+  const QString error = form_.Load(path);
+  if (!error.isEmpty()) return tr("The template %1 cannot be opened: %2").arg(path, error);
+  std::optional<ts::BillProfile> profile;
+  try {
+    profile = ts::LoadBillProfile(ts::BillProfilePath(path.toStdString()));
+  } catch (const ts::BillProfileError& e) {
+    return QString::fromStdString(e.what());
+  }
+  draft_ = std::make_unique<BillDraft>(*kind, profile, form_.Areas());
+  types_->setCurrentIndex(types_->findData(id));
+  RefreshBooks();
+  BuildFields();
+  Refresh();
+  return {};
+}
+
+void BillPanel::RefreshBooks() {
+  const QString current = books_->currentData().toString();
+  books_->clear();
+  if (!draft_) return;
+  for (const ChequeBook& b : ChequeBooks(ctx_.db).List(draft_->Kind().id)) {
+    if (b.Remaining() <= 0) continue;
+    books_->addItem(tr("%1 (account %2, next %3, %4 left)")
+                        .arg(b.name, b.account, *b.NextNumber())
+                        .arg(b.Remaining()),
+                    b.name);
+  }
+  const int keep = books_->findData(current);
+  books_->setCurrentIndex(keep >= 0 ? keep : 0);
+}
+
+bool BillPanel::ChooseBook(const QString& name) {
+  const int index = books_->findData(name);
+  if (index >= 0) books_->setCurrentIndex(index);
+  return index >= 0;
+}
+
+void BillPanel::BuildFields() {
+  while (fieldsForm_->rowCount() > 0) fieldsForm_->removeRow(0);
+  fields_.clear();
+  QStringList purposes;
+  for (const QString& p : Purposes(ctx_.db).List()) purposes << p;
+  for (const QString& name : draft_->Fields()) {
+    auto* edit = new QLineEdit(fieldsBox_);
+    edit->setObjectName("field_" + name);
+    if (name == draft_->Kind().purposeArea) edit->setCompleter(new QCompleter(purposes, edit));
+    if (name == draft_->Kind().dateField) edit->setPlaceholderText(tr("YYYY-MM-DD, empty: today"));
+    connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+      draft_->Set(name, text);
+      Refresh();
+    });
+    fieldsForm_->addRow(draft_->Label(name), edit);
+    fields_[name] = edit;
+  }
+}
+
+void BillPanel::SetFieldValue(const QString& name, const QString& value) {
+  if (QLineEdit* edit = fields_.value(name)) edit->setText(value);
+}
+
+void BillPanel::PickPayee(qint64 payeeId) {
+  const std::optional<Payee> p = Payees(ctx_.db).Get(payeeId);
+  if (!p || !draft_) return;
+  const BillKind& k = draft_->Kind();
+  SetFieldValue(k.payeeArea, p->name);
+  SetFieldValue(k.payeeAccountArea, p->account);
+  SetFieldValue(k.payeeBankArea, p->bank);
+}
+
+QStringList BillPanel::Problems() const {
+  return draft_ ? draft_->Compute().problems : QStringList{tr("No bill type is chosen.")};
+}
+
+void BillPanel::Refresh() {
+  if (!draft_) return;
+  if (const auto book = ChequeBooks(ctx_.db).Find(books_->currentData().toString())) {
+    draft_->SetDrawerAccount(book->account);
+    draft_->SetNumber(book->NextNumber().value_or(QString()));
+  }
+  const BillDraft::Outcome outcome = draft_->Compute();
+  for (const auto& [area, value] : outcome.areas) form_.SetValue(area, value);
+  form_.Repaint();
+  problems_->setText(outcome.problems.join('\n'));
+}
+
+BillSettings BillPanel::Settings() const { return BillTypes(ctx_.db).Settings(draft_->Kind().id); }
+
+bool BillPanel::ComputePassword() {
+  draft_->SetPassword({});
+  if (!draft_->NeedsPassword()) return true;
+  const int port = Settings().devicePort > 0 ? Settings().devicePort : draft_->ProfilePort();
+  std::vector<std::string> args;
+  try {
+    args = draft_->PasswordArguments();
+  } catch (const std::exception& e) {
+    Warn(tr("The payment password cannot be computed: %1").arg(QString::fromStdString(e.what())));
+    return false;
+  }
+  kadenz::KadenzClient device;
+  std::string error;
+  if (ts::com::Failed(device.Create(&error))) {
+    Warn(tr("The payment-password control cannot be used: %1").arg(QString::fromStdString(error)));
+    return false;
+  }
+  ts::com::LONG result = -1;
+  device.Call("SetParam", {std::to_string(port)}, &result);
+  std::string answer;
+  const ts::com::HRESULT hr = device.Call("ZFMM2_CalcZFMM", args, &result);
+  device.GetRetString(&answer);
+  const QString text = QString::fromStdString(answer);
+  if (ts::com::Failed(hr) || result != 0 || text.size() < kPasswordLength) {
+    Warn(tr("The payment-password device on port COM%1 did not give a password (%2). Check "
+            "that it is plugged in and switched on, then print again; nothing was printed.")
+             .arg(port)
+             .arg(text.size() > kPasswordLength ? text.mid(kPasswordLength)
+                                                : tr("code %1").arg(result)));
+    return false;
+  }
+  draft_->SetPassword(text.left(kPasswordLength));
+  return true;
+}
+
+std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
+  *again = false;
+  ChequeBooks books(ctx_.db);
+  const QString bookName = books_->currentData().toString();
+  const std::optional<ChequeBook> book = books.Find(bookName);
+  if (!book || !book->NextNumber()) {
+    Warn(tr("Choose a cheque book that has numbers left."));
+    return std::nullopt;
+  }
+  draft_->SetNumber(*book->NextNumber());
+  draft_->SetDrawerAccount(book->account);
+  if (!ComputePassword()) return std::nullopt;
+  const BillDraft::Outcome outcome = draft_->Compute();
+  if (!outcome.problems.isEmpty()) {
+    Warn(outcome.problems.join('\n'));
+    return std::nullopt;
+  }
+  const QString passwordArea = draft_->PasswordArea();
+  for (const auto& [area, value] : outcome.areas) {
+    if (area == passwordArea && value.trimmed().isEmpty()) {
+      Warn(tr("The password area is empty; the bill is not printed."));
+      return std::nullopt;
+    }
+    form_.SetValue(area, value);
+  }
+  form_.Repaint();
+  const BillSettings s = Settings();
+  BillRecord bill = draft_->ToRecord();
+  bill.operatorName = ctx_.who.logName;
+  bill.printer = s.printer;
+  bill.replaces = replaces;
+  BillRecord record;
+  try {
+    record = books.Reserve(bookName, *book->NextNumber(), bill);
+  } catch (const RegisterError& e) {
+    Warn(e.Text());
+    return std::nullopt;
+  }
+  const QString error = form_.Print(s.printer, s.offsetH, s.offsetV, s.orientation, s.placement);
+  if (!error.isEmpty()) {
+    books.Release(record.id, tr("the printer refused the job: %1").arg(error));
+    Warn(tr("The printer %1 refused the bill: %2. The number %3 was not used.")
+             .arg(s.printer, error, record.number));
+    return std::nullopt;
+  }
+  const bool right =
+      ctx_.prompts.ask(tr("Did the bill number %1 come out right?").arg(record.number));
+  books.Confirm(record.id, right, right ? QString() : tr("came out wrong"));
+  record.status = right ? RecordStatus::Printed : RecordStatus::Spoiled;
+  *again = !right;
+  return record;
+}
+
+void BillPanel::OfferPayee(const BillRecord& r) {
+  if (r.payee.isEmpty()) return;
+  Payees payees(ctx_.db);
+  for (const Payee& p : payees.Search(r.payee)) {
+    if (p.name == r.payee && (r.payeeAccount.isEmpty() || p.account == r.payeeAccount)) return;
+  }
+  if (!ctx_.prompts.ask(tr("%1 is not in the payee book. Save it?").arg(r.payee))) return;
+  try {
+    const qint64 id = payees.Save({0, r.payee, r.payeeAccount, r.payeeBank});
+    payeeBook_->addItem(QStringLiteral("%1  %2").arg(r.payee, r.payeeAccount), id);
+  } catch (const RegisterError& e) {
+    Warn(e.Text());
+  }
+}
+
+std::optional<QString> BillPanel::Print() {
+  if (!draft_) {
+    Warn(tr("No bill type is chosen."));
+    return std::nullopt;
+  }
+  const BillRecord preview = draft_->ToRecord();
+  if (preview.amountFen &&
+      !Records(ctx_.db).SameBill(preview.payee, *preview.amountFen, preview.billDate).empty()) {
+    if (!ctx_.prompts.ask(tr("A bill to %1 of the same amount and date was printed already. "
+                             "Print this one too?")
+                              .arg(preview.payee))) {
+      return std::nullopt;
+    }
+  }
+  qint64 replaces = 0;
+  for (;;) {
+    bool again = false;
+    const std::optional<BillRecord> r = PrintOnce(replaces, &again);
+    RefreshBooks();
+    if (!r) return std::nullopt;
+    if (!again) {
+      status_->setText(tr("The bill number %1 was printed and recorded.").arg(r->number));
+      OfferPayee(*r);
+      return r->number;
+    }
+    status_->setText(tr("The number %1 was recorded as spoiled; printing again.").arg(r->number));
+    replaces = r->id;
+  }
+}
+
+}  // namespace zhangtai

@@ -1,0 +1,566 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>BillDraftTr</name>
+    <message>
+        <source>Date of issue</source>
+        <translation>出票日期</translation>
+    </message>
+    <message>
+        <source>Service code</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>%1 is empty.</source>
+        <translation>%1 未填寫。</translation>
+    </message>
+</context>
+<context>
+    <name>BillFormTr</name>
+    <message>
+        <source>The template control %1 cannot be created (%2).</source>
+        <translation>無法建立範本元件 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>The template control has no window.</source>
+        <translation>範本元件沒有視窗。</translation>
+    </message>
+</context>
+<context>
+    <name>BillPanel</name>
+    <message>
+        <source>&amp;Print</source>
+        <translation>列印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票據類型</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>From the payee book</source>
+        <translation>從收款人簿選擇</translation>
+    </message>
+    <message>
+        <source>There is no bill type %1.</source>
+        <translation>沒有票據類型 %1。</translation>
+    </message>
+    <message>
+        <source>The template name %1 is not valid.</source>
+        <translation>範本名稱 %1 無效。</translation>
+    </message>
+    <message>
+        <source>The template %1 cannot be opened: %2</source>
+        <translation>無法開啟範本 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 (account %2, next %3, %4 left)</source>
+        <translation>%1（帳號 %2，下一號 %3，剩餘 %4 張）</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD, empty: today</source>
+        <translation>年-月-日，留空為今天</translation>
+    </message>
+    <message>
+        <source>No bill type is chosen.</source>
+        <translation>未選擇票據類型。</translation>
+    </message>
+    <message>
+        <source>The payment password cannot be computed: %1</source>
+        <translation>無法計算支付密碼：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password control cannot be used: %1</source>
+        <translation>無法使用支付密碼元件：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
+        <translation>COM%1 埠上的支付密碼器沒有給出密碼（%2）。請檢查密碼器已連接並已開機，然後重新列印；本次沒有列印任何內容。</translation>
+    </message>
+    <message>
+        <source>code %1</source>
+        <translation>代碼 %1</translation>
+    </message>
+    <message>
+        <source>Choose a cheque book that has numbers left.</source>
+        <translation>請選擇還有剩餘號碼的支票簿。</translation>
+    </message>
+    <message>
+        <source>The password area is empty; the bill is not printed.</source>
+        <translation>密碼欄為空，票據不予列印。</translation>
+    </message>
+    <message>
+        <source>the printer refused the job: %1</source>
+        <translation>印表機拒絕了列印工作：%1</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill: %2. The number %3 was not used.</source>
+        <translation>印表機 %1 拒絕列印該票據：%2。號碼 %3 未被佔用。</translation>
+    </message>
+    <message>
+        <source>Did the bill number %1 come out right?</source>
+        <translation>號碼為 %1 的票據列印正確嗎？</translation>
+    </message>
+    <message>
+        <source>came out wrong</source>
+        <translation>列印錯誤</translation>
+    </message>
+    <message>
+        <source>A bill to %1 of the same amount and date was printed already. Print this one too?</source>
+        <translation>已經給 %1 列印過金額和日期相同的票據。仍要列印這一張嗎？</translation>
+    </message>
+    <message>
+        <source>The bill number %1 was printed and recorded.</source>
+        <translation>號碼為 %1 的票據已列印並登記。</translation>
+    </message>
+    <message>
+        <source>The number %1 was recorded as spoiled; printing again.</source>
+        <translation>號碼 %1 已登記為作廢（印壞），正在重新列印。</translation>
+    </message>
+    <message>
+        <source>%1 is not in the payee book. Save it?</source>
+        <translation>收款人簿中沒有 %1。要儲存嗎？</translation>
+    </message>
+</context>
+<context>
+    <name>BooksPanel</name>
+    <message>
+        <source>Book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>First number</source>
+        <translation>起始號碼</translation>
+    </message>
+    <message>
+        <source>Sheets</source>
+        <translation>張數</translation>
+    </message>
+    <message>
+        <source>Next number</source>
+        <translation>下一號碼</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>剩餘</translation>
+    </message>
+    <message>
+        <source>&amp;Register the book</source>
+        <translation>登記支票簿(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Void the next number...</source>
+        <translation>作廢下一號碼(&amp;V)...</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票據類型</translation>
+    </message>
+    <message>
+        <source>used up</source>
+        <translation>已用完</translation>
+    </message>
+    <message>
+        <source>The cheque book %1 was registered.</source>
+        <translation>支票簿 %1 已登記。</translation>
+    </message>
+    <message>
+        <source>Why is the next number of %1 voided?</source>
+        <translation>作廢 %1 的下一號碼的原因：</translation>
+    </message>
+    <message>
+        <source>The number %1 was voided.</source>
+        <translation>號碼 %1 已作廢。</translation>
+    </message>
+</context>
+<context>
+    <name>DeskWindow</name>
+    <message>
+        <source>Bill desk</source>
+        <translation>票據列印台</translation>
+    </message>
+    <message>
+        <source>&amp;Fill a bill</source>
+        <translation>填寫票據(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Register</source>
+        <translation>登記簿(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Cheque books</source>
+        <translation>支票簿(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Signed in as %1</source>
+        <translation>目前操作員：%1</translation>
+    </message>
+    <message>
+        <source>The bill number %1 to %2 (%3 yuan) was sent to the printer at %4, but the desk ended before you said how it came out. Is it on paper and right?</source>
+        <translation>號碼為 %1、收款人為 %2（%3 元）的票據已於 %4 送往印表機，但程式在您確認列印結果前結束了。該票據已正確列印在紙上嗎？</translation>
+    </message>
+    <message>
+        <source>not confirmed after the desk ended</source>
+        <translation>程式結束後未確認</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>票據設定(&amp;S)</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterPanel</name>
+    <message>
+        <source>from YYYY-MM-DD</source>
+        <translation>起始日期 年-月-日</translation>
+    </message>
+    <message>
+        <source>to YYYY-MM-DD</source>
+        <translation>截止日期 年-月-日</translation>
+    </message>
+    <message>
+        <source>payee</source>
+        <translation>收款人</translation>
+    </message>
+    <message>
+        <source>amount from</source>
+        <translation>金額下限</translation>
+    </message>
+    <message>
+        <source>amount to</source>
+        <translation>金額上限</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>號碼</translation>
+    </message>
+    <message>
+        <source>operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>any state</source>
+        <translation>全部狀態</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>查詢(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>號碼</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>收款人</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>金額</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Purpose</source>
+        <translation>用途</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>印表機</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>A date is written YYYY-MM-DD, not "%1".</source>
+        <translation>日期應寫作 年-月-日，而不是「%1」。</translation>
+    </message>
+    <message>
+        <source>%1 records: %2 printed for %3 yuan, %4 spoiled, %5 void, %6 awaiting an answer</source>
+        <translation>共 %1 筆記錄：已列印 %2 張，合計 %3 元；印壞 %4 張；作廢 %5 張；待確認 %6 張</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterTr</name>
+    <message>
+        <source>A cheque book needs a name.</source>
+        <translation>支票簿需要名稱。</translation>
+    </message>
+    <message>
+        <source>The first number "%1" is not 1 to %2 digits.</source>
+        <translation>起始號碼「%1」不是 1 到 %2 位數字。</translation>
+    </message>
+    <message>
+        <source>A cheque book has 1 to %1 sheets, not %2.</source>
+        <translation>支票簿的張數應為 1 到 %1，而不是 %2。</translation>
+    </message>
+    <message>
+        <source>The last number %1 has more digits than the first number %2.</source>
+        <translation>最後一個號碼 %1 的位數多於起始號碼 %2。</translation>
+    </message>
+    <message>
+        <source>A cheque book named %1 exists already.</source>
+        <translation>名為 %1 的支票簿已存在。</translation>
+    </message>
+    <message>
+        <source>The numbers %1 to %2 overlap the cheque book %3.</source>
+        <translation>號碼 %1 至 %2 與支票簿 %3 重疊。</translation>
+    </message>
+    <message>
+        <source>There is no cheque book %1.</source>
+        <translation>沒有支票簿 %1。</translation>
+    </message>
+    <message>
+        <source>The cheque book %1 is used up.</source>
+        <translation>支票簿 %1 已用完。</translation>
+    </message>
+    <message>
+        <source>The number %1 of the cheque book %2 was taken meanwhile; the next one is %3.</source>
+        <translation>支票簿 %2 的號碼 %1 剛被佔用，下一號碼是 %3。</translation>
+    </message>
+    <message>
+        <source>The number %1 of the cheque book %2 was taken meanwhile.</source>
+        <translation>支票簿 %2 的號碼 %1 剛被佔用。</translation>
+    </message>
+    <message>
+        <source>The record %1 is not waiting to be confirmed.</source>
+        <translation>記錄 %1 不在待確認狀態。</translation>
+    </message>
+    <message>
+        <source>Voiding a number needs a reason.</source>
+        <translation>作廢號碼需要填寫原因。</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot be used: %2. It was left as it is; restore it from a backup or ask the administrator.</source>
+        <translation>資料庫 %1 無法使用：%2。檔案未作任何變動；請從備份還原或聯絡管理員。</translation>
+    </message>
+    <message>
+        <source>the file cannot be read (%1)</source>
+        <translation>檔案無法讀取（%1）</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>檔案為空</translation>
+    </message>
+    <message>
+        <source>the file is not a database</source>
+        <translation>檔案不是資料庫</translation>
+    </message>
+    <message>
+        <source>it is damaged (%1)</source>
+        <translation>資料庫已損壞（%1）</translation>
+    </message>
+    <message>
+        <source>it is not a database of this program</source>
+        <translation>它不是本程式的資料庫</translation>
+    </message>
+    <message>
+        <source>it was made by a newer release (schema %1; this release knows %2)</source>
+        <translation>它由較新的版本建立（結構版本 %1，本版本支援 %2）</translation>
+    </message>
+    <message>
+        <source>the table %1 is missing</source>
+        <translation>缺少資料表 %1</translation>
+    </message>
+    <message>
+        <source>it has no schema version</source>
+        <translation>缺少結構版本</translation>
+    </message>
+    <message>
+        <source>using it</source>
+        <translation>使用時</translation>
+    </message>
+    <message>
+        <source>The database %1 failed while %2: %3</source>
+        <translation>資料庫 %1 在%2出錯：%3</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot start a transaction: %2</source>
+        <translation>資料庫 %1 無法開始交易：%2</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot save the change: %2</source>
+        <translation>資料庫 %1 無法儲存變更：%2</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>無法建立資料夾 %1。</translation>
+    </message>
+    <message>
+        <source>The workgroup file %1 cannot be made: %2</source>
+        <translation>無法建立工作群組檔案 %1：%2</translation>
+    </message>
+    <message>
+        <source>The template %1 cannot be copied into %2.</source>
+        <translation>無法將範本 %1 複製到 %2。</translation>
+    </message>
+    <message>
+        <source>The name or the password is wrong.</source>
+        <translation>使用者名稱或密碼錯誤。</translation>
+    </message>
+    <message>
+        <source>The account %1 is disabled.</source>
+        <translation>帳戶 %1 已停用。</translation>
+    </message>
+    <message>
+        <source>A password needs at least %1 characters.</source>
+        <translation>密碼至少需要 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>There is no account %1.</source>
+        <translation>沒有帳戶 %1。</translation>
+    </message>
+    <message>
+        <source>An account needs a name.</source>
+        <translation>帳戶需要名稱。</translation>
+    </message>
+    <message>
+        <source>The account %1 exists already.</source>
+        <translation>帳戶 %1 已存在。</translation>
+    </message>
+    <message>
+        <source>A payee needs a name.</source>
+        <translation>收款人需要名稱。</translation>
+    </message>
+    <message>
+        <source>The payee %1 with the account %2 is in the book already.</source>
+        <translation>帳號為 %2 的收款人 %1 已在收款人簿中。</translation>
+    </message>
+    <message>
+        <source>The pinyin transliterator is not available (%1).</source>
+        <translation>拼音轉換不可用（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPanel</name>
+    <message>
+        <source>Portrait</source>
+        <translation>直向</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>橫向</translation>
+    </message>
+    <message>
+        <source>At the left edge</source>
+        <translation>靠左</translation>
+    </message>
+    <message>
+        <source>At the right edge</source>
+        <translation>靠右</translation>
+    </message>
+    <message>
+        <source>Centred</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>as the bill profile says</source>
+        <translation>依票據設定</translation>
+    </message>
+    <message>
+        <source>Offered for filling</source>
+        <translation>可供填寫</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>儲存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票據類型</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>印表機</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>列印方向</translation>
+    </message>
+    <message>
+        <source>Placement on a landscape page</source>
+        <translation>橫向紙張上的位置</translation>
+    </message>
+    <message>
+        <source>Move left by</source>
+        <translation>向左移動</translation>
+    </message>
+    <message>
+        <source>Move up by</source>
+        <translation>向上移動</translation>
+    </message>
+    <message>
+        <source>Password device port (COM)</source>
+        <translation>密碼器連接埠（COM）</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>已儲存。</translation>
+    </message>
+</context>
+<context>
+    <name>SignInDialog</name>
+    <message>
+        <source>Sign in to the bill desk</source>
+        <translation>登入票據列印台</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>Choose a new password (at least 6 characters).</source>
+        <translation>請設定新密碼（至少 6 個字元）。</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密碼</translation>
+    </message>
+    <message>
+        <source>Repeat it</source>
+        <translation>再次輸入</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>The password of %1 must be replaced before the desk opens.</source>
+        <translation>%1 的密碼必須先更換才能進入。</translation>
+    </message>
+    <message>
+        <source>The two new passwords differ.</source>
+        <translation>兩次輸入的新密碼不一致。</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the old one.</source>
+        <translation>新密碼不能與舊密碼相同。</translation>
+    </message>
+</context>
+</TS>
