@@ -16,7 +16,8 @@ namespace {
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -139,7 +140,8 @@ void ApplyPolicyText(std::string_view text, const std::string& source, UpdaterPo
         problem("updates must be on, off or locked; ignored");
       }
     } else if (key == "allow-environment") {
-      if (!ReadYesNo(value, policy.allowEnvironment)) problem("allow-environment must be yes or no");
+      if (!ReadYesNo(value, policy.allowEnvironment))
+        problem("allow-environment must be yes or no");
     } else {
       problem("unknown key \"" + key + "\"; ignored");
     }

@@ -23,19 +23,23 @@ TEST(UpdaterPolicy, FileLinesSetTheirValuesAndBadLinesChangeNothing) {
       "\xEF\xBB\xBF# machine policy\n"
       "[updater]\n"
       "info-url = http://updates.bank.example/TessaroUpgrade.inf\r\n"
-      "release-key = " + kKeyA + "\n"
-      "release-key=" + kKeyB + "\n"
-      "proxy = squid.bank.example:3128\n"
-      "proxy-user = teller\n"
-      "proxy-password = p w:d\n"
-      "updates = LOCKED\n"
-      "allow-environment = no\n"
-      "mirror-base = ftp://elsewhere/\n"
-      "release-key = 12ab\n"
-      "proxy = nohost\n"
-      "updates = sometimes\n"
-      "colour = blue\n"
-      "just words\n",
+      "release-key = " +
+          kKeyA +
+          "\n"
+          "release-key=" +
+          kKeyB +
+          "\n"
+          "proxy = squid.bank.example:3128\n"
+          "proxy-user = teller\n"
+          "proxy-password = p w:d\n"
+          "updates = LOCKED\n"
+          "allow-environment = no\n"
+          "mirror-base = ftp://elsewhere/\n"
+          "release-key = 12ab\n"
+          "proxy = nohost\n"
+          "updates = sometimes\n"
+          "colour = blue\n"
+          "just words\n",
       "policy.conf", p);
   EXPECT_EQ(p.infoUrl, "http://updates.bank.example/TessaroUpgrade.inf");
   EXPECT_EQ(p.releaseKeys, (std::vector<std::string>{kKeyA, kKeyB}));  // the inherited one went

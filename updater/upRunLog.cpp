@@ -46,9 +46,10 @@ void RunLog::Line(const std::string& text) {
     return;
   }
   // Appended in one write, so the lines of updaters of several users never mix.
-  const std::string line = Now() + " updater[" + std::to_string(::getpid()) + "] " + CurrentUserName() +
-                           ": " + text + "\n";
-  const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const std::string line = Now() + " updater[" + std::to_string(::getpid()) + "] " +
+                           CurrentUserName() + ": " + text + "\n";
+  const int fd =
+      ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return;
   [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
   ::close(fd);

@@ -23,8 +23,8 @@ class AdminAsAUser : public UpdaterOnX {
     marks_ = work_.path() + "marks/";
     fs::create_directories(marks_);
     fs::permissions(marks_, fs::perms::all);
-    fs::permissions(work_.path(), fs::perms::owner_all | fs::perms::group_exec |
-                                      fs::perms::others_exec);
+    fs::permissions(work_.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     WriteFile(p_ + "TessaroProj.exe", "#!/bin/sh\ntouch " + marks_ + "started-old\n");
     fs::permissions(p_ + "TessaroProj.exe", fs::perms::owner_all | fs::perms::group_exec |
                                                 fs::perms::group_read | fs::perms::others_exec |
@@ -127,9 +127,10 @@ TEST_F(AdminAsAUser, OneUpdaterPerInstallationWhoeverRunsIt) {
   const pid_t second = StartUpdater(kOtherUser, secondErr);
   EXPECT_TRUE(WaitFor(
       [&] {
-        return ReadFile(secondErr).find("another updater is already working on this "
-                                        "installation folder (nobody (pid " +
-                                        std::to_string(first) + "))") != std::string::npos;
+        return ReadFile(secondErr).find(
+                   "another updater is already working on this "
+                   "installation folder (nobody (pid " +
+                   std::to_string(first) + "))") != std::string::npos;
       },
       20000))
       << ReadFile(secondErr);
@@ -200,10 +201,12 @@ TEST_F(PolicyAsAUser, LockedUpgradesCannotBeDeclinedAndTheRunIsLogged) {
 
   const std::string log = Log();
   for (const std::string& line :
-       {std::string("start: updater "), "installation " + p_, std::string("installed version 0.0.0.0"),
-        std::string("updates locked"), "policy from built-in " + work_.path() + "updater.conf",
+       {std::string("start: updater "), "installation " + p_,
+        std::string("installed version 0.0.0.0"), std::string("updates locked"),
+        "policy from built-in " + work_.path() + "updater.conf",
         std::string("release 2.0.0.0 with 2 files is newer than the installed 0.0.0.0"),
-        std::string("the upgrade was accepted"), "received " + p_ + "UpdateTempFile/TessaroProj.exe",
+        std::string("the upgrade was accepted"),
+        "received " + p_ + "UpdateTempFile/TessaroProj.exe",
         std::string("the release 2.0.0.0 is installed (2 files)"),
         std::string("outcome: the upgrade ended")}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
