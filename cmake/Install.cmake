@@ -107,8 +107,10 @@ if(TARGET pagina-designer)
   install(FILES packaging/mime/pagina.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT pagina)
 endif()
-install(FILES packaging/desktop/tessaro-updater.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT updater)
+# The updater has no menu entry of its own: it works only inside an installation folder, so
+# the entry is an example for sites to adapt to their installation, beside the example policy.
+install(FILES packaging/desktop/tessaro-updater.desktop packaging/updater.conf
+  DESTINATION ${TS_PACKAGE_DOCS}/tessaro-updater/examples COMPONENT updater)
 install(FILES packaging/icons/tessaro-updater.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT updater)
 
@@ -154,7 +156,7 @@ install(FILES docs/com-layer.md DESTINATION ${TS_PACKAGE_DOCS}/tessaro-dev COMPO
 install(FILES docs/template-file.md docs/bill-profile.md docs/printer-profiles.md
   DESTINATION ${TS_PACKAGE_DOCS}/pagina COMPONENT pagina)
 install(FILES docs/device-frame.md DESTINATION ${TS_PACKAGE_DOCS}/kadenz COMPONENT kadenz)
-install(FILES docs/info-file.md docs/backup-archive.md
+install(FILES docs/info-file.md docs/backup-archive.md docs/updater-policy.md
   DESTINATION ${TS_PACKAGE_DOCS}/tessaro-updater COMPONENT updater)
 
 # Development files: the COM layer's public headers and the controls' interface headers.

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -123,9 +125,19 @@ void OpenTraceSinks(LinkState& link) {
     if (start == std::string::npos) break;
     size_t end = list.find_first_of(" \t,;", start);
     if (end == std::string::npos) end = list.size();
-    if (FILE* f = OpenTraceSink(list.substr(start, end - start))) {
+    const std::string name = list.substr(start, end - start);
+    errno = 0;
+    if (FILE* f = OpenTraceSink(name)) {
       std::setvbuf(f, nullptr, _IONBF, 0);
       link.TraceSinks.push_back(f);
+    } else {
+      // Said once per process (the opening is never retried), so that a missing trace is
+      // not a mystery when a link failure has to be looked into.
+      char cwd[4096];
+      const int error = errno;
+      std::fprintf(stderr, "%s cannot be written in %s (%s); link failures are not recorded\n",
+                   name.c_str(), ::getcwd(cwd, sizeof cwd) ? cwd : "the current folder",
+                   error ? std::strerror(error) : "not a regular file");
     }
     i = end;
   }

@@ -8,22 +8,83 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
+#include "common/cli.h"
 #include "platform/shell/shell.h"
 
 namespace ts::updater {
 
-UpdaterSettings UpdaterSettings::FromEnvironment(const std::string& builtInUrl,
-                                                 const std::string& builtInKey) {
+UpdaterSettings UpdaterSettings::Load(const std::string& builtInUrl, const std::string& builtInKey,
+                                      bool builtInAllowsEnvironment) {
   UpdaterSettings s;
-  const char* url = std::getenv("UPDATER_INFO_URL");
-  s.infoFileUrl = url && *url ? url : builtInUrl;
-  const char* key = std::getenv("UPDATER_PUBLIC_KEY");
-  s.releasePublicKey = key && *key ? key : builtInKey;
   s.programFolder = shell::ProgramFolder();
+  UpdaterPolicy builtIn;
+  builtIn.infoUrl = builtInUrl;
+  if (!builtInKey.empty()) builtIn.releaseKeys = {builtInKey};
+  builtIn.allowEnvironment = builtInAllowsEnvironment;
+  s.policy = LoadPolicy(builtIn, s.programFolder);
+  s.infoFileUrl = s.policy.infoUrl;
+  if (!s.policy.releaseKeys.empty()) {
+    s.releasePublicKey = s.policy.releaseKeys.front();
+    s.moreReleaseKeys.assign(s.policy.releaseKeys.begin() + 1, s.policy.releaseKeys.end());
+  }
+  s.updates = s.policy.updates;
   return s;
+}
+
+bool IsInstallationFolder(const std::string& folder) {
+  struct stat st {};
+  return !folder.empty() && ::stat((folder + kBillApplication).c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+InstallationLock::InstallationLock(const std::string& programFolder) {
+  const std::string path = programFolder + kInstallationLockFile;
+  // Not blocking on a FIFO or following a link that someone put in the lock file's place.
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+  if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | flags);  // another user's file: a lock all the same
+  }
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    detail_ = fd_ < 0 ? std::strerror(errno) : "not a regular file";
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    state_ = errno == EWOULDBLOCK ? State::Busy : State::Unavailable;
+    char holder[256] = {};
+    const ssize_t n = ::pread(fd_, holder, sizeof holder - 1, 0);
+    detail_ = state_ == State::Busy ? std::string(holder, n > 0 ? static_cast<size_t>(n) : 0)
+                                    : std::strerror(errno);
+    while (!detail_.empty() && (detail_.back() == '\n' || detail_.back() == '\0')) {
+      detail_.pop_back();
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  state_ = State::Held;
+  const std::string holder = CurrentUserName() + " (pid " + std::to_string(::getpid()) + ")\n";
+  if (::ftruncate(fd_, 0) == 0) {
+    [[maybe_unused]] const ssize_t n = ::pwrite(fd_, holder.data(), holder.size(), 0);
+  }
+}
+
+InstallationLock::~InstallationLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactory& makeUi)
@@ -58,6 +119,29 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   u.VersionDateAutoSet = true;
   u.ShowMessages = mAskUpgrade | mLostFile | mNoInfoFile;
   u.InfoFile.UpgradeMsg = "first release";
+  u.MoreReleaseKeys = settings.moreReleaseKeys;
+  u.MayDecline = settings.updates != UpdatesMode::Locked;
+  u.ReleaseFileBase = settings.releaseFileBase;
+  u.UpdaterVersion = cli::Version();
+  if (!settings.policy.proxyServer.empty()) {
+    u.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
+    u.Proxy.ProxyServer = settings.policy.proxyServer;
+    u.Proxy.ProxyPort = settings.policy.proxyPort;
+    u.ProxyUsername = settings.policy.proxyUser;
+    u.ProxyPassword = settings.policy.proxyPassword;
+  }
+  updates_ = settings.updates;
+  if (settings.logRuns) {
+    log_ = std::make_unique<RunLog>(settings.programFolder);
+    u.OnLog = [this](const std::string& line) { Log(line); };
+    std::string sources;
+    for (const auto& source : settings.policy.sources) sources += " " + source;
+    Log("start: updater " + std::string(cli::Version()) + ", installation " +
+        settings.programFolder + ", installed version " + AnsiToUtf8(u.GetInstalledVersion()) +
+        ", updates " + UpdatesModeName(settings.updates) + ", policy from built-in" + sources +
+        (settings.releaseFileBase.empty() ? "" : ", release from " + settings.releaseFileBase));
+    for (const auto& problem : settings.policy.problems) Log("policy: " + problem);
+  }
   ui_ = makeUi ? makeUi(u) : CreateMissingUpgradeUi();
   u.SetUi(ui_.get());
   BindEvents();
@@ -71,15 +155,37 @@ TAutoUpdateForm::~TAutoUpdateForm() {
   ui_.reset();
 }
 
+void TAutoUpdateForm::Log(const std::string& line) {
+  if (log_) log_->Line(line);
+}
+
+std::function<void()> TAutoUpdateForm::StartAfter(const std::string& outcome) {
+  return [this, outcome] {
+    Log("outcome: " + outcome + "; the bill application is started");
+    StartMarbrook();
+  };
+}
+
 void TAutoUpdateForm::BindEvents() {
   TupUpgrader& u = *upgrader_;
-  u.OnNoUpdateAvailable = [this] { StartMarbrook(); };
-  u.OnLaterUpgrade = [this] { StartMarbrook(); };
-  u.OnHostUnreachable = [this](const AnsiString&, const AnsiString&) { StartMarbrook(); };
-  u.OnNoInfoFile = [this] { StartMarbrook(); };
-  u.OnConnLost = [this] { StartMarbrook(); };
-  u.OnAborted = [this] { close(); };
+  u.OnNoUpdateAvailable = StartAfter("no newer release");
+  u.OnLaterUpgrade = StartAfter("the user chose later");
+  u.OnHostUnreachable = [start = StartAfter("the server cannot be reached")](
+                            const AnsiString&, const AnsiString&) { start(); };
+  u.OnNoInfoFile = StartAfter("no usable info file");
+  u.OnConnLost = StartAfter("the connection was lost");
+  u.OnCannotWrite = [start = StartAfter("a folder cannot be written")](const std::string&, int) {
+    start();
+  };
+  u.OnNoTrustedKey = StartAfter("no release key is trusted");
+  u.OnAborted = [this] {
+    Log("outcome: the upgrade ended (completed and confirmed, cancelled, or a file refused)");
+    close();
+  };
   u.OnLostFile = [](const AnsiString&, int, bool&) {};  // the engine's own question decides
+  if (log_) {
+    u.OnFileDone = [this](const AnsiString& file) { Log("received " + AnsiToUtf8(file)); };
+  }
 }
 
 void TAutoUpdateForm::showEvent(QShowEvent* event) {
@@ -129,6 +235,12 @@ void TAutoUpdateForm::FormShow() {
         Qt::QueuedConnection);
     return;
   }
+  if (updates_ == UpdatesMode::Off) {
+    // Updates are the package manager's, or the administrator's, business here.
+    QMetaObject::invokeMethod(
+        this, [start = StartAfter("updates are off by policy")] { start(); }, Qt::QueuedConnection);
+    return;
+  }
   upgrader_->CheckForUpdate();
 }
 
@@ -155,6 +267,19 @@ int RunUpdater(const UpdaterSettings& settings, const UiFactory& makeUi, const M
     mutex = nullptr;
     box(kAlreadyRunningText, kNoticeCaption);
     return 1;
+  }
+  // One updater per installation folder, whoever runs it (the mutex above is per user).
+  std::optional<InstallationLock> installation;
+  if (!settings.programFolder.empty()) {
+    installation.emplace(settings.programFolder);
+    if (installation->state() == InstallationLock::State::Busy) {
+      std::fprintf(stderr, "updater: %s (%s): %s\n", kInstallationBusyText,
+                   installation->Detail().empty() ? "?" : installation->Detail().c_str(),
+                   settings.programFolder.c_str());
+      installation.reset();
+      box(kAlreadyRunningText, kNoticeCaption);
+      return 1;
+    }
   }
   SetApplicationTitle(Utf8ToAnsi(kTitle));
   // Only the main window ends the program (see closeEvent); the last box closing must not.

@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "updater/upNames.h"
+#include "updater/upPolicy.h"
+#include "updater/upRunLog.h"
 #include "updater/upSeams.h"
 #include "updater/upUpgrader.h"
 
@@ -30,16 +33,57 @@ inline constexpr const char* kUnfinishedRestoreText = "上次升级中断，原�
 inline constexpr const char* kUnfinishedRestoreAdvice =
     "\r\r请先不要使用票据软件；关闭其他程序后重新运行升级程序，将再次尝试恢复。";
 
-// Where the program's settings come from: the defaults built in, overridden by the environment
-// (UPDATER_INFO_URL, UPDATER_PUBLIC_KEY) for administrators and tests.
+// Told on stderr when another updater works on the same installation folder (the holder's
+// user and process follow).
+inline constexpr const char* kInstallationBusyText =
+    "another updater is already working on this installation folder";
+
+// The program's settings: the defaults built in, the administrator's policy (upPolicy.h), and
+// the environment where the policy allows it.
 struct UpdaterSettings {
   std::string infoFileUrl;
   std::string releasePublicKey;
   std::string programFolder;  // with a trailing '/'
-  // The built-in defaults with the environment's overrides and the real program folder.
-  static UpdaterSettings FromEnvironment(const std::string& builtInUrl,
-                                         const std::string& builtInKey);
+  std::vector<std::string> moreReleaseKeys;
+  UpdatesMode updates = UpdatesMode::On;
+  // Where release files are read from instead of their addresses (an offline bundle's folder
+  // as a "file://" address); empty: their addresses.
+  std::string releaseFileBase;
+  // The whole policy in force (proxy, mirror; its sources and problems for the log).
+  UpdaterPolicy policy;
+  // Whether each run is recorded (upRunLog.h) in the system log or the installation's log.
+  bool logRuns = false;
+  // The built-in defaults, the policy and (where allowed) the environment, for the real
+  // program folder.
+  static UpdaterSettings Load(const std::string& builtInUrl, const std::string& builtInKey,
+                              bool builtInAllowsEnvironment);
 };
+
+// Whether `folder` (trailing '/') is an installation of the bill application: it holds
+// "TessaroProj.exe". The updater works on nothing else.
+bool IsInstallationFolder(const std::string& folder);
+
+// One updater per installation folder, whoever runs it: an exclusive lock on "updater.lock"
+// in the folder, held for the life of the object. The file records the holder (process and
+// user) for the message of the next one. A user who cannot create the file (the folder is not
+// theirs to write) runs without it: such a run cannot change the installation either.
+class InstallationLock {
+ public:
+  enum class State { Held, Busy, Unavailable };
+  explicit InstallationLock(const std::string& programFolder);
+  ~InstallationLock();
+  InstallationLock(const InstallationLock&) = delete;
+  InstallationLock& operator=(const InstallationLock&) = delete;
+  State state() const { return state_; }
+  // Busy: who holds it ("user (pid N)" as the holder wrote it, or empty). Unavailable: why.
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  State state_ = State::Unavailable;
+  int fd_ = -1;
+  std::string detail_;
+};
+inline constexpr const char* kInstallationLockFile = "updater.lock";
 
 using UiFactory = std::function<std::unique_ptr<IUpgradeUi>(TupUpgrader&)>;
 // Shows a message box with an OK button and no icon (texts in UTF-8).
@@ -69,7 +113,14 @@ class TAutoUpdateForm : public QWidget {
   void EndWhenIdle();
   static constexpr int kEndPollMs = 50;
 
+  // Records a line of this run when runs are logged.
+  void Log(const std::string& line);
+  // Binds an outcome: logs it, then starts the bill application.
+  std::function<void()> StartAfter(const std::string& outcome);
+
   QLabel* label1_ = nullptr;
+  UpdatesMode updates_ = UpdatesMode::On;
+  std::unique_ptr<RunLog> log_;
   std::unique_ptr<TupUpgrader> upgrader_;
   std::unique_ptr<IUpgradeUi> ui_;
   bool shown_ = false;

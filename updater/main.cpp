@@ -3,26 +3,40 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/cli.h"
 #include "updater/AutoUpdateForm.h"
 #include "updater/release_integrity.h"
+#ifdef TS_UPDATER_HAS_FINISH
+#include "updater/upBundle.h"
+#endif
 
 namespace {
 
 const char* kUsage =
     "Usage: updater [RESTART-PARAMETER]\n"
+    "       updater --from BUNDLE\n"
+    "       updater --installed\n"
     "Checks the update server for a newer release of the bill application and, when the user\n"
     "agrees, downloads, backs up, installs and migrates it; then starts the bill application.\n"
+    "It works only in an installation folder (beside TessaroProj.exe).\n"
     "RESTART-PARAMETER is what the bill application passes after an upgrade (\"/afterupgrade\").\n"
     "\n"
-    "  -h, --help    print this text and exit\n"
-    "  --version     print the version and the fingerprint of the trusted release key, and exit\n"
+    "  --from BUNDLE  install the release in an offline bundle made by upgrade-publish bundle\n"
+    "                 (checked, backed up, installed and migrated as a download is)\n"
+    "  --installed    print the installed bill application's version and exit\n"
+    "  -h, --help     print this text and exit\n"
+    "  --version      print the version and the fingerprints of the trusted release keys, and "
+    "exit\n"
     "\n"
-    "Environment: UPDATER_INFO_URL and UPDATER_PUBLIC_KEY replace the built-in info file\n"
-    "address and release key.\n";
+    "Policy: /etc/tessaro/updater.conf and, owned by root, updater-policy.conf in the\n"
+    "installation folder (info address, release keys, proxy, updates on/off/locked).\n"
+    "Environment, only where the policy allows it: UPDATER_INFO_URL and UPDATER_PUBLIC_KEY\n"
+    "replace the info file address and release key; UPDATER_POLICY_FILE names the policy file.\n";
 
 // What the program says about the key releases must be signed with; empty when it is usable.
 std::string KeyProblem(const std::string& publicKey) {
@@ -33,35 +47,124 @@ std::string KeyProblem(const std::string& publicKey) {
   return "";
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+void Box(const std::string& text, const std::string& caption) {
+  QMessageBox message(QMessageBox::NoIcon, QString::fromUtf8(caption), QString::fromUtf8(text),
+                      QMessageBox::Ok);
+  message.exec();
+}
+
+// Says why the program ends before it starts its work: on stderr, and in a box when a display
+// is there. Returns the exit status.
+int Refuse(int argc, char** argv, const std::string& stderrText, const std::string& boxText) {
+  std::fprintf(stderr, "updater: %s\n", stderrText.c_str());
+  if (!HasDisplay()) return 1;
+  QApplication app(argc, argv);
+  Box(boxText, ts::updater::kNoticeCaption);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace ts::updater;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const auto settings = UpdaterSettings::FromEnvironment(TS_UPDATE_INFO_URL, TS_UPDATE_PUBLIC_KEY);
+  auto settings =
+      UpdaterSettings::Load(TS_UPDATE_INFO_URL, TS_UPDATE_PUBLIC_KEY, TS_UPDATER_ALLOW_ENVIRONMENT);
   const std::string keyProblem = KeyProblem(settings.releasePublicKey);
-  const std::string keyLine =
-      keyProblem.empty()
-          ? "release key: SHA-256 " + *PublicKeyFingerprint(settings.releasePublicKey)
-          : "release key: none (" + keyProblem + ")";
+  std::string keyLine = keyProblem.empty() ? "release key: SHA-256 " +
+                                                 *PublicKeyFingerprint(settings.releasePublicKey)
+                                           : "release key: none (" + keyProblem + ")";
+  for (const auto& key : settings.moreReleaseKeys) {
+    if (const auto fingerprint = PublicKeyFingerprint(key)) {
+      keyLine += "\nrelease key: SHA-256 " + *fingerprint;
+    }
+  }
   if (auto status = ts::cli::HandleHelpAndVersion("updater", kUsage, args, keyLine)) return *status;
+  std::string bundle;
+  bool installed = false;
   try {
-    ts::cli::Args(args, {}).ExpectPositional(0, 1, "at most one restart parameter");
+    const ts::cli::Args parsed(args, {"--from"}, {"--installed"});
+    parsed.ExpectPositional(0, 1, "at most one restart parameter");
+    bundle = parsed.Get("--from");
+    installed = parsed.Has("--installed");
+    if (installed && (!bundle.empty() || !parsed.Positional().empty())) {
+      throw ts::cli::UsageError("--installed takes nothing else.");
+    }
+    if (!bundle.empty() && !parsed.Positional().empty()) {
+      throw ts::cli::UsageError("--from takes no restart parameter.");
+    }
   } catch (const ts::cli::UsageError& e) {
     return ts::cli::UsageFailure("updater", e.what(), kUsage);
   }
-  if (!keyProblem.empty()) std::fprintf(stderr, "updater: %s.\n", keyProblem.c_str());
 
-  QApplication app(argc, argv);
+  // The updater works on the installation it lies in, and nowhere else.
+  if (!IsInstallationFolder(settings.programFolder)) {
+    const std::string why = settings.programFolder + " holds no " + kBillApplication +
+                            ": it is not an installation of the bill application. The updater "
+                            "works only when it lies in an installation folder; nothing was "
+                            "started or written.";
+    if (installed) {
+      std::fprintf(stderr, "updater: %s\n", why.c_str());
+      return 1;
+    }
+    return Refuse(argc, argv, why,
+                  "此文件夹不是票据软件的安装文件夹（其中没有 " + std::string(kBillApplication) +
+                      "）：\n" + settings.programFolder +
+                      "\n\n升级程序只能在票据软件的安装文件夹中运行。");
+  }
+  if (installed) {
+    std::printf("%s\n", ts::AnsiToUtf8(InstalledVersion(settings.programFolder)).c_str());
+    return 0;
+  }
+  for (const auto& problem : settings.policy.problems) {
+    std::fprintf(stderr, "updater: policy: %s\n", problem.c_str());
+  }
+  if (!keyProblem.empty() && settings.moreReleaseKeys.empty()) {
+    std::fprintf(stderr, "updater: %s.\n", keyProblem.c_str());
+  }
+
+  std::string unpacked;
+  if (!bundle.empty()) {
+    if (settings.updates == UpdatesMode::Off) {
+      return Refuse(argc, argv,
+                    "updates are off by policy for this installation; the bundle is not installed",
+                    "管理员的策略关闭了此安装的升级，未安装升级包。");
+    }
 #ifdef TS_UPDATER_HAS_FINISH
-  const UiFactory makeUi = [](TupUpgrader& engine) { return CreateUpgradeUi(engine); };
+    try {
+      unpacked = UnpackBundle(bundle);
+    } catch (const std::exception& e) {
+      return Refuse(argc, argv, e.what(), std::string("无法使用升级包：\n") + e.what());
+    }
+    settings.infoFileUrl = "file://" + unpacked + kBundleInfoName;
+    settings.releaseFileBase = "file://" + unpacked + kBundleReleaseFolder;
 #else
-  const UiFactory makeUi = [](TupUpgrader&) { return CreateMissingUpgradeUi(); };
+    return Refuse(argc, argv, "this build cannot install bundles", "此版本不能安装升级包。");
 #endif
-  const MessageBoxFn box = [](const std::string& text, const std::string& caption) {
-    QMessageBox message(QMessageBox::NoIcon, QString::fromUtf8(caption), QString::fromUtf8(text),
-                        QMessageBox::Ok);
-    message.exec();
-  };
-  return RunUpdater(settings, makeUi, box);
+  }
+  settings.logRuns = true;
+
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+#ifdef TS_UPDATER_HAS_FINISH
+    const UiFactory makeUi = [](TupUpgrader& engine) { return CreateUpgradeUi(engine); };
+#else
+    const UiFactory makeUi = [](TupUpgrader&) { return CreateMissingUpgradeUi(); };
+#endif
+    status = RunUpdater(settings, makeUi, Box);
+  }
+  if (!unpacked.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(unpacked, ec);
+  }
+  return status;
 }

@@ -171,7 +171,13 @@ void TupUpgraderUpgradeMessageForm::YesBtnClick() {
   accept();
 }
 
-void TupUpgraderUpgradeMessageForm::Prepare(const std::string& message) {
+void TupUpgraderUpgradeMessageForm::reject() {
+  if (mayDecline_) QDialog::reject();
+}
+
+void TupUpgraderUpgradeMessageForm::Prepare(const std::string& message, bool mayDecline) {
+  mayDecline_ = mayDecline;
+  LaterBtn->setVisible(mayDecline);
   std::string framed = message.empty() ? std::string() : "\n" + message + "\n";
   MessageArg args[] = {ApplicationTitle(), AnsiString(Utf8ToAnsi(framed))};
   int width = this->width() - Label1->x() - 11;
@@ -511,9 +517,29 @@ bool UpgradeDialogs::ShowUnfinishedRestore(const std::string& why) {
   return true;
 }
 
+namespace {
+int AdminNoteRow() {
+  const TupUpgraderLanguage language = MessageLanguage();
+  return language == TupUpgraderLanguage::wlChineseSimplified    ? kNoteChineseSimplified
+         : language == TupUpgraderLanguage::wlChineseTraditional ? kNoteChineseTraditional
+                                                                 : kNoteEnglish;
+}
+}  // namespace
+
+void UpgradeDialogs::ShowCannotWrite(const std::string& folder, int error) {
+  const int row = AdminNoteRow();
+  ShowBox(wizard_, CannotWriteNoteUtf8(folder, error, row), AdminNoteCaptionUtf8(row),
+          BoxIcon::Error, false);
+}
+
+void UpgradeDialogs::ShowNoTrustedKey() {
+  const int row = AdminNoteRow();
+  ShowBox(wizard_, NoTrustedKeyNoteUtf8(row), AdminNoteCaptionUtf8(row), BoxIcon::Warning, false);
+}
+
 bool UpgradeDialogs::AskUpgrade(const AnsiString& message) {
   if (!question_) question_ = new TupUpgraderUpgradeMessageForm();
-  question_->Prepare(AnsiToUtf8(message));
+  question_->Prepare(AnsiToUtf8(message), mayDecline_);
   bool yes = question_->exec() == QDialog::Accepted;
   delete question_.data();  // each showing starts from a fresh window
   return yes;

@@ -56,8 +56,10 @@ class TupUpgraderUpgradeMessageForm : public QDialog {
   explicit TupUpgraderUpgradeMessageForm(QWidget* parent = nullptr);
   // Ends every process of the named executable (letter case ignored). Failures are ignored.
   static void KillProc(const std::string& name);
-  // Fills the texts for the info file's message and sizes the window to them.
-  void Prepare(const std::string& messageUtf8);
+  // Fills the texts for the info file's message and sizes the window to them. Without
+  // `mayDecline` the declining button is hidden and Escape or the close box do nothing.
+  void Prepare(const std::string& messageUtf8, bool mayDecline = true);
+  void reject() override;
 
   QLabel* Label1;
   QLabel* Icon;
@@ -67,6 +69,7 @@ class TupUpgraderUpgradeMessageForm : public QDialog {
 
  private:
   void YesBtnClick();
+  bool mayDecline_ = true;
 };
 
 // The password dialog (modal).
@@ -174,6 +177,9 @@ class UpgradeDialogs : public IUpgradeUi {
   void CloseWindows() override;
   std::string UnfinishedRestore() const override { return unfinishedRestore_; }
   bool ShowUnfinishedRestore(const std::string& why) override;
+  void SetDeclineAllowed(bool allowed) override { mayDecline_ = allowed; }
+  void ShowCannotWrite(const std::string& folder, int error) override;
+  void ShowNoTrustedKey() override;
 
   // The same without the engine object (the link already names it).
   bool AskPassword();
@@ -188,6 +194,7 @@ class UpgradeDialogs : public IUpgradeUi {
   QPointer<TupUpgraderPasswordForm> password_;
   QPointer<TupUpgraderWizardForm> wizard_;
   std::string unfinishedRestore_;
+  bool mayDecline_ = true;
 };
 
 }  // namespace ts::updater

@@ -441,6 +441,9 @@ struct Transfer {
   std::chrono::steady_clock::time_point lastData;
   bool stalled = false;  // ended because no byte arrived for the stall limit
   std::string writeError;
+  // The errno of a failed creation or write of the output file (0: none); reported by
+  // OnOutputFailed, never taken for a network failure.
+  int outputErrno = 0;
   // An exception raised inside a libcurl callback; it must not unwind through libcurl, so it
   // ends the transfer there and is raised again once libcurl has returned.
   std::exception_ptr callbackError;
@@ -478,7 +481,10 @@ struct Transfer {
   bool FlushFile() {
     if (fileBuffer.empty() || fd < 0) return true;
     const bool ok = WriteAllTo(fd, fileBuffer.data(), fileBuffer.size());
-    if (!ok) writeError = std::strerror(errno);
+    if (!ok) {
+      outputErrno = errno;
+      writeError = std::strerror(errno);
+    }
     fileBuffer.clear();
     return ok;
   }
@@ -519,6 +525,7 @@ struct Transfer {
     memory.clear();
     bytesRead = 0;
     if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+      outputErrno = errno;
       writeError = std::strerror(errno);
       return false;
     }
@@ -852,7 +859,10 @@ void ReadLocalFile(Transfer& t, const TupUrlParts& parts, const std::function<bo
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n <= 0) break;
     if (t.output == Transfer::Output::File) {
-      if (!Transfer::WriteAllTo(t.fd, buffer.data(), static_cast<size_t>(n))) break;
+      if (!Transfer::WriteAllTo(t.fd, buffer.data(), static_cast<size_t>(n))) {
+        t.outputErrno = errno;
+        break;
+      }
     } else if (!t.AppendToMemory(buffer.data(), static_cast<size_t>(n))) {
       break;
     }
@@ -1020,7 +1030,8 @@ class TransferSteps {
       ::unlink(t_.outputFileName.c_str());
       t_.fd = ::open(t_.outputFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (t_.fd < 0) {
-        t_.succeeded = true;  // ends with no stream: OnAnyFailure alone
+        t_.outputErrno = errno;
+        t_.succeeded = true;  // ends with no stream: OnAnyFailure (and OnOutputFailed)
         t_.output = Transfer::Output::None;
         return false;
       }
@@ -1278,6 +1289,15 @@ void TupCustomHTTP::Finish(const std::shared_ptr<Transfer>& tp) {
   const bool toFile = t.output == Transfer::Output::File;
   const std::string* stream = t.output == Transfer::Output::Memory ? &t.memory : nullptr;
   Publish(t);
+  // The output file could not be created or written: a local fault, not the network's.
+  if (t.cont && t.outputErrno != 0 && OnOutputFailed) {
+    t.CloseFile();
+    if (t.fileCreated) ::unlink(t.outputFileName.c_str());
+    std::string().swap(t.memory);
+    if (OnAnyFailure) OnAnyFailure();
+    OnOutputFailed(t.outputFileName, t.outputErrno);
+    return;
+  }
   if (t.cont) {
     if (t.succeeded) {
       if (t.output == Transfer::Output::None) {

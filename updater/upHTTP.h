@@ -187,6 +187,10 @@ class TupCustomHTTP : public TupLoginComponent {
   std::function<void()> OnServerUnreachable;
   std::function<void(int statusCode, const std::string* stream)> OnHttpStatusError;
   std::function<void()> OnAnyFailure;
+  // The output file could not be created or written (`error` is the errno); raised after
+  // OnAnyFailure in place of the other completion events. Unbound: the transfer ends as
+  // before (a file that cannot be created raises OnAnyFailure alone).
+  std::function<void(const AnsiString& outputFile, int error)> OnOutputFailed;
   std::function<void()> OnTransferCancelled;
   std::function<void()> OnAbortWhileBusy;
   std::function<void(int code, const char* text)> OnStatusText;  // worker thread

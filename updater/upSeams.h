@@ -91,6 +91,18 @@ using MessageArg = std::variant<AnsiString, int32_t, double>;
 const AnsiString& ApplicationTitle();
 void SetApplicationTitle(const AnsiString& title);
 
+// The notes about the set-up of the machine (a folder the user cannot write, no release key)
+// come in English, Simplified and Traditional Chinese (UTF-8); the row picks the language.
+enum AdminNoteLanguage : int { kNoteEnglish, kNoteChineseSimplified, kNoteChineseTraditional };
+std::string AdminNoteCaptionUtf8(int language);
+// Names the folder and the right that is missing (from `error`, an errno: no write permission,
+// a read-only file system, a full disk, or the system's text).
+std::string CannotWriteNoteUtf8(const std::string& folder, int error, int language);
+std::string NoTrustedKeyNoteUtf8(int language);
+// The name of the user the program runs as ("uid N" without one); not the login session's,
+// as the program may run for another user.
+std::string CurrentUserName();
+
 // The download wizard as the engine sees it. The object belongs to the IUpgradeUi that made
 // it and lives until the wizard closes or CloseWindows() runs.
 class IUpgradeWizard {
@@ -150,6 +162,19 @@ class IUpgradeUi {
   // could not be finished and why. False when this UI has no such note of its own (the caller
   // then shows its own note).
   virtual bool ShowUnfinishedRestore(const std::string& /*why*/) { return false; }
+  // Whether the upgrade question offers the declining button (the policy may lock upgrades).
+  virtual void SetDeclineAllowed(bool /*allowed*/) {}
+  // Tells the user that `folder` cannot be written (`error` an errno), so nothing is upgraded
+  // and the bill application starts as it is. Default: the Simplified Chinese note.
+  virtual void ShowCannotWrite(const std::string& folder, int error) {
+    ShowNote(Utf8ToAnsi(CannotWriteNoteUtf8(folder, error, kNoteChineseSimplified)),
+             Utf8ToAnsi(AdminNoteCaptionUtf8(kNoteChineseSimplified)));
+  }
+  // Tells the user that no release key is configured, so no release can be trusted.
+  virtual void ShowNoTrustedKey() {
+    ShowNote(Utf8ToAnsi(NoTrustedKeyNoteUtf8(kNoteChineseSimplified)),
+             Utf8ToAnsi(AdminNoteCaptionUtf8(kNoteChineseSimplified)));
+  }
 };
 
 // Made by the dialogs library for an engine; the caller owns the result.

@@ -7,11 +7,14 @@
 #include <cctype>
 #include <cmath>
 #include <fcntl.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/rounding.h"
 #include "platform/shell/pe_version.h"
@@ -265,6 +268,9 @@ TupUpgrader::TupUpgrader()
     HandleConnLost();
   };
   OnServerUnreachable = [this] { HandleHostUnreachable(); };
+  OnOutputFailed = [this](const AnsiString& file, int error) {
+    CannotWrite(fs::path(file).parent_path().string() + "/", error);
+  };
   OnHttpStatusError = [this](int status, const std::string*) { HandleHttpError(status); };
   OnAuthRequest = [this](const AnsiString& realm, bool& tryAgain) {
     HandlePasswordRequest(realm, tryAgain);
@@ -333,11 +339,65 @@ void TupUpgrader::Loaded(const AnsiString& firstArgument) {
   if (OnAfterRestart && firstArgument == restartParams_) OnAfterRestart();
 }
 
-AnsiString TupUpgrader::GetInstalledVersion() const {
+AnsiString InstalledVersion(const std::string& programFolder) {
   const auto q =
-      shell::QueryPeFileVersionString(ProgramFolder + kBillApplication, "080403A8", "FileVersion");
+      shell::QueryPeFileVersionString(programFolder + kBillApplication, "080403A8", "FileVersion");
   if (!q.hasResource) return "0.0.0.0";
   return q.value.value_or("");
+}
+
+AnsiString TupUpgrader::GetInstalledVersion() const { return InstalledVersion(ProgramFolder); }
+
+bool TupUpgrader::HasTrustedKey() const {
+  if (PublicKeyFingerprint(ReleasePublicKey)) return true;
+  return std::any_of(MoreReleaseKeys.begin(), MoreReleaseKeys.end(),
+                     [](const std::string& key) { return PublicKeyFingerprint(key).has_value(); });
+}
+
+bool TupUpgrader::SignatureVerifies(const std::string& signature) const {
+  if (VerifySignature(infoText_, signature, ReleasePublicKey)) return true;
+  return std::any_of(MoreReleaseKeys.begin(), MoreReleaseKeys.end(), [&](const std::string& key) {
+    return VerifySignature(infoText_, signature, key);
+  });
+}
+
+std::optional<std::pair<std::string, int>> TupUpgrader::FindUnwritableFolder() const {
+  // A file is really made and removed in each folder: permissions, read-only mounts, access
+  // control lists and full disks all show. The staging folder is made now (the download needs
+  // it); the backup folder is checked when it exists (else the installation folder's check
+  // stands for it), so that an upgrade that ends before the backup leaves none behind.
+  for (const std::string& folder :
+       {ProgramFolder, ProgramFolder + kStagingFolder, ProgramFolder + kBackupFolder}) {
+    if (folder == ProgramFolder + kBackupFolder) {
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) != 0) continue;
+    } else if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+      return std::make_pair(folder, errno);
+    }
+    const std::string probe = folder + ".updater-write-test-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::make_pair(folder, errno);
+    const bool written = ::write(fd, "x", 1) == 1;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) return std::make_pair(folder, writeError);
+  }
+  return std::nullopt;
+}
+
+void TupUpgrader::Log(const std::string& line) const {
+  if (OnLog) OnLog(line);
+}
+
+void TupUpgrader::CannotWrite(const std::string& folder, int error) {
+  reading_ = Reading::None;
+  readingInfo_ = false;
+  std::fprintf(stderr, "updater: cannot write to %s: %s\n", folder.c_str(), std::strerror(error));
+  Log("cannot write to " + folder + ": " + std::strerror(error) + "; nothing was upgraded");
+  CloseUpgradeWindows();
+  if (OnCannotWrite) OnCannotWrite(folder, error);
+  Dialogs().ShowCannotWrite(folder, error);
 }
 
 void TupUpgrader::CheckForUpdate() {
@@ -345,6 +405,18 @@ void TupUpgrader::CheckForUpdate() {
   silentCheck_ = false;
   VersionNumber = GetInstalledVersion();
   if (Busy()) return;
+  Agent = "TessaroUpdater/" + (UpdaterVersion.empty() ? std::string("0") : UpdaterVersion) +
+          " (TessaroProj " + VersionNumber + ")";
+  if (!HasTrustedKey()) {
+    // Nothing could be trusted: the server is not asked, and the user hears the real reason,
+    // once the message loop runs (as every other outcome arrives).
+    QTimer::singleShot(0, timer_.get(), [this] {
+      Log("no usable release key is configured; the server was not asked");
+      if (OnNoTrustedKey) OnNoTrustedKey();
+      Dialogs().ShowNoTrustedKey();
+    });
+    return;
+  }
   reading_ = Reading::Info;
   readingInfo_ = true;
   UseCache = false;
@@ -387,11 +459,17 @@ void TupUpgrader::ParseInfoFile() {
   bool canUpgrade = true;
   const AnsiString message = ReadInfoValue(infoText_, "message", true);
   upgradeMethod_ = ReadUpgradeMethod(infoText_);
+  Log("release " + AnsiToUtf8(ReadInfoValue(infoText_, "version", false)) + " with " +
+      std::to_string(files_.size()) + " files is newer than the installed " +
+      AnsiToUtf8(VersionNumber));
   if (OnBeginUpgrade) OnBeginUpgrade(message, upgradeMethod_, files_, canUpgrade);
+  Dialogs().SetDeclineAllowed(MayDecline);
   if (!canUpgrade || ((ShowMessages & mAskUpgrade) && !Dialogs().AskUpgrade(message))) {
+    Log("the upgrade was declined");
     if (OnLaterUpgrade) OnLaterUpgrade();
     return;
   }
+  Log("the upgrade was accepted");
   if (upgradeMethod_ == TupUpgradeMethod::umRedirectToURL) {
     OpenUrl(files_.front());
     return;
@@ -417,6 +495,11 @@ void TupUpgrader::DownloadNextFile(bool first) {
   if (first) {
     reading_ = Reading::None;
     readingInfo_ = false;
+    // Everything the upgrade writes is checked before anything is fetched or changed.
+    if (const auto unwritable = FindUnwritableFolder()) {
+      CannotWrite(unwritable->first, unwritable->second);
+      return;
+    }
     UseCache = true;
     Resume = ReleaseResume;
     fileIndex_ = 0;
@@ -455,6 +538,9 @@ void TupUpgrader::DownloadNextFile(bool first) {
     }
     currentFile_ = staging + *relative;
     fs::create_directories(fs::path(currentFile_).parent_path(), ec);
+    if (!ReleaseFileBase.empty()) {
+      URL = ReleaseFileBase + (ReleaseFileBase.ends_with("/") ? "" : "/") + *relative;
+    }
     OutputFileName = currentFile_;
     Start();
     return;
@@ -471,12 +557,16 @@ void TupUpgrader::Finishing() {
     if (path.starts_with(staging)) keep.insert(path.substr(staging.size()));
   }
   PruneStaging(staging, keep);
+  for (const auto& path : verified_) Log("staged and verified: " + AnsiToUtf8(path));
   if (OpenWizard()) {
     if (!OpenWizard()->BackupAndInstall()) {
+      Log("the backup or the installation failed; the installed program starts as it was");
       Dialogs().ShowNote(Utf8ToAnsi(kBackupFailedText), Utf8ToAnsi(kBackupFailedCaption));
       StartMainApplication();
       return;
     }
+    Log("the release " + AnsiToUtf8(ReadInfoValue(infoText_, "version", false)) +
+        " is installed (" + std::to_string(verified_.size()) + " files)");
     if (auto* wizard = OpenWizard()) wizard->ShowCompletion();
     while (auto* wizard = OpenWizard()) {
       wizard->Focus();
@@ -553,7 +643,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
   }
   if (reading_ == Reading::Signature) {
     reading_ = Reading::None;
-    if (!VerifySignature(infoText_, stream ? *stream : std::string(), ReleasePublicKey)) {
+    if (!SignatureVerifies(stream ? *stream : std::string())) {
       RefuseInfoFile("the info file's signature does not verify");
       return;
     }
@@ -579,6 +669,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
 // The info file or its signature refused for its size: there is no usable info file.
 void TupUpgrader::RefuseInfoFile(const char* why) {
   std::fprintf(stderr, "updater: %s; it is ignored\n", why);
+  Log(std::string(why) + "; it is ignored");
   reading_ = Reading::None;
   infoText_.clear();
   readingInfo_ = false;
@@ -609,6 +700,7 @@ void TupUpgrader::HandleFileSkipped() {
 
 void TupUpgrader::HandleConnLost() {
   reading_ = Reading::None;
+  Log("the connection to " + AnsiToUtf8(URL) + " was lost");
   if (OnConnLost) OnConnLost();
   if (ShowMessages & mConnLost) ShowError(kMsgConnectionLost);
   CloseUpgradeWindows();
@@ -618,6 +710,7 @@ void TupUpgrader::HandleHostUnreachable() {
   reading_ = Reading::None;
   TupUrlParts parts;
   CrackUrl(URL, parts);
+  Log("the server of " + AnsiToUtf8(URL) + " cannot be reached");
   if (OnHostUnreachable) OnHostUnreachable(URL, parts.host);
   if (silentCheck_) {
     timerCheckRunning_ = false;
@@ -630,6 +723,7 @@ void TupUpgrader::HandleHostUnreachable() {
 }
 
 void TupUpgrader::HandleHttpError(int status) {
+  Log("the server answered " + std::to_string(status) + " for " + AnsiToUtf8(URL));
   if (readingInfo_) {
     reading_ = Reading::None;
     readingInfo_ = false;

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/codepage.h"
@@ -92,6 +94,9 @@ AnsiString UrlToRelativePath(std::string_view url);
 std::optional<std::string> StagingRelativePath(std::string_view url);
 // The part after the last "/".
 AnsiString UrlFileName(std::string_view url);
+// The FileVersion of the bill application in `programFolder` (trailing '/'), "0.0.0.0" when it
+// has no version resource: the version a release is compared with.
+AnsiString InstalledVersion(const std::string& programFolder);
 
 class TupUpgrader : public TupCustomHTTP {
  public:
@@ -125,6 +130,19 @@ class TupUpgrader : public TupCustomHTTP {
   // Ed25519 public key (64 hex digits) the info file's signature must verify with. Empty: no
   // release is trusted (every info file counts as missing).
   std::string ReleasePublicKey;
+  // Further trusted keys (the policy may name several, e.g. while a key is being replaced); a
+  // signature that verifies with any of them is accepted.
+  std::vector<std::string> MoreReleaseKeys;
+  // False when the user may not decline the upgrade (the question offers no "later").
+  bool MayDecline = true;
+  // Where release files are fetched from instead of the info file's addresses: each file's
+  // path below its release root (as the staging folder holds it) is appended. Empty: the
+  // addresses as given. A "file://" base reads them from a local folder (an offline bundle).
+  std::string ReleaseFileBase;
+  // The updater's own version, for the User-Agent header (with the installed version).
+  std::string UpdaterVersion;
+  // One line for the run's log (what happened and why); unbound: nothing is logged.
+  std::function<void(const std::string& line)> OnLog;
   // Starts a program or document the way the shell's "open" verb does (an edge for tests).
   std::function<bool(const std::string& target)> ShellOpen;
   // The windows and the finishing step; not owned. Null: the stand-in that shows nothing.
@@ -155,6 +173,13 @@ class TupUpgrader : public TupCustomHTTP {
   std::function<void()> OnNoInfoFile;
   std::function<void(const AnsiString& fileUrl, int errorCode, bool& continueUpgrade)> OnLostFile;
   std::function<void(const AnsiString& realm, bool& tryAgain)> OnPasswordRequest;
+  // A file of the download could not be created or written, or a folder the upgrade must
+  // write is not writable: `folder` (full path) and `error` (errno). The engine has closed its
+  // windows; it tells the user after the event.
+  std::function<void(const std::string& folder, int error)> OnCannotWrite;
+  // No usable release key is configured: nothing was asked of the server; the engine tells the
+  // user after the event.
+  std::function<void()> OnNoTrustedKey;
 
   // --- operations ---
   // Raises OnAfterRestart when it is bound and `firstArgument` equals RestartParams.
@@ -162,6 +187,11 @@ class TupUpgrader : public TupCustomHTTP {
   void CheckForUpdate();
   void AbortUpgrade();
   AnsiString GetInstalledVersion() const;
+  // Whether at least one configured release key is usable.
+  bool HasTrustedKey() const;
+  // The first folder the upgrade must write that cannot be written, with the errno; the
+  // staging and backup folders are created when missing. Nothing when all can be written.
+  std::optional<std::pair<std::string, int>> FindUnwritableFolder() const;
   bool IsNewerRelease() const;
   void DownloadNextFile(bool first);
   void CloseUpgradeWindows();
@@ -189,6 +219,9 @@ class TupUpgrader : public TupCustomHTTP {
   void HandleHostUnreachable();
   void HandleHttpError(int status);
   void HandlePasswordRequest(const AnsiString& realm, bool& tryAgain);
+  void CannotWrite(const std::string& folder, int error);
+  void Log(const std::string& line) const;
+  bool SignatureVerifies(const std::string& signature) const;
   void ParseInfoFile();
   void FetchSignature();
   void RefuseInfoFile(const char* why);

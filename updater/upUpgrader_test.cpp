@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace ts::updater {
 namespace {
 
@@ -91,6 +93,26 @@ TEST(UrlPaths, RelativePathsAndTheirRefusal) {
     EXPECT_FALSE(StagingRelativePath(bad)) << bad;
   }
   EXPECT_EQ(UrlFileName("http://server/root/data/tessaro.mdb"), "tessaro.mdb");
+}
+
+// The note a user gets when a folder cannot be written names the folder and the right that is
+// missing, in the language of the messages.
+TEST(CannotWriteNote, NamesTheFolderAndTheMissingRight) {
+  const struct {
+    int error;
+    int language;
+    const char* right;
+  } rows[] = {{EACCES, kNoteChineseSimplified, "没有写入权限"},
+              {EROFS, kNoteChineseSimplified, "文件系统为只读"},
+              {ENOSPC, kNoteChineseTraditional, "磁碟空間不足"},
+              {EPERM, kNoteEnglish, "no permission to write"}};
+  for (const auto& row : rows) {
+    const std::string note =
+        CannotWriteNoteUtf8("/opt/tessaro/UpdateTempFile/", row.error, row.language);
+    EXPECT_NE(note.find("/opt/tessaro/UpdateTempFile/"), std::string::npos) << note;
+    EXPECT_NE(note.find(row.right), std::string::npos) << note;
+    EXPECT_NE(note.find(CurrentUserName()), std::string::npos) << note;
+  }
 }
 
 }  // namespace

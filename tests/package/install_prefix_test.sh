@@ -34,7 +34,7 @@ for f in "$p"/bin/* "$p"/lib/*.so.0; do
 done
 [ -f "$p/share/fontconfig/conf.avail/60-tessaro-font-aliases.conf" ] &&
   [ -f "$p/etc/fonts/conf.d/60-tessaro-font-aliases.conf" ] || fail "font aliases or their link missing"
-for f in share/applications/pagina-designer.desktop share/applications/tessaro-updater.desktop \
+for f in share/applications/pagina-designer.desktop share/doc/tessaro-updater/examples/tessaro-updater.desktop \
          share/icons/hicolor/scalable/apps/pagina-designer.svg include/tessaro/platform/com/com.h \
          lib/cmake/Tessaro/TessaroConfig.cmake lib/pkgconfig/tessaro-com.pc; do
   [ -f "$p/$f" ] || fail "$f is not installed"

@@ -121,7 +121,10 @@ for doc in pagina kadenz tessaro-updater tessaro-dev tessaro-com; do
   grep -q '^License: Apache-2.0' "/usr/share/doc/$doc/copyright" || fail "/usr/share/doc/$doc/copyright"
 done
 grep -q '^Name\[zh_CN\]=' /usr/share/applications/pagina-designer.desktop || fail "pagina-designer.desktop"
-grep -q '^Name\[zh_TW\]=' /usr/share/applications/tessaro-updater.desktop || fail "tessaro-updater.desktop"
+# The updater has no menu entry (it works only inside an installation): an example only.
+[ ! -e /usr/share/applications/tessaro-updater.desktop ] || fail "a menu entry for /usr/bin/updater"
+grep -q '^Name\[zh_TW\]=' /usr/share/doc/tessaro-updater/examples/tessaro-updater.desktop ||
+  fail "the example tessaro-updater.desktop"
 
 # --- the system registry --------------------------------------------------------------------
 for progid in Pagina.PrintedFormX KADENZ.KadenzCtrl.1; do

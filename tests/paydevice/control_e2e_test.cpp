@@ -416,7 +416,10 @@ TEST(KadenzTool, TraceFileThatIsASymbolicLinkIsNotFollowed) {
   Simulator overlong(cwd, {"--overlong"}, 3);
   ASSERT_TRUE(overlong.Ready());
   const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
-  EXPECT_EQ(run.err, "262\n") << "the link works on without its trace";
+  // The link works on without its trace, and says so once.
+  EXPECT_EQ(run.err, "zfmmlog.log cannot be written in " + cwd.path() +
+                         " (Too many levels of symbolic links); link failures are not "
+                         "recorded\n262\n");
   EXPECT_EQ(ReadFile(victim), "keep me");
   EXPECT_TRUE(std::filesystem::is_symlink(cwd.path() + "/zfmmlog.log"));
 }
@@ -505,6 +508,19 @@ TEST(KadenzTool, ADevicePortIsGivenBackWithTheSettingsItHad) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+TEST(KadenzTool, TraceFileThatCannotBeWrittenIsSaidOnceOnStderr) {
+  TempDir cwd;
+  std::filesystem::create_directory(cwd.path() + "/zfmmlog.log");  // in the file's way
+  Simulator silent(cwd, {"--silent"}, 3);
+  ASSERT_TRUE(silent.Ready());
+  const ToolRun run = RunKadenz(cwd, {"--port", "3", "match"});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string said = "zfmmlog.log cannot be written in " + cwd.path() +
+                           " (Is a directory); link failures are not recorded\n";
+  EXPECT_TRUE(run.err.starts_with(said)) << run.err;
+  EXPECT_EQ(run.err.find(said, 1), std::string::npos) << "said once: " << run.err;
 }
 
 TEST(KadenzTool, UsageErrorsSayWhatIsExpected) {

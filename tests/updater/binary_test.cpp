@@ -71,13 +71,29 @@ class UpdaterBinary : public ::testing::Test {
 };
 
 TEST_F(UpdaterBinary, StartsTheBillApplicationWhenTheServerIsUnreachable) {
-  const pid_t pid = Spawn(program, {}, env, inst.path() + "stderr");
+  std::vector<std::string> keyed = env;
+  keyed.push_back("UPDATER_PUBLIC_KEY=" + *PublicKeyOf(NewPrivateKey()));
+  const pid_t pid = Spawn(program, {}, keyed, inst.path() + "stderr");
   EXPECT_EQ(WaitExit(pid, 20000), 0) << ReadFile(inst.path() + "stderr");
   EXPECT_TRUE(SpinUntil([&] { return fs::exists(inst.path() + "started"); }, 5000));
-  // Built without a release key (and none given), it says it can never upgrade.
-  if (std::string(TS_UPDATE_PUBLIC_KEY).empty()) {
-    EXPECT_NE(ReadFile(inst.path() + "stderr").find("can never upgrade"), std::string::npos);
-  }
+}
+
+// Built without a release key (and none given), it says on stderr that it can never upgrade,
+// asks no server, starts the bill application and shows that reason (its box waits here).
+TEST_F(UpdaterBinary, WithoutAReleaseKeyItSaysSoAndStartsTheBillApplication) {
+  if (!std::string(TS_UPDATE_PUBLIC_KEY).empty()) GTEST_SKIP() << "built with a release key";
+  const pid_t pid = Spawn(program, {}, env, inst.path() + "stderr");
+  EXPECT_TRUE(SpinUntil([&] { return fs::exists(inst.path() + "started"); }, 10000));
+  EXPECT_TRUE(SpinUntil(
+      [&] {
+        return ReadFile(inst.path() + "updater.log")
+                   .find("no usable release key is configured; the server was not asked") !=
+               std::string::npos;
+      },
+      10000))
+      << ReadFile(inst.path() + "updater.log");
+  WaitExit(pid, 0);
+  EXPECT_NE(ReadFile(inst.path() + "stderr").find("can never upgrade"), std::string::npos);
 }
 
 // A run of a program without any display: its exit status, standard output and error.
@@ -240,6 +256,39 @@ TEST(UpgradePublish, ReleaseMadeByTheToolIsFetchedAndVerifiedByTheEngine) {
   EXPECT_EQ(ReadFile(inst.Staged("TessaroProj.exe")), "new program");
   EXPECT_EQ(ReadFile(inst.Staged("Template/bill.lw")), "template");
   EXPECT_EQ(ui.calls, (std::vector<std::string>{"AskUpgrade:hello"}));
+}
+
+// Started anywhere but in an installation folder (one holding TessaroProj.exe, as /usr/bin
+// does not), it says so and ends: nothing is started, nothing written there. "--installed"
+// prints the version that releases are compared with, and refuses such a folder as well.
+TEST_F(UpdaterBinary, WorksOnlyInAnInstallationFolderAndPrintsItsVersion) {
+  TempFolder elsewhere;
+  const std::string stray = elsewhere.path() + "updater";
+  fs::copy_file(program, stray);
+  const std::string f = runtime.path();
+  // From a terminal without a display (with one, the same words come in a box as well).
+  const std::vector<std::string> noDisplay(env.begin() + 1, env.end());
+  ProgramRun refused = RunWithoutDisplay(stray, {}, noDisplay, f);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(elsewhere.path() + " holds no TessaroProj.exe"), std::string::npos)
+      << refused.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(elsewhere.path())) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"updater"});
+  ProgramRun none = RunWithoutDisplay(stray, {"--installed"}, env, f);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+
+  Installation versioned(u"3.10.0.7");
+  fs::copy_file(program, versioned.folder() + "updater");
+  ProgramRun installed = RunWithoutDisplay(versioned.folder() + "updater", {"--installed"}, env, f);
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, "3.10.0.7\n");
+  // The script in this fixture's folder carries no version resource.
+  ProgramRun plain = RunWithoutDisplay(program, {"--installed"}, env, f);
+  EXPECT_EQ(plain.out, "0.0.0.0\n");
 }
 
 }  // namespace

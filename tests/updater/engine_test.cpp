@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -104,6 +106,27 @@ TEST_F(EngineTest, NewerReleaseIsDownloadedIntoStagingThenFinishedAndConfirmed) 
   EXPECT_EQ(ui.closedWizard->allFiles, (std::vector<std::string>{"msg9|1|2", "msg9|2|2"}));
   EXPECT_EQ(ui.closedWizard->lastTotal, 100);
   EXPECT_EQ(opened, (std::vector<std::string>{MainApp()}));  // started after the confirmation
+}
+
+// The server's access log tells which updater asks for which installed version.
+TEST_F(EngineTest, UserAgentNamesTheUpdatersAndTheInstalledVersion) {
+  std::string request;
+  std::mutex lock;
+  FaultServer server([&](int fd, const std::string& text) {
+    {
+      std::lock_guard hold(lock);
+      if (request.empty()) request = text;
+    }
+    FaultServer::Send(fd,
+                      "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  engine.InfoFileURL = server.Url("/TessaroUpgrade.inf");
+  engine.UpdaterVersion = "7.3";
+  Check();
+  std::lock_guard hold(lock);
+  EXPECT_NE(request.find("\r\nUser-Agent: TessaroUpdater/7.3 (TessaroProj 1.0.0.0)\r\n"),
+            std::string::npos)
+      << request;
 }
 
 // What an earlier, aborted run left staged is never installed: files the signed info file

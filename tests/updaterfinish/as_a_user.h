@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -169,24 +170,42 @@ class UpdaterOnX : public ::testing::Test {
               0);
   }
 
-  void StartUpdater() {
-    fs::permissions(runtime_.path(), fs::perms::owner_all);  // as a runtime folder must be
+  // Starts the updater; with `uid` other than 0 as that user (and group), with a runtime folder
+  // and home of that user's own, its stderr going to `stderrFile` (default p_ + "stderr").
+  // Returns its pid (also kept in pid_).
+  pid_t StartUpdater(uid_t uid = 0, std::string stderrFile = "") {
+    if (stderrFile.empty()) stderrFile = p_ + "stderr";
+    std::string runtime = runtime_.path();
+    if (uid != 0) {
+      runtime = work_.path() + "runtime-" + std::to_string(uid) + "/";
+      fs::create_directories(runtime + "home");
+      Shell("chown -R " + std::to_string(uid) + ":" + std::to_string(uid) + " '" + runtime + "'");
+    }
+    fs::permissions(runtime, fs::perms::owner_all);  // as a runtime folder must be
     const pid_t test = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::ts::testing::EndWithTest(test);
-      std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
-                                      "QT_QPA_PLATFORM=xcb",
-                                      "XDG_RUNTIME_DIR=" + runtime_.path(),
-                                      "UPDATER_INFO_URL=" + infoUrl_,
-                                      "UPDATER_PUBLIC_KEY=" + publicKey_,
-                                      "LC_ALL=zh_CN.UTF-8"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<std::string> env = {
+          "DISPLAY=" + x_.Display(),          "QT_QPA_PLATFORM=xcb",
+          "XDG_RUNTIME_DIR=" + runtime,       "UPDATER_INFO_URL=" + infoUrl_,
+          "UPDATER_PUBLIC_KEY=" + publicKey_, "LC_ALL=zh_CN.UTF-8"};
+      if (uid != 0) env.push_back("HOME=" + runtime + "home");
+      env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
       for (auto& e : env) ::putenv(e.data());
-      int err = ::open((p_ + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(err, 2);
-      ::execl((p_ + "updater").c_str(), "updater", static_cast<char*>(nullptr));
+      if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+        ::_exit(126);
+      }
+      // After the change of user, which clears the parent-death signal.
+      ::ts::testing::EndWithTest(test);
+      std::vector<char*> argv{const_cast<char*>("updater")};
+      for (auto& a : args_) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv((p_ + "updater").c_str(), argv.data());
       ::_exit(127);
     }
+    return pid_ = pid;
   }
 
   // An updater a failed test left running ends with it, before its X server and nginx do.
@@ -303,6 +322,7 @@ class UpdaterOnX : public ::testing::Test {
   Nginx nginx_;
   TempFolder inst_, work_, runtime_;
   std::string p_, publicKey_, infoUrl_;
+  std::vector<std::string> extraEnv_, args_;  // for the updater's next start
   pid_t pid_ = -1;
 };
 

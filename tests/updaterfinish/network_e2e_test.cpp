@@ -89,7 +89,8 @@ TEST_F(NetworkFaults, AServerUnreachableDuringTheDownloadStartsTheBillApplicatio
 }
 
 TEST_F(NetworkFaults, AMissingInfoFileIsToldAndTheProgramEndsAfterOk) {
-  // Nothing published: the info file answers 404.
+  // Nothing published: the info file answers 404 (the updater trusts a key, so it asks).
+  publicKey_ = std::string(64, 'a');
   StartUpdater();
   std::vector<std::string> box;
   ASSERT_TRUE(WaitFor([&] { return !(box = Windows(kCaption)).empty(); }, 30000))

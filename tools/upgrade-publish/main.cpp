@@ -15,6 +15,7 @@
 #include "common/cli.h"
 #include "common/codepage.h"
 #include "updater/release_integrity.h"
+#include "updater/upBundle.h"
 
 namespace fs = std::filesystem;
 using namespace ts::updater;
@@ -33,6 +34,10 @@ const char* kUsage =
     "      writes TessaroUpgrade.inf and TessaroUpgrade.inf.sig into --out (default: .):\n"
     "      every file below DIR becomes one release file at URL/<its path>, with its SHA-256;\n"
     "      the message (UTF-8) is written in code page 936\n"
+    "  upgrade-publish bundle --info FILE --release DIR --out BUNDLE\n"
+    "      writes an offline bundle of a published release: the info file FILE, its signature\n"
+    "      FILE.sig and every release file it lists, taken from DIR at its path below the\n"
+    "      release root and checked against its SHA-256 ('updater --from BUNDLE' installs it)\n"
     "  upgrade-publish -h | --help      prints this text\n"
     "  upgrade-publish --version        (alone) prints the tool's version\n"
     "Exit status: 0 done, 1 failed, 2 wrong command line.\n";
@@ -63,6 +68,28 @@ void PrintKey(const std::string& publicKey) {
   std::cerr << "fingerprint: SHA-256 " << *PublicKeyFingerprint(publicKey) << "\n";
 }
 
+// "bundle --info FILE --release DIR --out BUNDLE".
+int Bundle(const std::vector<std::string>& args) {
+  std::string info, release, out;
+  try {
+    const ts::cli::Args parsed(args, {"--info", "--release", "--out"});
+    parsed.ExpectPositional(0, 0, "options only (see --help)");
+    info = parsed.Require("--info");
+    release = parsed.Require("--release");
+    out = parsed.Require("--out");
+  } catch (const ts::cli::UsageError& e) {
+    return ts::cli::UsageFailure("upgrade-publish", e.what(), kUsage);
+  }
+  if (!release.empty() && release.back() != '/') release += '/';
+  try {
+    WriteBundle(info, release, out);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::cout << "bundled the release of " << info << " into " << out << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +101,7 @@ int main(int argc, char** argv) {
   }
   if (args.empty())
     return ts::cli::UsageFailure("upgrade-publish", "a command or --release is needed.", kUsage);
+  if (args[0] == "bundle") return Bundle({args.begin() + 1, args.end()});
   std::string command;
   if (args[0] == "keygen" || args[0] == "pubkey") {
     command = args[0];
