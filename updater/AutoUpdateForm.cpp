@@ -23,6 +23,13 @@ UpdaterSettings UpdaterSettings::FromEnvironment(const std::string& builtInUrl,
   const char* key = std::getenv("UPDATER_PUBLIC_KEY");
   s.releasePublicKey = key && *key ? key : builtInKey;
   s.programFolder = shell::ProgramFolder();
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  s.mirrorBase = env("UPDATER_MIRROR_BASE");
+  s.proxyUsername = env("UPDATER_PROXY_USER");
+  s.proxyPassword = env("UPDATER_PROXY_PASSWORD");
   return s;
 }
 
@@ -52,6 +59,15 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   u.ProgramFolder = settings.programFolder;
   u.ReleasePublicKey = settings.releasePublicKey;
   u.InfoFileURL = settings.infoFileUrl;
+  u.MirrorBase = settings.mirrorBase;
+  u.ProxyUsername = settings.proxyUsername;
+  u.ProxyPassword = settings.proxyPassword;
+  if (const auto colon = settings.proxy.rfind(':'); colon != std::string::npos) {
+    u.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
+    u.Proxy.ProxyServer = settings.proxy.substr(0, colon);
+    u.Proxy.ProxyPort = std::atoi(settings.proxy.c_str() + colon + 1);
+    u.Proxy.ProxyBypass.clear();
+  }
   u.VersionControl = TupUpgraderVersionControl::byNumber;
   u.VersionNumber = "0.0.0.0";
   u.VersionDate = "11/11/2012";

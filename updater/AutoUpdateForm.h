@@ -36,6 +36,15 @@ struct UpdaterSettings {
   std::string infoFileUrl;
   std::string releasePublicKey;
   std::string programFolder;  // with a trailing '/'
+  // Where release files are fetched from instead of the server the info file names (the
+  // folder on a mirror that holds the release's root folders); empty: as the info file says.
+  // UPDATER_MIRROR_BASE.
+  std::string mirrorBase;
+  // The proxy as "host:port" (empty: the system's settings, http_proxy and no_proxy), and the
+  // user name and password it asks for (empty: asked in a dialog when the proxy wants them).
+  // UPDATER_PROXY_USER, UPDATER_PROXY_PASSWORD.
+  std::string proxy;
+  std::string proxyUsername, proxyPassword;
   // The built-in defaults with the environment's overrides and the real program folder.
   static UpdaterSettings FromEnvironment(const std::string& builtInUrl,
                                          const std::string& builtInKey);

@@ -22,7 +22,9 @@ const char* kUsage =
     "  --version     print the version and the fingerprint of the trusted release key, and exit\n"
     "\n"
     "Environment: UPDATER_INFO_URL and UPDATER_PUBLIC_KEY replace the built-in info file\n"
-    "address and release key.\n";
+    "address and release key; UPDATER_MIRROR_BASE fetches the release files from a mirror;\n"
+    "UPDATER_PROXY_USER and UPDATER_PROXY_PASSWORD answer a proxy that asks for them\n"
+    "(the proxy itself comes from http_proxy and no_proxy).\n";
 
 // What the program says about the key releases must be signed with; empty when it is usable.
 std::string KeyProblem(const std::string& publicKey) {

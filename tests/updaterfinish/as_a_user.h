@@ -177,6 +177,7 @@ class UpdaterOnX : public ::testing::Test {
                                       "UPDATER_INFO_URL=" + infoUrl_,
                                       "UPDATER_PUBLIC_KEY=" + publicKey_,
                                       "LC_ALL=zh_CN.UTF-8"};
+      env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
       for (auto& e : env) ::putenv(e.data());
       int err = ::open((p_ + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(err, 2);
@@ -294,6 +295,7 @@ class UpdaterOnX : public ::testing::Test {
   Nginx nginx_;
   TempFolder inst_, work_, runtime_;
   std::string p_, publicKey_, infoUrl_;
+  std::vector<std::string> extraEnv_;  // NAME=value for the updater's environment
   pid_t pid_ = -1;
 };
 
