@@ -85,9 +85,11 @@ inline bool CanConnect(int port) {
 
 // A private nginx: serves html/ under its prefix; /private/ asks for basic authentication
 // (user "tessaro", password "s3cret", realm "Tessaro Release"); /redirect answers 302.
+// `serverConfig` adds directives to its server block (a rate limit, say). It can be stopped
+// and started again on the same port, as a server that goes down for a while.
 class Nginx {
  public:
-  Nginx() : port_(FreePort()) {
+  explicit Nginx(const std::string& serverConfig = "") : port_(FreePort()) {
     const std::string p = dir_.path();
     fs::create_directories(p + "html");
     fs::create_directories(p + "tmp");
@@ -96,8 +98,9 @@ class Nginx {
         << "pid " << p << "nginx.pid;\n"
         << "error_log " << p << "error.log warn;\n"
         << "daemon off;\nmaster_process off;\n"
-        << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 64; }\n"
-        << "http {\n  access_log off;\n"
+        << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 256; }\n"
+        << "http {\n  log_format sent '$request_uri $status $body_bytes_sent';\n"
+        << "  access_log " << p << "access.log sent;\n"
         << "  client_body_temp_path " << p << "tmp/body;\n"
         << "  proxy_temp_path " << p << "tmp/proxy;\n"
         << "  fastcgi_temp_path " << p << "tmp/fcgi;\n"
@@ -107,10 +110,19 @@ class Nginx {
         << "  default_type application/octet-stream;\n  sendfile on;\n"
         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n"
         << "    root " << p << "html;\n"
+        << serverConfig
         << "    location /private/ { auth_basic \"Tessaro Release\"; auth_basic_user_file " << p
         << "htpasswd; }\n"
         << "    location = /redirect { return 302 /release/a.txt; }\n"
         << "  }\n}\n";
+    Start();
+  }
+  ~Nginx() { Stop(); }
+  Nginx(const Nginx&) = delete;
+  Nginx& operator=(const Nginx&) = delete;
+
+  void Start() {
+    const std::string p = dir_.path();
     pid_ = ::fork();
     if (pid_ == 0) {
       ::execlp("nginx", "nginx", "-p", p.c_str(), "-c", (p + "nginx.conf").c_str(),
@@ -125,10 +137,13 @@ class Nginx {
     if (!CanConnect(port_))
       throw std::runtime_error("nginx did not start: " + ReadFile(p + "error.log"));
   }
-  ~Nginx() {
+  // Stops it at once: open connections break off.
+  void Stop() {
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
   int port() const { return port_; }
   std::string Url(const std::string& path) const {
@@ -139,6 +154,8 @@ class Nginx {
     WriteFile(dir_.path() + "html" + path, bytes);
   }
   std::string Root() const { return dir_.path() + "html"; }
+  // One line per answer: the request's path, the status and the body bytes sent.
+  std::string AccessLog() const { return ReadFile(dir_.path() + "access.log"); }
 
  private:
   TempFolder dir_;
