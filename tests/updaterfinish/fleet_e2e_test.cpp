@@ -11,7 +11,11 @@
 namespace ts::updater::e2e {
 namespace {
 
-constexpr int kFleet = 8;
+// How many workstations: 8, or TS_FLEET_SIZE (the fleet benchmark runs 1 and 16).
+int FleetSize() {
+  const char* size = std::getenv("TS_FLEET_SIZE");
+  return size && std::atoi(size) > 0 ? std::atoi(size) : 8;
+}
 constexpr const char* kCaption = "软件升级精灵";
 
 class Fleet : public ::testing::Test {
@@ -22,9 +26,13 @@ class Fleet : public ::testing::Test {
     std::string Folder() const { return inst.path(); }
   };
 
-  // nginx hands each answer out at 1 MiB/s, so that the downloads are still under way when it
-  // is stopped.
-  Fleet() : nginx_("    limit_rate 1m;\n") {}
+  // For the outage, nginx hands each answer out at 1 MiB/s, so that the downloads are still
+  // under way when it is stopped.
+  Fleet()
+      : nginx_(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                           .find("Nginx") != std::string::npos
+                   ? "    limit_rate 1m;\n"
+                   : "") {}
 
   void SetUp() override {
     if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
@@ -38,19 +46,21 @@ class Fleet : public ::testing::Test {
     for (auto& c : big) c = static_cast<char>(random());
     WriteFile(r + "data/big.bin", big);
     WriteFile(r + "Template/bill.lw", "release template");
-    MakeDatabase(r + "data/tessaro.mdb", std::string(kSchema) +
-                                             "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
-                                             "INSERT INTO Operators VALUES('admin','36184052',0);");
+    MakeDatabase(r + "data/tessaro.mdb",
+                 std::string(kSchema) +
+                     "INSERT INTO BatchBillPrintRecords VALUES(9,'sample',1);"
+                     "INSERT INTO Operators VALUES('admin','36184052',0);");
     const std::string tool = ProgramDir() + "/upgrade-publish";
     const std::string key = work_.path() + "release.key";
     publicKey_ = Shell(tool + " keygen --key " + key + " 2>/dev/null").substr(0, 64);
     ASSERT_EQ(publicKey_.size(), 64u);
     // Locations relative to the info file, as a release meant for mirrors is published.
-    ASSERT_EQ(std::system((tool + " --release " + r + " --version 2.0.0.0 --base-url release --key " +
-                           key + " --out " + nginx_.Root() + " >/dev/null")
-                              .c_str()),
-              0);
-    for (int i = 0; i < kFleet; ++i) {
+    ASSERT_EQ(
+        std::system((tool + " --release " + r + " --version 2.0.0.0 --base-url release --key " +
+                     key + " --out " + nginx_.Root() + " >/dev/null")
+                        .c_str()),
+        0);
+    for (int i = 0; i < FleetSize(); ++i) {
       auto& w = *fleet_.emplace_back(std::make_unique<Workstation>());
       const std::string p = w.Folder();
       fs::copy_file(ProgramDir() + "/updater", p + "updater");
@@ -73,12 +83,15 @@ class Fleet : public ::testing::Test {
       fs::permissions(w->runtime.path(), fs::perms::owner_all);
       w->pid = ::fork();
       if (w->pid == 0) {
-        std::vector<std::string> env = {"DISPLAY=" + x_.Display(), "QT_QPA_PLATFORM=xcb",
+        std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
+                                        "QT_QPA_PLATFORM=xcb",
                                         "XDG_RUNTIME_DIR=" + w->runtime.path(),
                                         "UPDATER_INFO_URL=" + nginx_.Url("/TessaroUpgrade.inf"),
-                                        "UPDATER_PUBLIC_KEY=" + publicKey_, "LC_ALL=zh_CN.UTF-8"};
+                                        "UPDATER_PUBLIC_KEY=" + publicKey_,
+                                        "LC_ALL=zh_CN.UTF-8"};
         for (auto& e : env) ::putenv(e.data());
-        const int err = ::open((w->Folder() + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err =
+            ::open((w->Folder() + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
         ::execl((w->Folder() + "updater").c_str(), "updater", static_cast<char*>(nullptr));
         ::_exit(127);
@@ -116,37 +129,36 @@ class Fleet : public ::testing::Test {
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < deadline) {
       ended = [&] {
-          bool running = false;
-          for (auto& w : fleet_) {
-            if (w->pid > 0 && ::waitpid(w->pid, nullptr, WNOHANG) == w->pid) w->pid = 0;
-            running = running || w->pid > 0;
-            if (!duringDone && fs::exists(w->Folder() + "UpdateTempFile/data/big.bin") &&
-                fs::file_size(w->Folder() + "UpdateTempFile/data/big.bin") > 0) {
-              duringDone = true;
-              during();
-            }
+        bool running = false;
+        for (auto& w : fleet_) {
+          if (w->pid > 0 && ::waitpid(w->pid, nullptr, WNOHANG) == w->pid) w->pid = 0;
+          running = running || w->pid > 0;
+          if (!duringDone && fs::exists(w->Folder() + "UpdateTempFile/data/big.bin") &&
+              fs::file_size(w->Folder() + "UpdateTempFile/data/big.bin") > 0) {
+            duringDone = true;
+            during();
           }
-          std::istringstream ids(Xdo("search --onlyvisible --name ."));
-          for (std::string id; ids >> id;) {
-            std::string name = Xdo("getwindowname " + id);
-            if (!name.starts_with(kCaption)) continue;
-            Workstation* owner = OwnerOf(id);
-            const std::string geometry = Xdo("getwindowgeometry " + id);
-            std::smatch m;
-            if (!owner ||
-                !std::regex_search(geometry, m, std::regex("Geometry: (\\d+)x(\\d+)")))
-              continue;
-            const int width = std::stoi(m[1]), height = std::stoi(m[2]);
-            // The windows of all workstations stand at the same place: the one clicked is
-            // raised first.
-            if (width == 318) {  // the upgrade question: "开始升级"
-              Xdo("windowraise " + id + " mousemove --window " + id + " 161 " +
-                  std::to_string(height - 25) + " click 1");
-            } else if (width == 463 && Installed(*owner)) {  // the completion page's finish
-              Xdo("windowraise " + id + " mousemove --window " + id + " 333 260 click 1");
-            }
+        }
+        std::istringstream ids(Xdo("search --onlyvisible --name ."));
+        for (std::string id; ids >> id;) {
+          std::string name = Xdo("getwindowname " + id);
+          if (!name.starts_with(kCaption)) continue;
+          Workstation* owner = OwnerOf(id);
+          const std::string geometry = Xdo("getwindowgeometry " + id);
+          std::smatch m;
+          if (!owner || !std::regex_search(geometry, m, std::regex("Geometry: (\\d+)x(\\d+)")))
+            continue;
+          const int width = std::stoi(m[1]), height = std::stoi(m[2]);
+          // The windows of all workstations stand at the same place: the one clicked is
+          // raised first.
+          if (width == 318) {  // the upgrade question: "开始升级"
+            Xdo("windowraise " + id + " mousemove --window " + id + " 161 " +
+                std::to_string(height - 25) + " click 1");
+          } else if (width == 463 && Installed(*owner)) {  // the completion page's finish
+            Xdo("windowraise " + id + " mousemove --window " + id + " 333 260 click 1");
           }
-          return !running;
+        }
+        return !running;
       }();
       if (!ended) ::usleep(200 * 1000);
     }
@@ -178,7 +190,7 @@ class Fleet : public ::testing::Test {
   }
 
   void ExpectEveryInstallationUpgraded() {
-    for (int i = 0; i < kFleet; ++i) {
+    for (int i = 0; i < FleetSize(); ++i) {
       const Workstation& w = *fleet_[static_cast<size_t>(i)];
       SCOPED_TRACE("workstation " + std::to_string(i));
       const std::string p = w.Folder();
@@ -188,7 +200,8 @@ class Fleet : public ::testing::Test {
       EXPECT_EQ(Sql(p + "data/tessaro.mdb", "SELECT * FROM BatchBillPrintRecords;"),
                 std::to_string(i) + "|payee " + std::to_string(i) + "|12.5\n");
       EXPECT_EQ(ReadFile(p + "sysconfig.ini"), "[user]\nstation=" + std::to_string(i) + "\n");
-      EXPECT_EQ(ReadFile(p + "Template/cheque.tpl"), "template of workstation " + std::to_string(i));
+      EXPECT_EQ(ReadFile(p + "Template/cheque.tpl"),
+                "template of workstation " + std::to_string(i));
       EXPECT_TRUE(WaitFor([&] { return fs::exists(p + "started-new"); }, 10000))
           << ReadFile(p + "stderr");
       EXPECT_FALSE(fs::exists(p + "started-old"));
@@ -202,10 +215,32 @@ class Fleet : public ::testing::Test {
   std::vector<std::unique_ptr<Workstation>> fleet_;
 };
 
+// The body bytes nginx sent for the release's files, and the release's own size.
+std::pair<uint64_t, uint64_t> BytesServedAndReleaseSize(const Nginx& nginx) {
+  uint64_t served = 0, release = 0;
+  std::istringstream log(nginx.AccessLog());
+  for (std::string path, status, bytes; log >> path >> status >> bytes;) {
+    if (path.starts_with("/release/")) served += std::stoull(bytes);
+  }
+  for (const auto& e : fs::recursive_directory_iterator(nginx.Root() + "/release")) {
+    if (e.is_regular_file()) release += e.file_size();
+  }
+  return {served, release};
+}
+
 TEST_F(Fleet, EightUpdatersAtOnceEachInstallTheWholeRelease) {
+  const auto start = std::chrono::steady_clock::now();
   StartAll();
   ASSERT_TRUE(ClickThrough(240000)) << state_;
+  const auto wall = std::chrono::steady_clock::now() - start;
   ExpectEveryInstallationUpgraded();
+  const auto [served, release] = BytesServedAndReleaseSize(nginx_);
+  EXPECT_EQ(served, release * static_cast<uint64_t>(FleetSize()));  // each file once
+  // The fleet benchmark's figures: the run's wall time, the bytes served, the release's size.
+  if (const char* figures = std::getenv("TS_FLEET_FIGURES")) {
+    std::ofstream(figures) << std::chrono::duration<double>(wall).count() << " " << served << " "
+                           << release << "\n";
+  }
 }
 
 // nginx goes down for four seconds while the release files are under way: every updater
