@@ -514,9 +514,10 @@ void TupUpgrader::DownloadNextFile(bool first) {
     OutputFileName = currentFile_;
     // Never more than the signed size; without one, never more than the free room.
     const auto& size = sizes_[static_cast<size_t>(fileIndex_)];
-    const uint64_t room = FreeBytes(staging).value_or(0);
-    MaxFileBody =
-        size ? *size : std::max<uint64_t>(room > FreeSpaceReserve ? room - FreeSpaceReserve : 0, 1);
+    MaxFileBody = size ? *size : 0;
+    if (const auto room = FreeBytes(staging); !size && room) {
+      MaxFileBody = std::max<uint64_t>(*room > FreeSpaceReserve ? *room - FreeSpaceReserve : 0, 1);
+    }
     refusedForLength_ = false;
     Start();
     return;

@@ -20,8 +20,9 @@ struct Figures {
 bool RunFleet(const std::string& build, int size, Figures& out) {
   const std::string file = "/tmp/ts_fleet_bench_" + std::to_string(size) + ".txt";
   std::remove(file.c_str());
-  const std::string command = "TS_BINARY_DIR='" + build + "' TS_FLEET_SIZE=" +
-                              std::to_string(size) + " TS_FLEET_FIGURES='" + file + "' '" + build +
+  const std::string command = "TS_BINARY_DIR='" + build +
+                              "' TS_FLEET_SIZE=" + std::to_string(size) + " TS_FLEET_FIGURES='" +
+                              file + "' '" + build +
                               "/tests/updaterfinish_e2e_test' "
                               "--gtest_filter=Fleet.EightUpdatersAtOnce* >/dev/null 2>&1";
   const int status = std::system(command.c_str());

@@ -455,6 +455,16 @@ TEST_F(EngineLimitsTest, ALyingServerNeverWritesPastTheSignedSize) {
   }
 }
 
+// An info file written before files had sizes is still read and its release installed.
+TEST_F(EngineTest, AnInfoFileWithoutSizesIsStillRead) {
+  Release r = TwoFiles();
+  r.sizes = false;
+  r.Publish(nginx, key);
+  Check();
+  EXPECT_NE(std::find(events.begin(), events.end(), "FileDone:bill.lw"), events.end());
+  EXPECT_EQ(ReadFile(inst.Staged("Template/bill.lw")), std::string(70000, 'T'));
+}
+
 // A release larger than the room left on the staging folder's disk is not downloaded: the
 // user is told, the old bill application starts and the upgrade ends.
 TEST_F(EngineLimitsTest, AReleaseLargerThanTheFreeRoomIsNotDownloaded) {
