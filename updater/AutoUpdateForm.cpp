@@ -39,6 +39,19 @@ UpdaterSettings UpdaterSettings::Load(const std::string& builtInUrl, const std::
     s.moreReleaseKeys.assign(s.policy.releaseKeys.begin() + 1, s.policy.releaseKeys.end());
   }
   s.updates = s.policy.updates;
+  s.mirrorBase = s.policy.mirrorBase;
+  if (!s.policy.proxyServer.empty())
+    s.proxy = s.policy.proxyServer + ":" + std::to_string(s.policy.proxyPort);
+  s.proxyUsername = s.policy.proxyUser;
+  s.proxyPassword = s.policy.proxyPassword;
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  if (const std::string user = env("UPDATER_PROXY_USER"); !user.empty()) {
+    s.proxyUsername = user;
+    s.proxyPassword = env("UPDATER_PROXY_PASSWORD");
+  }
   return s;
 }
 
@@ -113,6 +126,15 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   u.ProgramFolder = settings.programFolder;
   u.ReleasePublicKey = settings.releasePublicKey;
   u.InfoFileURL = settings.infoFileUrl;
+  u.MirrorBase = settings.mirrorBase;
+  u.ProxyUsername = settings.proxyUsername;
+  u.ProxyPassword = settings.proxyPassword;
+  if (const auto colon = settings.proxy.rfind(':'); colon != std::string::npos) {
+    u.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
+    u.Proxy.ProxyServer = settings.proxy.substr(0, colon);
+    u.Proxy.ProxyPort = std::atoi(settings.proxy.c_str() + colon + 1);
+    u.Proxy.ProxyBypass.clear();
+  }
   u.VersionControl = TupUpgraderVersionControl::byNumber;
   u.VersionNumber = "0.0.0.0";
   u.VersionDate = "11/11/2012";
@@ -123,13 +145,6 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   u.MayDecline = settings.updates != UpdatesMode::Locked;
   u.ReleaseFileBase = settings.releaseFileBase;
   u.UpdaterVersion = cli::Version();
-  if (!settings.policy.proxyServer.empty()) {
-    u.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
-    u.Proxy.ProxyServer = settings.policy.proxyServer;
-    u.Proxy.ProxyPort = settings.policy.proxyPort;
-    u.ProxyUsername = settings.policy.proxyUser;
-    u.ProxyPassword = settings.policy.proxyPassword;
-  }
   updates_ = settings.updates;
   if (settings.logRuns) {
     log_ = std::make_unique<RunLog>(settings.programFolder);

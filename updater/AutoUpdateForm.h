@@ -53,6 +53,16 @@ struct UpdaterSettings {
   UpdaterPolicy policy;
   // Whether each run is recorded (upRunLog.h) in the system log or the installation's log.
   bool logRuns = false;
+  // Where release files are fetched from instead of the server the info file names (the
+  // folder on a mirror that holds the release's root folders); empty: as the info file says.
+  // The policy's mirror-base (UPDATER_MIRROR_BASE where the policy allows the environment).
+  std::string mirrorBase;
+  // The proxy as "host:port" (empty: the system's settings, http_proxy and no_proxy), and the
+  // user name and password it asks for (empty: asked in a dialog when the proxy wants them).
+  // The policy's proxy, proxy-user and proxy-password; UPDATER_PROXY_USER and
+  // UPDATER_PROXY_PASSWORD, the user's own, replace the two.
+  std::string proxy;
+  std::string proxyUsername, proxyPassword;
   // The built-in defaults, the policy and (where allowed) the environment, for the real
   // program folder.
   static UpdaterSettings Load(const std::string& builtInUrl, const std::string& builtInKey,

@@ -34,9 +34,12 @@ const char* kUsage =
     "exit\n"
     "\n"
     "Policy: /etc/tessaro/updater.conf and, owned by root, updater-policy.conf in the\n"
-    "installation folder (info address, release keys, proxy, updates on/off/locked).\n"
+    "installation folder (info address, release keys, mirror, proxy, updates on/off/locked).\n"
     "Environment, only where the policy allows it: UPDATER_INFO_URL and UPDATER_PUBLIC_KEY\n"
-    "replace the info file address and release key; UPDATER_POLICY_FILE names the policy file.\n";
+    "replace the info file address and release key, UPDATER_MIRROR_BASE fetches the release\n"
+    "files from a mirror; UPDATER_POLICY_FILE names the policy file. UPDATER_PROXY_USER and\n"
+    "UPDATER_PROXY_PASSWORD answer a proxy that asks for them (the proxy itself comes from\n"
+    "the policy, else http_proxy and no_proxy).\n";
 
 // What the program says about the key releases must be signed with; empty when it is usable.
 std::string KeyProblem(const std::string& publicKey) {

@@ -218,15 +218,17 @@ TupUpgraderPasswordForm::TupUpgraderPasswordForm(EngineLink& engine, QWidget* pa
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TupUpgraderPasswordForm::Prepare() {
+void TupUpgraderPasswordForm::Prepare(bool proxy) {
+  proxy_ = proxy;
   AnsiString url = engine_.Url ? engine_.Url() : AnsiString();
   MessageArg args[] = {AnsiString(UrlFileName(url))};
   int height = WrapInto(Label1, width() - Label1->x() - 11,
                         WidgetText(FormatMessageUtf8(kMsgPasswordText, args)));
   setWindowTitle(Msg(kMsgPasswordCaption));
   UsernameLab->setText(Msg(kMsgUserName));
-  UsernameEdit->setText(
-      WidgetTextFromAnsi(engine_.HttpUsername ? engine_.HttpUsername() : AnsiString()));
+  const auto& user = proxy ? engine_.ProxyUsername : engine_.HttpUsername;
+  UsernameEdit->setText(WidgetTextFromAnsi(user ? user() : AnsiString()));
+  UsernameEdit->setFocus();
   PasswordLab->setText(Msg(kMsgPassword));
   OKBtn->setText(Msg(kMsgOk));
   CancelBtn->setText(Msg(kMsgCancel));
@@ -237,7 +239,10 @@ void TupUpgraderPasswordForm::Prepare() {
 }
 
 void TupUpgraderPasswordForm::OKBtnClick() {
-  if (engine_.SetCredentials) {
+  if (proxy_) {
+    if (engine_.SetProxyCredentials)
+      engine_.SetProxyCredentials(ToAnsi(UsernameEdit->text()), ToAnsi(PasswordEdit->text()));
+  } else if (engine_.SetCredentials) {
     engine_.SetCredentials(ToAnsi(UsernameEdit->text()), ToAnsi(PasswordEdit->text()));
   }
   accept();
@@ -547,9 +552,11 @@ bool UpgradeDialogs::AskUpgrade(const AnsiString& message) {
 
 bool UpgradeDialogs::AskPassword(TupUpgrader&) { return AskPassword(); }
 
-bool UpgradeDialogs::AskPassword() {
+bool UpgradeDialogs::AskProxyPassword(TupUpgrader&) { return AskPassword(true); }
+
+bool UpgradeDialogs::AskPassword(bool proxy) {
   if (!password_) password_ = new TupUpgraderPasswordForm(engine_);
-  password_->Prepare();
+  password_->Prepare(proxy);
   bool ok = password_->exec() == QDialog::Accepted;
   delete password_.data();
   return ok;

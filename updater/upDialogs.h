@@ -31,6 +31,8 @@ struct EngineLink {
   std::function<AnsiString()> Url;  // the transfer's address (password dialog)
   std::function<AnsiString()> HttpUsername;
   std::function<void(const AnsiString& user, const AnsiString& password)> SetCredentials;
+  std::function<AnsiString()> ProxyUsername;
+  std::function<void(const AnsiString& user, const AnsiString& password)> SetProxyCredentials;
   std::function<bool()> StayOnTop;  // the wizard option; true when unset
   std::function<QImage()> Picture;  // the wizard option Pic118x218; null: none
 };
@@ -77,7 +79,8 @@ class TupUpgraderPasswordForm : public QDialog {
   Q_OBJECT
  public:
   TupUpgraderPasswordForm(EngineLink& engine, QWidget* parent = nullptr);
-  void Prepare();
+  // Fills the texts; for the proxy's credentials when `proxy` (OK then stores those).
+  void Prepare(bool proxy = false);
 
   QLabel* Label1;
   QLabel* Image1;
@@ -92,6 +95,7 @@ class TupUpgraderPasswordForm : public QDialog {
  private:
   void OKBtnClick();
   EngineLink& engine_;
+  bool proxy_ = false;
 };
 
 // The download wizard (not modal). Closing it by the close box, Alt+F4 or CancelBtn asks
@@ -172,6 +176,7 @@ class UpgradeDialogs : public IUpgradeUi {
   void ShowNote(const AnsiString& text, const AnsiString& caption) override;
   bool AskUpgrade(const AnsiString& message) override;
   bool AskPassword(TupUpgrader& engine) override;
+  bool AskProxyPassword(TupUpgrader& engine) override;
   IUpgradeWizard* ShowWizard(TupUpgrader& engine) override;
   IUpgradeWizard* Wizard() override;
   void CloseWindows() override;
@@ -182,7 +187,7 @@ class UpgradeDialogs : public IUpgradeUi {
   void ShowNoTrustedKey() override;
 
   // The same without the engine object (the link already names it).
-  bool AskPassword();
+  bool AskPassword(bool proxy = false);
   TupUpgraderWizardForm* ShowWizard();
   TupUpgraderUpgradeMessageForm* UpgradeQuestion() { return question_; }
   TupUpgraderPasswordForm* PasswordDialog() { return password_; }

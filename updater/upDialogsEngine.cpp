@@ -16,6 +16,11 @@ std::unique_ptr<IUpgradeUi> CreateUpgradeUi(TupUpgrader& engine) {
     engine.HTTPUsername = user;
     engine.HTTPPassword = password;
   };
+  link.ProxyUsername = [&engine] { return engine.ProxyUsername; };
+  link.SetProxyCredentials = [&engine](const AnsiString& user, const AnsiString& password) {
+    engine.ProxyUsername = user;
+    engine.ProxyPassword = password;
+  };
   link.StayOnTop = [&engine] { return engine.Wizard.StayOnTop; };
   link.Picture = [&engine] {
     const std::string& bytes = engine.Wizard.Pic118x218;

@@ -398,10 +398,12 @@ struct Transfer {
   TupHTTPProxy proxy;
   TupHTTPRange range;
   TupHTTPTimeouts timeouts;
+  TupHTTPRateFloor rateFloor;
   TupHTTPResume resume;
   bool useCache = true, useCookies = true, workOffline = false;
   int32_t bufferSize = 4096;
   uint64_t maxMemory = 0;
+  uint64_t maxFile = 0;
   bool wantHeaders = false, wantProgress = false, wantAuth = false, wantProxyAuth = false;
   std::function<void(int, const char*)> onStatusText;
   std::function<void(const AnsiString&)> onRedirected;
@@ -414,6 +416,9 @@ struct Transfer {
   TupHeaders headers;
   bool lengthGiven = false;
   uint64_t bytesRead = 0;
+  // The most body bytes this transfer takes (see MaxFileBody); set once its output is chosen.
+  uint64_t bodyLimit = UINT64_MAX;
+  bool overLimit = false;
   TupProgress progress;
   std::chrono::steady_clock::time_point start;
 
@@ -439,7 +444,37 @@ struct Transfer {
   std::set<curl_socket_t> sockets;
   std::atomic<bool> cancelled{false};
   std::chrono::steady_clock::time_point lastData;
-  bool stalled = false;  // ended because no byte arrived for the stall limit
+  bool stalled = false;  // ended because no byte arrived for the stall limit, or too few
+  // The rate floor's window: when it began and how many body bytes had come by then (of all
+  // requests of this transfer, so a body started again does not count backwards).
+  std::chrono::steady_clock::time_point windowStart;
+  uint64_t windowBytes = 0;
+  uint64_t received = 0;
+  // A new request: the silence limit and the rate floor count from now.
+  void RequestStarts() {
+    lastData = windowStart = std::chrono::steady_clock::now();
+    windowBytes = received;
+  }
+  // Whether the transfer has gone too slow or too long silent (see TupHTTPRateFloor).
+  bool TooSlow() {
+    const auto now = std::chrono::steady_clock::now();
+    uint32_t limit = timeouts.ReceiveTimeout ? timeouts.ReceiveTimeout : timeouts.SendTimeout;
+    if (limit == 0) limit = kDefaultStallTimeoutMs;
+    if (now - lastData > std::chrono::milliseconds(limit)) return true;
+    if (rateFloor.Bytes == 0 || rateFloor.WindowMs == 0) return false;
+    if (now - windowStart < std::chrono::milliseconds(rateFloor.WindowMs)) return false;
+    if (received - windowBytes < rateFloor.Bytes) return true;
+    windowStart = now;
+    windowBytes = received;
+    return false;
+  }
+  // Takes `size` more body bytes unless they pass the body's limit (false then).
+  bool WithinLimit(uint64_t size) {
+    if (bytesRead + size <= bodyLimit) return true;
+    overLimit = true;
+    writeError = "the body is longer than its limit of " + std::to_string(bodyLimit) + " bytes";
+    return false;
+  }
   std::string writeError;
   // The errno of a failed creation or write of the output file (0: none); reported by
   // OnOutputFailed, never taken for a network failure.
@@ -601,11 +636,13 @@ bool TupCustomHTTP::Start() {
   t->proxy = Proxy;
   t->range = Range;
   t->timeouts = Timeouts;
+  t->rateFloor = RateFloor;
   t->useCache = UseCache;
   t->useCookies = UseCookies;
   t->workOffline = WorkOffline;
   t->bufferSize = bufferSize_;
   t->maxMemory = MaxMemoryBody;
+  t->maxFile = MaxFileBody;
   t->resume = Resume;
   t->wantHeaders = static_cast<bool>(OnHeaders);
   t->wantProgress = static_cast<bool>(OnTransferProgress);
@@ -640,6 +677,7 @@ void TupCustomHTTP::Publish(const Transfer& t) {
   Headers = t.headers;
   BytesRead = static_cast<uint32_t>(t.bytesRead);
   Progress = t.progress;
+  BodyOverLimit = t.overLimit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -689,7 +727,7 @@ Transfer::Stage ResumeStage(Transfer& t) {
   curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
   const auto same = [&](std::string_view name, const std::string& first) {
     const auto now = HeaderValue(t.rawHeaders, name);
-    return first.empty() || !now || *now == first;
+    return first.empty() || (now && *now == first);
   };
   if (code != 200 && code != 206) return Transfer::Stage::Cancel;
   if (!same("ETag", t.etag) || !same("Last-Modified", t.lastModifiedText))
@@ -723,9 +761,11 @@ size_t Body(char* data, size_t size, size_t count, void* user) {
     }
   }
   t.lastData = std::chrono::steady_clock::now();
+  t.received += n;
   // Pieces of at most the transfer buffer's size, each one chunk of progress.
   for (size_t done = 0; done < n;) {
     const size_t piece = std::min(n - done, static_cast<size_t>(t.bufferSize));
+    if (!t.WithinLimit(piece)) return CURL_WRITEFUNC_ERROR;
     if (t.output == Transfer::Output::File) {
       t.fileBuffer.append(data + done, piece);
       if (t.fileBuffer.size() >= Transfer::kFileBuffer && !t.FlushFile())
@@ -765,11 +805,9 @@ int OnXferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   Transfer& t = *cb->t;
   if (t.cancelled || TupCustomThread::StopRequested()) return 1;
-  // No data flowing for longer than the receive (or send) time-out ends the transfer.
-  uint32_t limit = t.timeouts.ReceiveTimeout ? t.timeouts.ReceiveTimeout : t.timeouts.SendTimeout;
-  if (limit == 0) limit = kDefaultStallTimeoutMs;
-  const auto idle = std::chrono::steady_clock::now() - t.lastData;
-  if (idle > std::chrono::milliseconds(limit)) {
+  // No data flowing for longer than the receive (or send) time-out, or too little of it,
+  // ends the transfer.
+  if (t.TooSlow()) {
     t.stalled = true;
     return 1;
   }
@@ -803,7 +841,7 @@ int OnPrereq(void* user, char*, char*, int, int) {
   auto* cb = static_cast<CurlCallbacks*>(user);
   cb->t->Status(21);
   cb->t->Status(30);
-  cb->t->lastData = std::chrono::steady_clock::now();
+  cb->t->RequestStarts();
   return CURL_PREREQFUNC_OK;
 }
 
@@ -901,7 +939,10 @@ bool PauseUnlessStopped(uint32_t ms) {
 // Resumes a body that broke off (see TupHTTPResume) on the same libcurl handle; returns the
 // result of the last request. The progress figures go on from the bytes already received.
 CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
-  bool whole = false;  // the last answer did not fit: ask for the whole body
+  // Without validators a rest cannot be told from another file's: only the whole body is
+  // asked for again.
+  const bool noValidators = t.etag.empty() && t.lastModifiedText.empty();
+  bool whole = noValidators;  // or when the last answer did not fit
   uint64_t furthest = t.bytesRead;
   for (int attempt = 0; attempt < t.resume.Tries && BrokeOff(t, rc); ++attempt) {
     const auto& pauses = t.resume.PausesMs;
@@ -916,11 +957,12 @@ CURLcode ResumeBrokenBody(Transfer& t, CURLcode rc) {
     t.headersSeen = false;
     t.stalled = false;
     t.stage = Transfer::Stage::Proceed;
-    t.lastData = std::chrono::steady_clock::now();
+    t.RequestStarts();
     rc = curl_easy_perform(t.curl);
-    whole = t.stageDone && t.stage == Transfer::Stage::Refused;
+    const bool refused = t.stageDone && t.stage == Transfer::Stage::Refused;
+    whole = noValidators || refused;
     if (rc == CURLE_OK && !t.stageDone) rc = CURLE_PARTIAL_FILE;  // an answer without a body
-    if (whole ||
+    if (refused ||
         (t.stageDone && t.stage == Transfer::Stage::Cancel && !TupCustomThread::StopRequested())) {
       rc = CURLE_PARTIAL_FILE;  // this try failed; the next one may do better
     }
@@ -1047,6 +1089,20 @@ class TransferSteps {
     return true;
   }
 
+  // The most body bytes to take: the announced length, and MaxFileBody for a file. An answer
+  // that announces more than MaxFileBody takes nothing.
+  void SetBodyLimit() {
+    const uint64_t announced = static_cast<uint64_t>(t_.headers.ContentLength);
+    if (t_.lengthGiven && announced > 0) t_.bodyLimit = announced;
+    if (t_.output == Transfer::Output::File && t_.maxFile > 0) {
+      t_.bodyLimit = std::min(t_.bodyLimit, t_.maxFile);
+      if (t_.lengthGiven && announced > t_.maxFile) {
+        t_.bodyLimit = 0;
+        t_.WithinLimit(announced);  // marks it over the limit
+      }
+    }
+  }
+
   // A "file" URL: the local file is the body.
   void ReadFileUrl(const TupUrlParts& parts) {
     ReadLocalFile(
@@ -1137,6 +1193,7 @@ class TransferSteps {
     const bool lengthGiven = t_.lengthGiven;
     if (!OpenOutput()) return Transfer::Stage::NoStream;
     t_.succeeded = lengthGiven;
+    SetBodyLimit();
     return Transfer::Stage::Proceed;
   }
 
@@ -1230,7 +1287,7 @@ class TransferSteps {
       t_.stageDone = false;
       t_.headersSeen = false;
       t_.stage = Transfer::Stage::Proceed;
-      t_.lastData = std::chrono::steady_clock::now();
+      t_.RequestStarts();
       rc = curl_easy_perform(curl);
       if (TupCustomThread::StopRequested()) break;
       if (!t_.stageDone) {

@@ -92,14 +92,26 @@ struct TupHTTPTimeouts {
 inline constexpr uint32_t kDefaultConnectTimeoutMs = 30000;
 inline constexpr uint32_t kDefaultStallTimeoutMs = 30000;
 
+// The slowest a transfer may go: fewer than Bytes bytes of body received in WindowMs
+// milliseconds (counted from each request, window after window) counts as a stall, as if no
+// byte had come, so a server that trickles a byte now and then cannot keep a transfer alive.
+// Either value 0: no floor.
+struct TupHTTPRateFloor {
+  uint32_t Bytes = 1024;
+  uint32_t WindowMs = 60000;
+};
+
 // Resuming a body that broke off: when the connection drops or stalls after the answer began
 // (status 200 with a length), the component reconnects up to Tries times and asks for the
 // rest with "Range: bytes=N-", waiting PausesMs[i] before try i (the last pause repeats); a
 // try that gets further than any before starts the count and the pauses again. The
 // rest is taken only from a 206 whose Content-Range starts at N and names the same whole
-// length, with the same ETag and Last-Modified as the first answer when it gave them; a
-// server that ignores Range (200) sends the whole body again; an answer that does not fit is
-// refused and the next try asks for the whole body. Tries = 0: never resume (the default).
+// length, with the same ETag and Last-Modified as the first answer (each one the first answer
+// gave must come back unchanged); a server that ignores Range (200) sends the whole body
+// again; an answer that does not fit is refused and the next try asks for the whole body. A
+// first answer with neither ETag nor Last-Modified gives nothing to tell its file from
+// another: the rest is never asked for, every try asks for the whole body. Tries = 0: never
+// resume (the default).
 struct TupHTTPResume {
   int Tries = 0;
   std::vector<uint32_t> PausesMs;
@@ -144,6 +156,7 @@ class TupCustomHTTP : public TupLoginComponent {
   TupHTTPProxy Proxy;
   TupHTTPRange Range;
   TupHTTPTimeouts Timeouts;
+  TupHTTPRateFloor RateFloor;
   TupHTTPResume Resume;
   bool UseCache = true;
   bool UseCookies = true;
@@ -152,6 +165,12 @@ class TupCustomHTTP : public TupLoginComponent {
   // A body kept in memory (OutputFileName empty) that grows beyond this many bytes ends the
   // transfer as broken off, so an endless answer cannot exhaust the memory.
   uint64_t MaxMemoryBody = 256u << 20;
+  // A body never grows beyond the length its first answer announced (Content-Length, which a
+  // resumed 206's Content-Range must repeat), nor, when written to OutputFileName, beyond
+  // this many bytes (0: no such limit). An answer announcing more than MaxFileBody, or a body
+  // that goes on past either limit, ends the transfer there as incomplete (OnTransferIncomplete;
+  // it is not resumed, the partial file is deleted) with BodyOverLimit set.
+  uint64_t MaxFileBody = 0;
   int32_t TransferBufferSize() const { return bufferSize_; }
   // Clamped to 255..2147483647.
   void SetTransferBufferSize(int32_t size);
@@ -166,6 +185,8 @@ class TupCustomHTTP : public TupLoginComponent {
   TupHeaders Headers;
   uint32_t BytesRead = 0;
   TupProgress Progress;
+  // The body went (or was announced to go) beyond its limit (see MaxFileBody).
+  bool BodyOverLimit = false;
 
   // --- events (body streams are valid only during the event; nullptr when the body went to
   // a file) ---

@@ -197,11 +197,13 @@ UpdaterPolicy LoadPolicy(const UpdaterPolicy& builtIn, const std::string& progra
   }
   const char* url = std::getenv("UPDATER_INFO_URL");
   const char* key = std::getenv("UPDATER_PUBLIC_KEY");
+  const char* mirror = std::getenv("UPDATER_MIRROR_BASE");
   if (policy.allowEnvironment) {
     if (url && *url) policy.infoUrl = url;
     if (key && *key) policy.releaseKeys = {key};
+    if (mirror && *mirror) policy.mirrorBase = mirror;
   } else {
-    for (const char* name : {"UPDATER_INFO_URL", "UPDATER_PUBLIC_KEY"}) {
+    for (const char* name : {"UPDATER_INFO_URL", "UPDATER_PUBLIC_KEY", "UPDATER_MIRROR_BASE"}) {
       const char* v = std::getenv(name);
       if (v && *v) {
         policy.problems.push_back(std::string(name) +

@@ -147,6 +147,9 @@ class IUpgradeUi {
   // The password dialog (modal); on OK it stores the user name and password in the engine's
   // HTTPUsername and HTTPPassword and returns true.
   virtual bool AskPassword(TupUpgrader& engine) = 0;
+  // The same dialog for the proxy's credentials (the proxy answered 407); on OK it stores them
+  // in the engine's ProxyUsername and ProxyPassword and returns true. False: not given.
+  virtual bool AskProxyPassword(TupUpgrader& /*engine*/) { return false; }
   // Creates (if needed) and shows the download wizard for `engine`; returns it.
   virtual IUpgradeWizard* ShowWizard(TupUpgrader& engine) = 0;
   // The open wizard, or nullptr when none exists (never made, closed, or freed).

@@ -15,6 +15,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sys/statvfs.h>
 
 #include "common/rounding.h"
 #include "platform/shell/pe_version.h"
@@ -33,6 +34,18 @@ constexpr const char* kBackupFailedCaption = "友情提示";
 // Status passed with the lost-file question for files refused by the engine itself (a path
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
+// Shown when the staging folder's file system lacks room for the release (the needed and the
+// free megabytes; UTF-8 here, code page 936 at use).
+constexpr const char* kNoRoomText =
+    "磁盘空间不足：下载新版本需要 %.1f MB，升级文件夹所在的磁盘只有 %.1f MB 可用。\r\r"
+    "将直接启动原有程序。";
+
+// The bytes an unprivileged user may still write on the file system of `path`.
+std::optional<uint64_t> FreeBytes(const std::string& path) {
+  struct statvfs st {};
+  if (::statvfs(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
 
 // Removes from the staging folder every file (and every other entry that is not a folder)
 // whose path relative to it is not in `keep`, then the folders left empty. What an earlier,
@@ -139,7 +152,12 @@ std::vector<ReleaseFile> CollectReleaseFiles(std::string_view infoText) {
   auto take = [&](const std::string& suffix) {
     AnsiString url = ReadInfoValue(infoText, "url" + suffix, false);
     if (url.empty()) return false;
-    files.push_back({std::move(url), ReadInfoValue(infoText, "hash" + suffix, false)});
+    std::optional<uint64_t> size;
+    const AnsiString sizeText = ReadInfoValue(infoText, "size" + suffix, false);
+    if (const auto n = ReadDecimal(sizeText); n && *n >= 0 && sizeText[0] != '+') {
+      size = static_cast<uint64_t>(*n);
+    }
+    files.push_back({std::move(url), ReadInfoValue(infoText, "hash" + suffix, false), size});
     return true;
   };
   take("");
@@ -234,17 +252,46 @@ AnsiString UrlToRelativePath(std::string_view url) {
 
 std::optional<std::string> StagingRelativePath(std::string_view url) {
   const auto items = SplitUrlItems(url);
-  if (items.size() <= 4) return std::nullopt;
+  const size_t first = url.find("://") == std::string_view::npos ? 1 : 4;
+  if (items.size() <= first) return std::nullopt;
+  if (first == 1 && (items[0].empty() || items[0] == "." || items[0] == ".." ||
+                     items[0].find('\\') != std::string::npos)) {
+    return std::nullopt;
+  }
   std::string path;
-  for (size_t i = 4; i < items.size(); ++i) {
+  for (size_t i = first; i < items.size(); ++i) {
     const std::string& item = items[i];
     if (item.empty() || item == "." || item == ".." || item.find('\\') != std::string::npos ||
         item.find('\0') != std::string::npos) {
       return std::nullopt;
     }
-    path += (i > 4 ? "/" : "") + item;
+    path += (i > first ? "/" : "") + item;
   }
   return path;
+}
+
+AnsiString ReleaseFileAddress(std::string_view url, std::string_view infoFileUrl,
+                              std::string_view mirrorBase) {
+  const bool absolute = url.find("://") != std::string_view::npos;
+  // root/path: below the server of an absolute URL, or the relative location itself.
+  std::string below(url);
+  if (absolute) {
+    const auto items = SplitUrlItems(url);
+    below.clear();
+    for (size_t i = 3; i < items.size(); ++i) below += (i > 3 ? "/" : "") + items[i];
+  }
+  if (!mirrorBase.empty()) {
+    std::string base(mirrorBase);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/" + below;
+  }
+  if (absolute) return std::string(url);
+  // The folder of the info file: its address up to the last "/" of its path.
+  std::string info(infoFileUrl.substr(0, infoFileUrl.find_first_of("?#")));
+  if (info.find("://") == std::string::npos) info = "http://" + info;
+  const auto pathAt = info.find('/', info.find("://") + 3);
+  if (pathAt == std::string::npos) return info + "/" + below;
+  return info.substr(0, info.rfind('/') + 1) + below;
 }
 
 AnsiString UrlFileName(std::string_view url) {
@@ -265,7 +312,7 @@ TupUpgrader::TupUpgrader()
   OnTransferDone = [this](const AnsiString&, uint32_t, const std::string* s) { HandleFileDone(s); };
   OnTransferCancelled = [this] { HandleFileSkipped(); };
   OnTransferIncomplete = [this](const AnsiString&, uint32_t, uint32_t, const std::string*) {
-    HandleConnLost();
+    HandleIncomplete();
   };
   OnServerUnreachable = [this] { HandleHostUnreachable(); };
   OnOutputFailed = [this](const AnsiString& file, int error) {
@@ -274,6 +321,9 @@ TupUpgrader::TupUpgrader()
   OnHttpStatusError = [this](int status, const std::string*) { HandleHttpError(status); };
   OnAuthRequest = [this](const AnsiString& realm, bool& tryAgain) {
     HandlePasswordRequest(realm, tryAgain);
+  };
+  OnProxyAuthenticationRequest = [this](AnsiString&, AnsiString&, bool& tryAgain) {
+    HandleProxyPasswordRequest(tryAgain);
   };
 
   std::string temp = shell::TempFolder();
@@ -417,6 +467,7 @@ void TupUpgrader::CheckForUpdate() {
     });
     return;
   }
+  proxyDeclined_ = false;
   reading_ = Reading::Info;
   readingInfo_ = true;
   UseCache = false;
@@ -447,9 +498,13 @@ void TupUpgrader::ShowError(int index) { Dialogs().ShowError(Dialogs().LoadMessa
 void TupUpgrader::ParseInfoFile() {
   files_.clear();
   digests_.clear();
+  staging_.clear();
+  sizes_.clear();
   for (auto& f : CollectReleaseFiles(infoText_)) {
-    files_.push_back(std::move(f.url));
+    staging_.push_back(StagingRelativePath(f.url));
+    files_.push_back(ReleaseFileAddress(f.url, InfoFileURL, MirrorBase));
     digests_.push_back(std::move(f.sha256));
+    sizes_.push_back(f.size);
   }
   if (!IsNewerRelease() || files_.empty()) {
     if (OnNoUpdateAvailable) OnNoUpdateAvailable();
@@ -507,13 +562,14 @@ void TupUpgrader::DownloadNextFile(bool first) {
     // Only the files of this release stay staged (with the partial download of one, which a
     // transfer may resume); the rest was left by an earlier run.
     std::set<std::string> keep;
-    for (const auto& url : files_) {
-      if (const auto relative = StagingRelativePath(url)) {
+    for (const auto& relative : staging_) {
+      if (relative) {
         keep.insert(*relative);
         keep.insert(*relative + ".part");
       }
     }
     PruneStaging(ProgramFolder + kStagingFolder, keep);
+    if (!EnoughRoomForRelease()) return;
     if (Wizard.Enabled) Dialogs().ShowWizard(*this);
   } else {
     ++fileIndex_;
@@ -530,7 +586,7 @@ void TupUpgrader::DownloadNextFile(bool first) {
     const std::string staging = ProgramFolder + kStagingFolder;
     std::error_code ec;
     fs::create_directories(staging, ec);
-    const auto relative = StagingRelativePath(URL);
+    const auto& relative = staging_[static_cast<size_t>(fileIndex_)];
     if (!relative) {
       if (AskLostFile(kRefusedFileStatus)) continue;
       AbortUpgrade();
@@ -542,6 +598,13 @@ void TupUpgrader::DownloadNextFile(bool first) {
       URL = ReleaseFileBase + (ReleaseFileBase.ends_with("/") ? "" : "/") + *relative;
     }
     OutputFileName = currentFile_;
+    // Never more than the signed size; without one, never more than the free room.
+    const auto& size = sizes_[static_cast<size_t>(fileIndex_)];
+    MaxFileBody = size ? *size : 0;
+    if (const auto room = FreeBytes(staging); !size && room) {
+      MaxFileBody = std::max<uint64_t>(*room > FreeSpaceReserve ? *room - FreeSpaceReserve : 0, 1);
+    }
+    refusedForLength_ = false;
     Start();
     return;
   }
@@ -593,6 +656,16 @@ void TupUpgrader::HandleFileStart(const TupHeaders& headers, bool& cont) {
   if (readingInfo_) return;
   remoteFileTime_ = headers.LastModified;
   const int64_t size = headers.ContentLength;
+  // A whole file whose announced length is not the signed one is not this release's file.
+  const auto& declared = sizes_[static_cast<size_t>(fileIndex_)];
+  if (StatusCode == 200 && declared && size != 0 && static_cast<uint64_t>(size) != *declared) {
+    std::fprintf(stderr, "updater: %s announces %lld bytes, the signed info file %llu; refused\n",
+                 URL.c_str(), static_cast<long long>(size),
+                 static_cast<unsigned long long>(*declared));
+    refusedForLength_ = true;
+    cont = false;
+    return;
+  }
   if (auto* wizard = OpenWizard()) {
     const MessageArg args[] = {static_cast<double>(size) / 1024.0};
     wizard->SetFileSizeText(Dialogs().FormatMessage(kMsgFileSize, args));
@@ -651,13 +724,7 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
     return;
   }
   if (!StagedCopyIsTrusted(currentFile_)) {
-    std::error_code ec;
-    fs::remove(currentFile_, ec);
-    if (AskLostFile(kRefusedFileStatus)) {
-      DownloadNextFile(false);
-    } else {
-      AbortUpgrade();
-    }
+    RefuseReleaseFile("");
     return;
   }
   verified_.insert(currentFile_);
@@ -682,6 +749,11 @@ void TupUpgrader::HandleFileSkipped() {
     RefuseInfoFile("the info file or its signature is larger than 1 MiB");
     return;
   }
+  if (refusedForLength_) {
+    refusedForLength_ = false;
+    RefuseReleaseFile("");
+    return;
+  }
   // A staged copy kept because it has the remote size is installed only when its digest holds.
   if (fs::exists(currentFile_)) {
     if (StagedCopyIsTrusted(currentFile_)) {
@@ -696,6 +768,51 @@ void TupUpgrader::HandleFileSkipped() {
     }
   }
   DownloadNextFile(false);
+}
+
+void TupUpgrader::HandleIncomplete() {
+  if (reading_ == Reading::None && BodyOverLimit) {
+    RefuseReleaseFile(URL + " sent more than the " + std::to_string(MaxFileBody) +
+                      " bytes it may have");
+    return;
+  }
+  HandleConnLost();
+}
+
+void TupUpgrader::RefuseReleaseFile(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "updater: %s; refused\n", why.c_str());
+  std::error_code ec;
+  fs::remove(currentFile_, ec);
+  if (AskLostFile(kRefusedFileStatus)) {
+    DownloadNextFile(false);
+  } else {
+    AbortUpgrade();
+  }
+}
+
+bool TupUpgrader::EnoughRoomForRelease() {
+  const std::string staging = ProgramFolder + kStagingFolder;
+  std::error_code ec;
+  fs::create_directories(staging, ec);
+  uint64_t needed = FreeSpaceReserve;
+  for (const auto& size : sizes_) {
+    if (size) needed = *size > UINT64_MAX - needed ? UINT64_MAX : needed + *size;
+  }
+  const auto room = FreeBytes(staging);
+  if (!room || *room >= needed) return true;
+  const double mib = 1024.0 * 1024.0;
+  std::fprintf(stderr,
+               "updater: the release needs %.1f MiB in %s, but only %.1f MiB are free; nothing "
+               "is downloaded\n",
+               static_cast<double>(needed) / mib, staging.c_str(),
+               static_cast<double>(*room) / mib);
+  char text[512];
+  std::snprintf(text, sizeof text, kNoRoomText, static_cast<double>(needed) / mib,
+                static_cast<double>(*room) / mib);
+  Dialogs().ShowNote(Utf8ToAnsi(text), Utf8ToAnsi(kBackupFailedCaption));
+  StartMainApplication();
+  AbortUpgrade();
+  return false;
 }
 
 void TupUpgrader::HandleConnLost() {
@@ -724,6 +841,13 @@ void TupUpgrader::HandleHostUnreachable() {
 
 void TupUpgrader::HandleHttpError(int status) {
   Log("the server answered " + std::to_string(status) + " for " + AnsiToUtf8(URL));
+  if (readingInfo_ && status == 407 && proxyDeclined_) {
+    // No way past the proxy: as if the server could not be reached.
+    std::fprintf(stderr, "updater: the proxy asks for a user name and password; none given\n");
+    readingInfo_ = false;
+    HandleHostUnreachable();
+    return;
+  }
   if (readingInfo_) {
     reading_ = Reading::None;
     readingInfo_ = false;
@@ -743,6 +867,20 @@ void TupUpgrader::HandlePasswordRequest(const AnsiString& realm, bool& tryAgain)
   if (!tryAgain && (ShowMessages & mPasswordRequest)) {
     tryAgain = Dialogs().AskPassword(*this);
     if (!tryAgain) AbortUpgrade();
+  }
+}
+
+// The proxy answered 407: the proxy's user name and password from the dialog (those set
+// beforehand were sent with the request already). Cancelled while the info file is fetched,
+// the check ends as when the server is unreachable; during the download the upgrade is
+// aborted, as for the server's own password.
+void TupUpgrader::HandleProxyPasswordRequest(bool& tryAgain) {
+  tryAgain = Dialogs().AskProxyPassword(*this);
+  if (tryAgain) return;
+  if (readingInfo_) {
+    proxyDeclined_ = true;
+  } else {
+    AbortUpgrade();
   }
 }
 

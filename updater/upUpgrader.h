@@ -68,15 +68,23 @@ constexpr size_t kMaxReleaseFiles = 4096;
 // Empty when the key is absent.
 AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool braced);
 
-// One release file: its URL and the digest that the info file gives for it (empty if none).
+// One release file: its URL (absolute, or relative to the info file), the digest and the size
+// in bytes that the info file gives for it (empty, nothing: none given or not a number).
 struct ReleaseFile {
   AnsiString url;
   AnsiString sha256;
+  std::optional<uint64_t> size;
 };
 // The release files in their collection order: "url", then "url0", then "urlN" from N =
-// (count so far) + 1 upwards until a key is absent or empty. Each digest is read from the key
-// of the same suffix with "hash" in place of "url".
+// (count so far) + 1 upwards until a key is absent or empty. Each digest and size is read from
+// the key of the same suffix with "hash" or "size" in place of "url".
 std::vector<ReleaseFile> CollectReleaseFiles(std::string_view infoText);
+// Where a release file is fetched from. `url` is absolute (scheme://server/root/path) or
+// relative to the info file's folder (root/path). With a mirror base, root/path is taken from
+// below it; otherwise a relative location is resolved against the folder of `infoFileUrl`
+// and an absolute one is fetched as written.
+AnsiString ReleaseFileAddress(std::string_view url, std::string_view infoFileUrl,
+                              std::string_view mirrorBase);
 // The method key: "1" external setup, "2" redirect to the first URL, anything else self upgrade.
 TupUpgradeMethod ReadUpgradeMethod(std::string_view infoText);
 
@@ -90,7 +98,8 @@ AnsiString FormatVersionDate(TDateTime date);
 // The URL's items from number 4 on (after "http:", "", server, release root) joined by "\".
 AnsiString UrlToRelativePath(std::string_view url);
 // The same as a relative path with "/" for the staging folder, or nothing when it is empty or
-// could leave the folder (an item that is empty, "." or "..", or holds "\" or a NUL).
+// could leave the folder (an item that is empty, "." or "..", or holds "\" or a NUL). A URL
+// without "://" is a location relative to the info file (root/path): its items from number 1.
 std::optional<std::string> StagingRelativePath(std::string_view url);
 // The part after the last "/".
 AnsiString UrlFileName(std::string_view url);
@@ -115,6 +124,12 @@ class TupUpgrader : public TupCustomHTTP {
   // at once, then after pauses of 1, 2, 4, 8 and 15 seconds (30 seconds in all) while no try
   // gets further; then the connection counts as lost.
   TupHTTPResume ReleaseResume{6, {0, 1000, 2000, 4000, 8000, 15000}};
+  // Where release files are fetched from instead of the server the info file names: the
+  // address that holds the release's root folders on a mirror (empty: see ReleaseFileAddress).
+  // Trust does not change: the info file's signature and each file's digest decide.
+  AnsiString MirrorBase;
+  // Room kept free on the staging folder's file system beyond the release's declared size.
+  uint64_t FreeSpaceReserve = 16u << 20;
   TupUpgraderInfo InfoFile;
   TupUpgraderWizard Wizard;
   bool AutoCheck() const { return autoCheck_; }
@@ -222,6 +237,13 @@ class TupUpgrader : public TupCustomHTTP {
   void CannotWrite(const std::string& folder, int error);
   void Log(const std::string& line) const;
   bool SignatureVerifies(const std::string& signature) const;
+  void HandleProxyPasswordRequest(bool& tryAgain);
+  void HandleIncomplete();
+  // A release file refused for its length (over its declared size): the lost-file question.
+  void RefuseReleaseFile(const std::string& why);
+  // Whether the staging folder's file system has room for the declared release; if not, the
+  // user is told, the bill application started and the upgrade aborted.
+  bool EnoughRoomForRelease();
   void ParseInfoFile();
   void FetchSignature();
   void RefuseInfoFile(const char* why);
@@ -237,6 +259,10 @@ class TupUpgrader : public TupCustomHTTP {
 
   std::vector<AnsiString> files_;
   std::vector<AnsiString> digests_;
+  std::vector<std::optional<std::string>> staging_;  // relative staging path of each file
+  std::vector<std::optional<uint64_t>> sizes_;       // declared size of each file
+  bool refusedForLength_ = false;                    // the current answer was refused unread
+  bool proxyDeclined_ = false;                       // the proxy's credentials were not given
   // Staged copies (full paths) whose digest this run checked; only these are installed.
   std::set<std::string> verified_;
   int fileIndex_ = 0;

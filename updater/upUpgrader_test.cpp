@@ -48,6 +48,12 @@ TEST(CollectReleaseFiles, NumberedKeysContinueAfterTheCountCollected) {
   EXPECT_EQ(files[0].sha256, "abc");
   EXPECT_EQ(files[1].sha256, "0f");
   EXPECT_EQ(files[2].sha256, "def");
+  // Sizes by the same suffix; one that is not a whole number of bytes counts as not given.
+  const auto sized = CollectReleaseFiles("#url1=A\n#size1=3145728\n#url2=B\n#size2=-1\n#url3=C\n");
+  ASSERT_EQ(sized.size(), 3u);
+  EXPECT_EQ(sized[0].size, 3145728u);
+  EXPECT_FALSE(sized[1].size);
+  EXPECT_FALSE(sized[2].size);
 }
 
 TEST(ReadUpgradeMethod, FirstCharacterDecides) {
@@ -93,6 +99,31 @@ TEST(UrlPaths, RelativePathsAndTheirRefusal) {
     EXPECT_FALSE(StagingRelativePath(bad)) << bad;
   }
   EXPECT_EQ(UrlFileName("http://server/root/data/tessaro.mdb"), "tessaro.mdb");
+  // A location relative to the info file is root/path.
+  EXPECT_EQ(*StagingRelativePath("r2001/data/tessaro.mdb"), "data/tessaro.mdb");
+  for (const char* bad : {"r2001", "/r2001/x", "../x/y", "r2001/../x", "a\\b/c"}) {
+    EXPECT_FALSE(StagingRelativePath(bad)) << bad;
+  }
+}
+
+TEST(UrlPaths, ReleaseFilesComeFromBesideTheInfoFileOrBelowTheMirrorBase) {
+  struct Row {
+    const char* url;
+    const char* info;
+    const char* mirror;
+    const char* address;
+  };
+  const Row rows[] = {
+      {"http://origin/r1/a/b.exe", "http://mirror:8080/t/Up.inf", "", "http://origin/r1/a/b.exe"},
+      {"r1/a/b.exe", "http://mirror:8080/t/Up.inf?x=/y", "", "http://mirror:8080/t/r1/a/b.exe"},
+      {"r1/b.exe", "mirror/Up.inf", "", "http://mirror/r1/b.exe"},
+      {"r1/b.exe", "http://mirror", "", "http://mirror/r1/b.exe"},
+      {"http://origin/r1/a/b.exe", "http://x/Up.inf", "http://m/copy/", "http://m/copy/r1/a/b.exe"},
+      {"r1/b.exe", "http://x/Up.inf", "http://m/copy", "http://m/copy/r1/b.exe"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ReleaseFileAddress(row.url, row.info, row.mirror), row.address) << row.url;
+  }
 }
 
 // The note a user gets when a folder cannot be written names the folder and the right that is

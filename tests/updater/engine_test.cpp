@@ -11,6 +11,7 @@
 #include <utime.h>
 
 #include "tests/updater/release_fixture.h"
+#include "tests/updater/release_server.h"
 #include "updater/test_support.h"
 
 namespace ts::updater {
@@ -405,6 +406,183 @@ TEST_F(EngineTest, StagedCopyOfTheRemoteSizeIsKeptOnlyWhenItsDigestHolds) {
   EXPECT_NE(std::find(events.begin(), events.end(), "LostFile:TessaroProj.exe:0"), events.end());
   EXPECT_TRUE(fs::exists(inst.Staged("Template/bill.lw")));
   EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));
+}
+
+}  // namespace
+}  // namespace ts::updater
+
+namespace ts::updater {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+// EngineTest that also notes the most bytes the engine reported received for a file.
+class EngineLimitsTest : public EngineTest {
+ protected:
+  uint32_t most = 0;
+  void SetUp() override {
+    engine.OnProgress = [this](const AnsiString&, uint32_t, uint32_t bytes, uint32_t, int32_t,
+                               uint8_t, uint8_t, float) { most = std::max(most, bytes); };
+  }
+};
+
+// A server that answers a release file with a length of 10^15, an endless chunked body, or a
+// 206 for the rest that goes on past the total its Content-Range gave: the staged file never
+// grows past the size the signed info file gives, and the file is refused (the lost-file
+// question, status 0) instead of filling the disk.
+TEST_F(EngineLimitsTest, ALyingServerNeverWritesPastTheSignedSize) {
+  constexpr size_t kSize = 256 << 10;
+  const std::string content(kSize, 'e');
+  using Answer = std::function<void(int, const std::string&, const FaultServer&)>;
+  const std::pair<const char*, Answer> rows[] = {
+      {"a length of 10^15",
+       [](int fd, const std::string&, const FaultServer& server) {
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000\r\n\r\n");
+         SendEndlessly(fd, server, false);
+       }},
+      {"an endless chunked body",
+       [](int fd, const std::string&, const FaultServer& server) {
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+         SendEndlessly(fd, server, true);
+       }},
+      {"a 206 past its total",
+       [&](int fd, const std::string& request, const FaultServer& server) {
+         if (request.find("Range: bytes=102400-") == std::string::npos) {
+           FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) +
+                                     "\r\nETag: \"e\"\r\n\r\n" + content.substr(0, 100 << 10));
+           DrainThenReset(fd);
+           return;
+         }
+         FaultServer::Send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 102400-" +
+                                   std::to_string(kSize - 1) + "/" + std::to_string(kSize) +
+                                   "\r\nETag: \"e\"\r\nConnection: close\r\n\r\n");
+         SendEndlessly(fd, server, false);
+       }},
+  };
+  for (const auto& [name, answer] : rows) {
+    SCOPED_TRACE(name);
+    FaultServer server([&](int fd, const std::string& request) { answer(fd, request, server); });
+    Release r;
+    r.files = {{"data/big.bin", content}};
+    r.base = server.Url("/release");
+    r.Publish(nginx, key);
+    events.clear();
+    ui.wizard.reset();
+    most = 0;
+    Check();
+    EXPECT_NE(std::find(events.begin(), events.end(), "LostFile:big.bin:0"), events.end());
+    EXPECT_EQ(events.back(), "Aborted");
+    EXPECT_LE(most, kSize);
+    EXPECT_FALSE(fs::exists(inst.Staged("data/big.bin")));
+  }
+}
+
+// An info file written before files had sizes is still read and its release installed.
+TEST_F(EngineTest, AnInfoFileWithoutSizesIsStillRead) {
+  Release r = TwoFiles();
+  r.sizes = false;
+  r.Publish(nginx, key);
+  Check();
+  EXPECT_NE(std::find(events.begin(), events.end(), "FileDone:bill.lw"), events.end());
+  EXPECT_EQ(ReadFile(inst.Staged("Template/bill.lw")), std::string(70000, 'T'));
+}
+
+// A release larger than the room left on the staging folder's disk is not downloaded: the
+// user is told, the old bill application starts and the upgrade ends.
+TEST_F(EngineLimitsTest, AReleaseLargerThanTheFreeRoomIsNotDownloaded) {
+  Release r = TwoFiles();
+  r.Publish(nginx, key);
+  std::string info = r.Info(nginx);
+  const std::string size = "#size1=11\r\n";
+  ASSERT_NE(info.find(size), std::string::npos);
+  info.replace(info.find(size), size.size(), "#size1=1125899906842624\r\n");  // 1 PiB
+  nginx.Put("/TessaroUpgrade.inf", info);
+  nginx.Put("/TessaroUpgrade.inf.sig", *SignMessage(info, key) + "\n");
+  Check();
+  EXPECT_EQ(events, (std::vector<std::string>{"Begin:new bills:2", "Aborted"}));
+  ASSERT_EQ(ui.calls.size(), 2u);
+  EXPECT_TRUE(ui.calls[1].starts_with("Note:磁盘空间不足")) << ui.calls[1];
+  EXPECT_EQ(opened, (std::vector<std::string>{MainApp()}));
+  EXPECT_FALSE(fs::exists(inst.Staged("TessaroProj.exe")));
+}
+
+// A release signed once is served from a mirror with the origin down: locations relative to
+// the info file are found beside it, and absolute ones below the mirror base given to the
+// engine. Trust still comes from the signature and the digests.
+TEST_F(EngineTest, WithTheOriginDownTheFilesComeFromTheMirror) {
+  struct Row {
+    const char* name;
+    bool relative;
+    bool mirrorBase;
+  };
+  for (const Row& row : {Row{"relative locations", true, false},
+                         Row{"origin's addresses and a mirror base", false, true}}) {
+    SCOPED_TRACE(row.name);
+    Release r = TwoFiles();
+    {
+      Nginx origin;  // stopped at the end of this block, before the upgrade
+      r.base = row.relative ? "r2001" : origin.Url("/release");
+    }
+    if (!row.relative) {
+      // The mirror holds a copy of the origin's tree: /release/ as on the origin.
+      for (const auto& [path, content] : r.files) nginx.Put("/release/" + path, content);
+    }
+    r.Publish(nginx, key);  // the signed info file, copied to the mirror as it is
+    engine.MirrorBase = row.mirrorBase ? nginx.Url("") : "";
+    events.clear();
+    ui.wizard.reset();
+    fs::remove_all(inst.folder() + "UpdateTempFile");
+    Check();
+    EXPECT_NE(std::find(events.begin(), events.end(), "FileDone:bill.lw"), events.end());
+    EXPECT_EQ(ReadFile(inst.Staged("TessaroProj.exe")), "new program");
+    EXPECT_EQ(ReadFile(inst.Staged("Template/bill.lw")), std::string(70000, 'T'));
+    ASSERT_TRUE(ui.closedWizard);
+    EXPECT_EQ(ui.closedWizard->urls.front(),
+              nginx.Url(row.relative ? "/r2001/TessaroProj.exe" : "/release/TessaroProj.exe"));
+  }
+}
+
+// Behind a proxy that asks for credentials (a real squid with basic authentication): those
+// given beforehand are sent; otherwise the user is asked, and asked again after wrong ones;
+// cancelling ends the check as an unreachable server would, never as a missing info file.
+TEST_F(EngineTest, AnAuthenticatingProxyGetsItsCredentials) {
+  Squid squid;
+  if (!squid.ready()) GTEST_SKIP() << "squid missing (scripts/setup-deps installs it)";
+  TwoFiles().Publish(nginx, key);
+  engine.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
+  engine.Proxy.ProxyServer = "127.0.0.1";
+  engine.Proxy.ProxyPort = squid.port();
+  engine.Proxy.ProxyBypass.clear();
+  engine.ShowMessages |= mNoInfoFile;
+  struct Row {
+    const char* name;
+    std::pair<std::string, std::string> given;
+    std::vector<std::pair<std::string, std::string>> answers;
+    int asked;
+    bool downloaded;
+  };
+  const Row rows[] = {
+      {"given beforehand", {"puser", "ppass"}, {}, 0, true},
+      {"asked, wrong then right", {}, {{"puser", "wrong"}, {"puser", "ppass"}}, 2, true},
+      {"asked and cancelled", {}, {}, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::tie(engine.ProxyUsername, engine.ProxyPassword) = row.given;
+    ui.proxyAnswers = row.answers;
+    ui.calls.clear();
+    ui.wizard.reset();
+    events.clear();
+    fs::remove_all(inst.folder() + "UpdateTempFile");
+    Check();
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "AskProxyPassword"), row.asked);
+    EXPECT_EQ(ReadFile(inst.Staged("TessaroProj.exe")), row.downloaded ? "new program" : "");
+    if (!row.downloaded) {
+      EXPECT_EQ(events, (std::vector<std::string>{"Unreachable:127.0.0.1"}));
+    }
+  }
+  EXPECT_NE(squid.AccessLog().find(" puser "), std::string::npos) << squid.AccessLog();
 }
 
 }  // namespace

@@ -510,6 +510,164 @@ TEST_F(HttpTest, NginxAnswersTheRestOfABrokenBodyAndAChangedFileIsNotJoined) {
   }
 }
 
+// A server that lies about a body's length never fills the disk: the body stops at the limit
+// the caller gives (the size it expects) and at the length the first answer announced, which
+// a resumed 206 must not pass either. The transfer ends incomplete, is not resumed, marks the
+// body as over its limit and leaves no file.
+TEST(HttpLimits, ABodyNeverGrowsPastItsLimitOrItsAnnouncedLength) {
+  constexpr uint64_t kLimit = 300 << 10;
+  struct Row {
+    const char* name;
+    uint64_t maxFileBody;
+    std::function<void(int fd, const std::string& request, const FaultServer&)> answer;
+    size_t requests;
+  };
+  const Row rows[] = {
+      {"a length of 10^15 and an endless body", kLimit,
+       [](int fd, const std::string&, const FaultServer& server) {
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000\r\n\r\n");
+         testing::SendEndlessly(fd, server, false);
+       },
+       1},
+      {"an endless chunked body", kLimit,
+       [](int fd, const std::string&, const FaultServer& server) {
+         FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+         testing::SendEndlessly(fd, server, true);
+       },
+       1},
+      {"a 206 for the rest that goes on past its Content-Range", 0,
+       [](int fd, const std::string& request, const FaultServer& server) {
+         if (request.find("Range: bytes=102400-") == std::string::npos) {
+           FaultServer::Send(fd,
+                             "HTTP/1.1 200 OK\r\nContent-Length: 307200\r\nETag: \"a\"\r\n\r\n" +
+                                 std::string(100 << 10, 'e'));
+           testing::DrainThenReset(fd);
+           return;
+         }
+         FaultServer::Send(fd,
+                           "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes "
+                           "102400-307199/307200\r\nETag: \"a\"\r\nConnection: close\r\n\r\n");
+         testing::SendEndlessly(fd, server, false);
+       },
+       2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FaultServer server(
+        [&](int fd, const std::string& request) { row.answer(fd, request, server); });
+    TempFolder out;
+    TupCustomHTTP http;
+    Recorder rec(http);
+    uint32_t most = 0;
+    http.OnTransferProgress = [&](const AnsiString&, uint32_t, uint32_t bytes, const TupProgress&,
+                                  const std::string*) { most = std::max(most, bytes); };
+    ResumeQuickly(http, server.Url("/f.bin"), out.path() + "f.bin");
+    http.MaxFileBody = row.maxFileBody;
+    ASSERT_TRUE(RunTransfer(http));
+    ASSERT_EQ(rec.Endings().size(), 2u);
+    EXPECT_EQ(rec.Endings()[0], "failure");
+    EXPECT_TRUE(rec.Endings()[1].starts_with("incomplete(")) << rec.Endings()[1];
+    EXPECT_TRUE(http.BodyOverLimit);
+    EXPECT_LE(most, row.maxFileBody ? row.maxFileBody : 307200u);
+    EXPECT_EQ(server.Requests().size(), row.requests);  // never resumed past the limit
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "f.bin"));
+  }
+}
+
+// A server that trickles (a byte now and then, never silent for long) is cut off by the rate
+// floor as a stall would be, and the rest is asked for again.
+TEST(HttpLimits, ATrickleBelowTheRateFloorIsResumedAsAStall) {
+  const std::string body = Bytes(2000);
+  std::atomic<int> trickled{0};
+  FaultServer server([&](int fd, const std::string& request) {
+    const auto at = request.find("Range: bytes=");
+    const std::string head = "ETag: \"t\"\r\nConnection: close\r\n";
+    if (at != std::string::npos) {
+      const size_t from = std::stoul(request.substr(at + 13));
+      FaultServer::Send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Length: " +
+                                std::to_string(body.size() - from) + "\r\nContent-Range: bytes " +
+                                std::to_string(from) + "-1999/2000\r\n" + head + "\r\n" +
+                                body.substr(from));
+      return;
+    }
+    FaultServer::Send(
+        fd, "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n" + head + "\r\n" + body.substr(0, 100));
+    // 5 bytes a second, for 10 seconds at most; then the connection drops.
+    for (size_t i = 100; i < 150 && !server.Stopping(); ++i) {
+      if (::send(fd, &body[i], 1, MSG_NOSIGNAL) != 1) return;
+      ++trickled;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    FaultServer::Reset(fd);
+  });
+  TempFolder out;
+  TupCustomHTTP http;
+  Recorder rec(http);
+  ResumeQuickly(http, server.Url("/t.bin"), out.path() + "t.bin");
+  http.Timeouts.ReceiveTimeout = 5000;               // never silent that long
+  http.RateFloor = {.Bytes = 100, .WindowMs = 800};  // but slower than 100 bytes in 0.8 s
+  ASSERT_TRUE(RunTransfer(http));
+  EXPECT_EQ(rec.Endings(), (Events{"done(2000)"}));
+  EXPECT_EQ(ReadFile(out.path() + "t.bin"), body);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].find("Range: bytes="), std::string::npos);
+  EXPECT_LT(trickled, 20);  // cut off, not waited out
+}
+
+// The rest of a body is joined only to an answer that proves it is the same file: with no
+// ETag or Last-Modified in the first answer, or one of them missing or changed in the 206,
+// the whole file is asked for again instead of joining another file's bytes.
+TEST(HttpResume, TheRestIsJoinedOnlyWhenTheValidatorsMatch) {
+  const std::string body = Bytes(300 << 10), other(300 << 10, '#');
+  struct Row {
+    const char* name;
+    std::string first, rest;  // validator header lines of the first answer and of the 206
+    bool joined;
+  };
+  const std::string etag = "ETag: \"v1\"\r\n",
+                    modified = "Last-Modified: Tue, 01 Dec 2026 08:00:00 GMT\r\n";
+  const Row rows[] = {
+      {"same validators", etag + modified, etag + modified, true},
+      {"no validators at all", "", "", false},
+      {"the 206 lacks the ETag", etag + modified, modified, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::atomic<int> wholeAnswers{0};
+    FaultServer server([&](int fd, const std::string& request) {
+      const auto at = request.find("Range: bytes=");
+      if (at != std::string::npos) {  // the rest, taken from another file when not joined
+        const size_t from = std::stoul(request.substr(at + 13));
+        const std::string& source = row.joined ? body : other;
+        FaultServer::Send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Length: " +
+                                  std::to_string(source.size() - from) +
+                                  "\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                  std::to_string(source.size() - 1) + "/" +
+                                  std::to_string(source.size()) + "\r\n" + row.rest + "\r\n" +
+                                  source.substr(from));
+        return;
+      }
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\n" + row.first + "\r\n";
+      if (wholeAnswers++ == 0) {
+        FaultServer::Send(fd, head + body.substr(0, 100 << 10));
+        testing::DrainThenReset(fd);
+      } else {
+        FaultServer::Send(fd, head + body);
+      }
+    });
+    TempFolder out;
+    TupCustomHTTP http;
+    Recorder rec(http);
+    ResumeQuickly(http, server.Url("/v.bin"), out.path() + "v.bin");
+    ASSERT_TRUE(RunTransfer(http));
+    EXPECT_EQ(rec.Endings(), (Events{"done(" + std::to_string(body.size()) + ")"}));
+    EXPECT_TRUE(ReadFile(out.path() + "v.bin") == body);  // not printed: 300 KiB
+    EXPECT_EQ(wholeAnswers, row.joined ? 1 : 2);
+  }
+}
+
 TEST(HttpFaults, ProxyAuthenticationIsAskedAndSentAgain) {
   FaultServer proxy([](int fd, const std::string& request) {
     if (request.find("Proxy-Authorization: Basic") == std::string::npos) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/shell/pe_test_writer.h"
@@ -44,22 +45,31 @@ struct Release {
   std::map<size_t, std::string> wrongDigests;              // file index -> digest to publish
   std::vector<std::string> extraUrls;                      // listed without a digest
   bool sign = true;
+  bool sizes = true;  // with each file's size, as upgrade-publish writes it
+  // Where the files are listed: "" the server's /release; a URL; or a folder name alone
+  // (locations relative to the info file).
+  std::string base;
 
   std::string Info(const Nginx& server) const {
     std::string info = "#version=" + version + "\r\n#message={" + message + "}\r\n";
     if (!method.empty()) info += "#method=" + method + "\r\n";
+    const std::string root = base.empty() ? server.Url("/release") : base;
     size_t n = 1;
     for (size_t i = 0; i < files.size(); ++i, ++n) {
       const auto wrong = wrongDigests.find(i);
-      info += "#url" + std::to_string(n) + "=" + server.Url("/release/" + files[i].first) + "\r\n";
+      info += "#url" + std::to_string(n) + "=" + root + "/" + files[i].first + "\r\n";
       info += "#hash" + std::to_string(n) + "=" +
               (wrong != wrongDigests.end() ? wrong->second : Sha256Hex(files[i].second)) + "\r\n";
+      if (sizes)
+        info += "#size" + std::to_string(n) + "=" + std::to_string(files[i].second.size()) + "\r\n";
     }
     for (const auto& url : extraUrls) info += "#url" + std::to_string(n++) + "=" + url + "\r\n";
     return info;
   }
   void Publish(const Nginx& server, const std::string& privateKey) const {
-    for (const auto& [path, content] : files) server.Put("/release/" + path, content);
+    const bool relative = !base.empty() && base.find("://") == std::string::npos;
+    for (const auto& [path, content] : files)
+      server.Put("/" + (relative ? base : std::string("release")) + "/" + path, content);
     const std::string info = Info(server);
     server.Put("/TessaroUpgrade.inf", info);
     if (sign) server.Put("/TessaroUpgrade.inf.sig", *SignMessage(info, privateKey) + "\n");
@@ -139,6 +149,14 @@ class ScriptedUi : public IUpgradeUi {
     if (password.empty()) return false;
     e.HTTPUsername = "tessaro";
     e.HTTPPassword = password;
+    return true;
+  }
+  std::vector<std::pair<std::string, std::string>> proxyAnswers;  // user, password; then cancel
+  bool AskProxyPassword(TupUpgrader& e) override {
+    calls.push_back("AskProxyPassword");
+    if (proxyAnswers.empty()) return false;
+    std::tie(e.ProxyUsername, e.ProxyPassword) = proxyAnswers.front();
+    proxyAnswers.erase(proxyAnswers.begin());
     return true;
   }
   IUpgradeWizard* ShowWizard(TupUpgrader& e) override {

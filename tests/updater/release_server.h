@@ -43,6 +43,19 @@ inline void DrainThenReset(int fd) {
   FaultServer::Reset(fd);
 }
 
+// Sends body bytes ('e') in pieces of 64 KiB, chunked or plain, until the client leaves or
+// 32 MiB are sent, so that a client that never stops still ends.
+inline void SendEndlessly(int fd, const FaultServer& server, bool chunked) {
+  const std::string piece(64 << 10, 'e');
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%zx\r\n", piece.size());
+  for (int i = 0; i < 512 && !server.Stopping(); ++i) {
+    const std::string data = chunked ? hex + piece + "\r\n" : piece;
+    if (::send(fd, data.data(), data.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(data.size()))
+      return;
+  }
+}
+
 class ReleaseServer {
  public:
   enum class Fault { kNone, kDrop, kStall };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,9 +86,11 @@ inline bool CanConnect(int port) {
 
 // A private nginx: serves html/ under its prefix; /private/ asks for basic authentication
 // (user "tessaro", password "s3cret", realm "Tessaro Release"); /redirect answers 302.
+// `serverConfig` adds directives to its server block (a rate limit, say). It can be stopped
+// and started again on the same port, as a server that goes down for a while.
 class Nginx {
  public:
-  Nginx() : port_(FreePort()) {
+  explicit Nginx(const std::string& serverConfig = "") : port_(FreePort()) {
     const std::string p = dir_.path();
     fs::create_directories(p + "html");
     fs::create_directories(p + "tmp");
@@ -95,8 +99,9 @@ class Nginx {
         << "pid " << p << "nginx.pid;\n"
         << "error_log " << p << "error.log warn;\n"
         << "daemon off;\nmaster_process off;\n"
-        << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 64; }\n"
-        << "http {\n  access_log off;\n"
+        << (::geteuid() == 0 ? "user root;\n" : "") << "events { worker_connections 256; }\n"
+        << "http {\n  log_format sent '$request_uri $status $body_bytes_sent';\n"
+        << "  access_log " << p << "access.log sent;\n"
         << "  client_body_temp_path " << p << "tmp/body;\n"
         << "  proxy_temp_path " << p << "tmp/proxy;\n"
         << "  fastcgi_temp_path " << p << "tmp/fcgi;\n"
@@ -106,10 +111,19 @@ class Nginx {
         << "  default_type application/octet-stream;\n  sendfile on;\n"
         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n"
         << "    root " << p << "html;\n"
+        << serverConfig
         << "    location /private/ { auth_basic \"Tessaro Release\"; auth_basic_user_file " << p
         << "htpasswd; }\n"
         << "    location = /redirect { return 302 /release/a.txt; }\n"
         << "  }\n}\n";
+    Start();
+  }
+  ~Nginx() { Stop(); }
+  Nginx(const Nginx&) = delete;
+  Nginx& operator=(const Nginx&) = delete;
+
+  void Start() {
+    const std::string p = dir_.path();
     const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -126,10 +140,13 @@ class Nginx {
     if (!CanConnect(port_))
       throw std::runtime_error("nginx did not start: " + ReadFile(p + "error.log"));
   }
-  ~Nginx() {
+  // Stops it at once: open connections break off.
+  void Stop() {
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
   int port() const { return port_; }
   std::string Url(const std::string& path) const {
@@ -140,8 +157,86 @@ class Nginx {
     WriteFile(dir_.path() + "html" + path, bytes);
   }
   std::string Root() const { return dir_.path() + "html"; }
+  // One line per answer: the request's path, the status and the body bytes sent.
+  std::string AccessLog() const { return ReadFile(dir_.path() + "access.log"); }
 
  private:
+  TempFolder dir_;
+  int port_;
+  pid_t pid_ = -1;
+};
+
+// A private squid on 127.0.0.1 that asks for basic authentication (user "puser", password
+// "ppass", realm "Tessaro Proxy") before it relays anything; its own configuration, password
+// file and logs under a temporary folder, stopped by its process id with the object.
+// ready() is false when squid is not installed (scripts/setup-deps installs it).
+class Squid {
+ public:
+  Squid() : port_(FreePort()) {
+    if (::access("/usr/sbin/squid", X_OK) != 0) return;
+    const std::string d = dir_.path();
+    const std::string hash = ShellOut("openssl passwd -apr1 ppass");
+    WriteFile(d + "passwd", "puser:" + hash);
+    std::ofstream(d + "squid.conf")
+        << "http_port 127.0.0.1:" << port_ << "\n"
+        << "pid_filename " << d << "squid.pid\ncache_log " << d << "cache.log\n"
+        << "access_log stdio:" << d << "access.log squid\n"
+        << "cache deny all\ncache_mem 1 MB\ncoredump_dir " << d << "\n"
+        << "shutdown_lifetime 0 seconds\n"
+        << "auth_param basic program /usr/lib/squid/basic_ncsa_auth " << d << "passwd\n"
+        << "auth_param basic realm Tessaro Proxy\n"
+        << "acl authed proxy_auth REQUIRED\nhttp_access allow authed\nhttp_access deny all\n";
+    // As root squid runs as its own user, which must be able to write its logs.
+    if (::geteuid() == 0) ShellOut("chown -R proxy '" + d + "' 2>/dev/null");
+    const pid_t test = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::ts::testing::EndWithTest(test);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl("/usr/sbin/squid", "squid", "-N", "-f", (d + "squid.conf").c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 1000 && !CanConnect(port_); ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        throw std::runtime_error("squid ended at once: " + ReadFile(d + "cache.log"));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!CanConnect(port_)) throw std::runtime_error("squid did not start");
+  }
+  ~Squid() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 1000 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::kill(pid_, 0) == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Squid(const Squid&) = delete;
+  Squid& operator=(const Squid&) = delete;
+  bool ready() const { return pid_ > 0; }
+  int port() const { return port_; }
+  // What squid relayed or refused, one line per request ("TCP_DENIED/407 ... GET url - ...",
+  // the user name where the dash is once authenticated).
+  std::string AccessLog() const { return ReadFile(dir_.path() + "access.log"); }
+
+ private:
+  static std::string ShellOut(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return out;
+  }
+
   TempFolder dir_;
   int port_;
   pid_t pid_ = -1;

@@ -134,6 +134,37 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// Behind a proxy that asks for credentials (a real squid with basic authentication, named in
+// http_proxy as administrators set it): the updater asks for the proxy's user name and password
+// in its password dialog, again after a wrong one, and with them fetches the info file and
+// the release through the proxy; the missing-info-file box never shows.
+TEST_F(NetworkFaults, AnAuthenticatingProxyIsAnsweredFromThePasswordDialog) {
+  testing::Squid squid;
+  if (!squid.ready()) GTEST_SKIP() << "squid missing (scripts/setup-deps installs it)";
+  Publish();
+  extraEnv_ = {"http_proxy=http://127.0.0.1:" + std::to_string(squid.port()), "no_proxy="};
+  StartUpdater();
+  for (const char* password : {"wrong", "ppass"}) {
+    std::vector<std::string> dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Windows("请输入密码")).empty(); }, 30000))
+        << ReadFile(p_ + "stderr") << squid.AccessLog();
+    Xdo("windowfocus --sync " + dialog.back() + " type --delay 20 puser");
+    Xdo("windowfocus --sync " + dialog.back() + " key Tab type --delay 20 " +
+        std::string(password));
+    Xdo("windowfocus --sync " + dialog.back() + " key Return");
+    ASSERT_TRUE(WaitFor([&] { return Windows("请输入密码").empty(); }, 10000));
+  }
+  ASSERT_TRUE(StartUpgrade()) << ReadFile(p_ + "stderr") << squid.AccessLog();
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(p_ + "data/big.bin"); }, 90000))
+      << ReadFile(p_ + "stderr");
+  ASSERT_TRUE(FinishByClicking()) << ReadFile(p_ + "stderr");
+  EXPECT_EQ(ReadFile(p_ + "data/big.bin"), ReadFile(nginx_.Root() + "/release/data/big.bin"));
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
+  const std::string log = squid.AccessLog();
+  EXPECT_NE(log.find("/release/data/big.bin puser "), std::string::npos) << log;
+  EXPECT_NE(log.find("TCP_DENIED/407"), std::string::npos) << log;
+}
+
 // The same drop between the updater and nginx: nginx itself answers the request for the rest.
 TEST_F(NetworkFaults, ADropOnTheWayFromNginxIsResumedByNginx) {
   testing::CuttingProxy proxy(

@@ -1,5 +1,6 @@
-// upgrade-publish: writes the info file of a release (version, message, method, one URL and one
-// SHA-256 digest per file) and its detached Ed25519 signature, for the update server.
+// upgrade-publish: writes the info file of a release (version, message, method, and for each
+// file its URL, SHA-256 digest and size) and its detached Ed25519 signature, for the update
+// server.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -32,8 +33,10 @@ const char* kUsage =
     "  upgrade-publish --release DIR --version VERSION --base-url URL --key FILE\n"
     "                  [--message TEXT] [--method N] [--out DIR]\n"
     "      writes TessaroUpgrade.inf and TessaroUpgrade.inf.sig into --out (default: .):\n"
-    "      every file below DIR becomes one release file at URL/<its path>, with its SHA-256;\n"
-    "      the message (UTF-8) is written in code page 936\n"
+    "      every file below DIR becomes one release file at URL/<its path>, with its SHA-256\n"
+    "      and size; the message (UTF-8) is written in code page 936. URL is either\n"
+    "      scheme://server/root, or a folder name alone (root): the files are then found in\n"
+    "      that folder beside the info file, wherever it is served (a mirror included)\n"
     "  upgrade-publish bundle --info FILE --release DIR --out BUNDLE\n"
     "      writes an offline bundle of a published release: the info file FILE, its signature\n"
     "      FILE.sig and every release file it lists, taken from DIR at its path below the\n"
@@ -154,8 +157,11 @@ int main(int argc, char** argv) {
     return Fail("the release folder " + release.string() + " does not exist");
   std::string base = opt["base-url"];
   while (!base.empty() && base.back() == '/') base.pop_back();
-  if (std::count(base.begin(), base.end(), '/') != 3 || base.find("://") == std::string::npos) {
-    return Fail("--base-url must be scheme://server/root (one root folder)");
+  const bool absolute = base.find("://") != std::string::npos;
+  if (absolute ? std::count(base.begin(), base.end(), '/') != 3
+               : base.empty() || base == "." || base == ".." ||
+                     base.find_first_of("/\\") != std::string::npos || !Publishable(base)) {
+    return Fail("--base-url must be scheme://server/root or a root folder name alone");
   }
 
   std::vector<std::string> files;
@@ -180,6 +186,8 @@ int main(int argc, char** argv) {
     if (!digest) return Fail("cannot read " + files[i]);
     info += "#url" + std::to_string(i + 1) + "=" + base + "/" + files[i] + "\r\n";
     info += "#hash" + std::to_string(i + 1) + "=" + *digest + "\r\n";
+    info += "#size" + std::to_string(i + 1) + "=" +
+            std::to_string(fs::file_size(release / files[i])) + "\r\n";
   }
   const auto signature = SignMessage(info, key);
   if (!signature) return Fail("signing failed");
