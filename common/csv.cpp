@@ -70,7 +70,7 @@ std::vector<RawRow> SplitRecords(std::string_view s, std::vector<size_t>& rowNum
             "line ends.");
       }
       throw CsvError(Where(record, row.size() + 1) +
-                       " has a carriage return (CR) that does not end a line.");
+                     " has a carriage return (CR) that does not end a line.");
     } else if (closed) {
       throw CsvError(
           Where(record, row.size() + 1) +
@@ -130,7 +130,7 @@ std::string Decode(const std::string& raw, CsvEncoding enc, size_t row, size_t c
       enc == CsvEncoding::Utf8 ? (out = raw, ts::IsValidUtf8(raw)) : Gb18030ToUtf8(raw, out);
   if (!ok) {
     throw CsvError(Where(row, column) + " is not valid " +
-                     (enc == CsvEncoding::Utf8 ? "UTF-8" : "GB18030") + " text.");
+                   (enc == CsvEncoding::Utf8 ? "UTF-8" : "GB18030") + " text.");
   }
   return out;
 }

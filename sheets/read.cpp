@@ -2,10 +2,17 @@
 // and pugixml, XLS through libfreexl; cells as text (see sheets.h).
 #include <freexl.h>
 #include <pugixml.hpp>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -128,9 +135,12 @@ std::string DateText(double serial, DateKind kind, bool date1904) {
   const std::string time = TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" +
                            TwoDigits(seconds % 60);
   switch (kind) {
-    case DateKind::Date: return date;
-    case DateKind::Time: return time;
-    default: return date + " " + time;
+    case DateKind::Date:
+      return date;
+    case DateKind::Time:
+      return time;
+    default:
+      return date + " " + time;
   }
 }
 
@@ -153,7 +163,9 @@ DateKind CustomDateKind(std::string_view code) {
     if (c == '"' || c == '[') {
       const size_t end = code.find(c == '"' ? '"' : ']', i + 1);
       if (end == std::string_view::npos) break;
-      const char first = i + 1 < end ? static_cast<char>(std::tolower(code[i + 1])) : 0;
+      const char first =
+          i + 1 < end ? static_cast<char>(std::tolower(static_cast<unsigned char>(code[i + 1])))
+                      : 0;
       if (c == '[' && (first == 'h' || first == 'm' || first == 's')) time = true;  // [h]:mm
       i = end;
     } else if (c == '\\' || c == '_' || c == '*') {
@@ -463,8 +475,8 @@ Table ReadXlsx(const std::string& bytes, const std::string& path, const ReadOpti
         size_t i = 0;
         const auto res = std::from_chars(v.data(), v.data() + v.size(), i);
         if (res.ec != std::errc() || res.ptr != v.data() + v.size() || i >= strings.size()) {
-          throw SheetError(where + ", " + Cell(r, col) + " refers to shared string " +
-                           Quoted(v) + ", which the file lacks.");
+          throw SheetError(where + ", " + Cell(r, col) + " refers to shared string " + Quoted(v) +
+                           ", which the file lacks.");
         }
         out = strings[i];
       } else if (type == "inlineStr") {
@@ -557,9 +569,9 @@ Table ReadXls(const std::string& path, const ReadOptions& options) {
   if (rows > lim.MaxRows || columns > lim.MaxColumns ||
       (columns != 0 && rows > lim.MaxCells / columns)) {
     throw SheetError(where + " has " + std::to_string(rows) + " rows of " +
-                     std::to_string(columns) + " columns; at most " +
-                     std::to_string(lim.MaxRows) + " rows, " + std::to_string(lim.MaxColumns) +
-                     " columns and " + std::to_string(lim.MaxCells) + " cells are read.");
+                     std::to_string(columns) + " columns; at most " + std::to_string(lim.MaxRows) +
+                     " rows, " + std::to_string(lim.MaxColumns) + " columns and " +
+                     std::to_string(lim.MaxCells) + " cells are read.");
   }
   Table t;
   t.Format = SheetFormat::Xls;
@@ -571,7 +583,9 @@ Table ReadXls(const std::string& path, const ReadOptions& options) {
       if (freexl_get_cell_value(x.handle, r, c, &v) != FREEXL_OK)
         throw SheetError(where + ", " + Cell(r + 1, c + 1U) + " cannot be read.");
       switch (v.type) {
-        case FREEXL_CELL_INT: cells[c] = std::to_string(v.value.int_value); break;
+        case FREEXL_CELL_INT:
+          cells[c] = std::to_string(v.value.int_value);
+          break;
         case FREEXL_CELL_DOUBLE:
           cells[c] = std::isfinite(v.value.double_value) ? NumberText(v.value.double_value) : "";
           break;
@@ -582,13 +596,151 @@ Table ReadXls(const std::string& path, const ReadOptions& options) {
         case FREEXL_CELL_TIME:
           if (v.value.text_value != nullptr) cells[c] = v.value.text_value;
           break;
-        default: break;
+        default:
+          break;
       }
     }
     t.Rows.push_back(std::move(cells));
     t.RowNumbers.push_back(r + 1);
   }
   Finish(t, where, lim);
+  return t;
+}
+
+// libfreexl has been seen to write outside its buffers on damaged files, so an XLS file is
+// read in a child process: whatever it does to its memory ends with it, a crash or a hang
+// (past kXlsSeconds) becomes a refusal of the file, and only the cells come back, through
+// a pipe. `mode` 0 reads a table, 1 lists the sheets (as the one row of a table).
+constexpr int kXlsSeconds = 60;
+
+void PutU32(std::string& out, size_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  out.append(reinterpret_cast<const char*>(&u), 4);
+}
+
+bool GetU32(std::string_view& in, size_t& v) {
+  if (in.size() < 4) return false;
+  uint32_t u;
+  std::memcpy(&u, in.data(), 4);
+  in.remove_prefix(4);
+  v = u;
+  return true;
+}
+
+bool GetText(std::string_view& in, std::string& s) {
+  size_t n;
+  if (!GetU32(in, n) || in.size() < n) return false;
+  s.assign(in.substr(0, n));
+  in.remove_prefix(n);
+  return true;
+}
+
+std::string SerialiseTable(const Table& t) {
+  std::string out = "T";
+  PutU32(out, t.Sheet.size());
+  out += t.Sheet;
+  PutU32(out, t.Rows.size());
+  for (size_t r = 0; r < t.Rows.size(); ++r) {
+    PutU32(out, t.RowNumbers[r]);
+    PutU32(out, t.Rows[r].size());
+    for (const std::string& c : t.Rows[r]) {
+      PutU32(out, c.size());
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool ParseTable(std::string_view in, Table& t) {
+  size_t rows;
+  if (!GetText(in, t.Sheet) || !GetU32(in, rows)) return false;
+  for (size_t r = 0; r < rows; ++r) {
+    size_t number, cells;
+    if (!GetU32(in, number) || !GetU32(in, cells) || cells > in.size()) return false;
+    std::vector<std::string> row(cells);
+    for (std::string& c : row)
+      if (!GetText(in, c)) return false;
+    t.Rows.push_back(std::move(row));
+    t.RowNumbers.push_back(number);
+  }
+  return in.empty();
+}
+
+Table ReadXlsIsolated(const std::string& path, const ReadOptions& options, int mode) {
+  const std::string damaged = Quoted(path) + " is a damaged or unsupported XLS file.";
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw SheetError(Quoted(path) + ": no pipe for its reader.");
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw SheetError(Quoted(path) + ": no process for its reader.");
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out;
+    try {
+      if (mode == 0) {
+        out = SerialiseTable(ReadXls(path, options));
+      } else {
+        Table names;
+        names.Rows.push_back(XlsSheetNames(OpenXls(path), path));
+        names.RowNumbers.push_back(1);
+        out = SerialiseTable(names);
+      }
+    } catch (const SheetError& e) {
+      out = std::string("E") + e.what();
+    } catch (...) {
+      out = "E" + damaged;
+    }
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) ::_exit(1);
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  // Text of at most MaxCells cells each taken from a file of at most MaxFileBytes.
+  const size_t maxBytes = options.Limits.MaxFileBytes * 4 + options.Limits.MaxCells * 8 + 1024;
+  std::string in;
+  bool timedOut = false, tooLarge = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kXlsSeconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      timedOut = true;
+      break;
+    }
+    char buf[65536];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    in.append(buf, static_cast<size_t>(n));
+    if (in.size() > maxBytes) {
+      tooLarge = true;
+      break;
+    }
+  }
+  ::close(fds[0]);
+  if (timedOut || tooLarge) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timedOut) {
+    throw SheetError(Quoted(path) + " was not read within " + std::to_string(kXlsSeconds) +
+                     " seconds; the file is refused.");
+  }
+  if (tooLarge) throw SheetError(Quoted(path) + " holds more text than a table is read with.");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || in.empty()) throw SheetError(damaged);
+  if (in[0] == 'E') throw SheetError(in.substr(1));
+  Table t;
+  t.Format = SheetFormat::Xls;
+  if (in[0] != 'T' || !ParseTable(std::string_view(in).substr(1), t)) throw SheetError(damaged);
   return t;
 }
 
@@ -603,9 +755,12 @@ SheetFormat DetectFormat(std::string_view firstBytes) {
 Table ReadTable(const std::string& path, const ReadOptions& options) {
   const std::string bytes = ReadBytes(path, options.Limits);
   switch (DetectFormat(bytes)) {
-    case SheetFormat::Xlsx: return ReadXlsx(bytes, path, options);
-    case SheetFormat::Xls: return ReadXls(path, options);
-    case SheetFormat::Csv: break;
+    case SheetFormat::Xlsx:
+      return ReadXlsx(bytes, path, options);
+    case SheetFormat::Xls:
+      return ReadXlsIsolated(path, options, 0);
+    case SheetFormat::Csv:
+      break;
   }
   Table t;
   try {
@@ -628,8 +783,13 @@ std::vector<std::string> SheetNames(const std::string& path, const ReadLimits& l
       for (const SheetRef& s : ReadWorkbook(x).Sheets) names.push_back(s.Name);
       return names;
     }
-    case SheetFormat::Xls: return XlsSheetNames(OpenXls(path), path);
-    case SheetFormat::Csv: break;
+    case SheetFormat::Xls: {
+      ReadOptions options;
+      options.Limits = limits;
+      return ReadXlsIsolated(path, options, 1).Rows.at(0);
+    }
+    case SheetFormat::Csv:
+      break;
   }
   return {};
 }

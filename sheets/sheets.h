@@ -25,7 +25,10 @@
 //
 // Hostile input is bounded by ReadLimits (file size, rows, columns, cells, shared strings,
 // each zip entry's uncompressed size, checked against the bytes actually inflated, so a zip
-// bomb is refused however its header lies). Every refusal is a SheetError naming the file and,
+// bomb is refused however its header lies). An XLS file is read in a child process (fork),
+// since its library has been seen to write outside its buffers on damaged files: a crash
+// there, or a read longer than 60 seconds, refuses the file and harms nothing else. Every
+// refusal is a SheetError naming the file and,
 // where one is at fault, the sheet, row and column.
 //
 // Writing. CSV: UTF-8 with a byte-order mark (so Excel opens it as UTF-8), CRLF line ends, a
@@ -57,18 +60,18 @@ enum class SheetFormat { Csv, Xlsx, Xls };
 
 struct Table {
   std::vector<std::vector<std::string>> Rows;  // UTF-8; every row as long as the widest
-  std::vector<size_t> RowNumbers;  // each row's number in the file or sheet (from 1)
-  SheetFormat Format = SheetFormat::Csv;  // what was read
-  std::string Sheet;                      // the worksheet read (XLSX, XLS); "" for CSV
+  std::vector<size_t> RowNumbers;              // each row's number in the file or sheet (from 1)
+  SheetFormat Format = SheetFormat::Csv;       // what was read
+  std::string Sheet;                           // the worksheet read (XLSX, XLS); "" for CSV
 };
 
 struct ReadLimits {
-  size_t MaxFileBytes = 64u << 20;       // the file itself
-  size_t MaxEntryBytes = 128u << 20;     // one XLSX part, uncompressed
-  size_t MaxRows = 200000;               // rows, counting up to the last row with a cell
-  size_t MaxColumns = 1024;              // columns, counting up to the last with a cell
-  size_t MaxCells = 4000000;             // rows times columns of the padded table
-  size_t MaxSharedStrings = 1000000;     // XLSX shared strings
+  size_t MaxFileBytes = 64u << 20;    // the file itself
+  size_t MaxEntryBytes = 128u << 20;  // one XLSX part, uncompressed
+  size_t MaxRows = 200000;            // rows, counting up to the last row with a cell
+  size_t MaxColumns = 1024;           // columns, counting up to the last with a cell
+  size_t MaxCells = 4000000;          // rows times columns of the padded table
+  size_t MaxSharedStrings = 1000000;  // XLSX shared strings
 };
 
 struct ReadOptions {

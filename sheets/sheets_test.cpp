@@ -70,17 +70,17 @@ TEST_F(Sheets, XlsxFromThePeerComesOutAsTheCellsShow) {
   const Table t = ReadTable(At("peer.xlsx"));
   EXPECT_EQ(t.Format, SheetFormat::Xlsx);
   EXPECT_EQ(t.Sheet, "付款");
-  EXPECT_EQ(t.Rows, (Rows{
-                        {"收款人", "账号", "金额", "日期", "备注", "确认", "", ""},
-                        {"北京某某有限公司", "110012345678", "1234.5", "2026-02-10", "", "TRUE",
-                         "", ""},
-                        {"ＡＢＣ", "6222021234567890123", "0.1", "2026-02-10 13:45:30", "备注",
-                         "FALSE", "", ""},
-                        {"", "", "12.5", "", "", "", "", ""},
-                        {"尾", "", "", "", "", "", "", ""},
-                        {"1e-07", "123456789012345", "100000000000000000000", "-0.5", "3",
-                         "08:30:00", "2026-12-31", "2023-03-15"},
-                    }))
+  EXPECT_EQ(
+      t.Rows,
+      (Rows{
+          {"收款人", "账号", "金额", "日期", "备注", "确认", "", ""},
+          {"北京某某有限公司", "110012345678", "1234.5", "2026-02-10", "", "TRUE", "", ""},
+          {"ＡＢＣ", "6222021234567890123", "0.1", "2026-02-10 13:45:30", "备注", "FALSE", "", ""},
+          {"", "", "12.5", "", "", "", "", ""},
+          {"尾", "", "", "", "", "", "", ""},
+          {"1e-07", "123456789012345", "100000000000000000000", "-0.5", "3", "08:30:00",
+           "2026-12-31", "2023-03-15"},
+      }))
       << "12.5 in a 0.00 cell is 12.5; G6 has a Chinese custom date format, H6 a month one";
   EXPECT_EQ(t.RowNumbers, (std::vector<size_t>{1, 2, 3, 4, 5, 6}));
 }
@@ -135,11 +135,13 @@ std::string MakeBomb(const std::string& path, size_t size, bool lie) {
          "import zipfile, sys\n"
          "p = sys.argv[1]\n"
          "with zipfile.ZipFile(p, \"w\", zipfile.ZIP_DEFLATED) as z:\n"
-         "  z.writestr(\"xl/workbook.xml\", \"<workbook><sheets><sheet name=\\\"S\\\"/></sheets></workbook>\")\n"
+         "  z.writestr(\"xl/workbook.xml\", \"<workbook><sheets><sheet "
+         "name=\\\"S\\\"/></sheets></workbook>\")\n"
          "  z.writestr(\"xl/worksheets/sheet1.xml\", \"<worksheet>\" + \" \" * " +
          std::to_string(size) +
          " + \"</worksheet>\")\n"
-         "if " + (lie ? "True" : "False") +
+         "if " +
+         (lie ? "True" : "False") +
          ":\n"
          "  b = bytearray(open(p, \"rb\").read())\n"
          "  i = b.find(b\"PK\\x01\\x02\", 0)\n"
@@ -161,25 +163,30 @@ TEST_F(Sheets, DamagedAndHostileFilesAreRefusedNamingWhere) {
   Spit(dir_ / "cut.xlsx", peer.substr(0, peer.size() / 2));
   Spit(dir_ / "cut.xls", Slurp(Source("testdata/peer.xls")).substr(0, 1500));
   Spit(dir_ / "fake.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "not a workbook");
-  Shell("cd " + dir_.string() + " && printf 'a' > a.txt && /usr/bin/python3 -m zipfile -c plain.zip a.txt");
+  Shell("cd " + dir_.string() +
+        " && printf 'a' > a.txt && /usr/bin/python3 -m zipfile -c plain.zip a.txt");
   Spit(dir_ / "cr.csv", "a,b\rc,d\r");
   Spit(dir_ / "badgb.csv", "a,b\n\xB1\x20,2\n");
   auto sheetWith = [&](const std::string& name, const std::string& data) {
     const std::string script =
         "/usr/bin/python3 -c 'import zipfile,sys\n"
         "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
-        "  z.writestr(\"xl/workbook.xml\", \"<workbook><sheets><sheet name=\\\"S\\\"/></sheets></workbook>\")\n"
+        "  z.writestr(\"xl/workbook.xml\", \"<workbook><sheets><sheet "
+        "name=\\\"S\\\"/></sheets></workbook>\")\n"
         "  z.writestr(\"xl/sharedStrings.xml\", \"<sst><si><t>x</t></si></sst>\")\n"
         "  z.writestr(\"xl/worksheets/sheet1.xml\", sys.argv[2])' " +
         At(name) + " '" + data + "'";
     Shell(script);
   };
-  sheetWith("sst.xlsx", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
-                        "<c r=\"B1\" t=\"s\"><v>7</v></c></row></sheetData></worksheet>");
-  sheetWith("far.xlsx", "<worksheet><sheetData><row r=\"3\"><c r=\"ZZZ3\"><v>1</v></c></row>"
-                        "</sheetData></worksheet>");
-  sheetWith("deep.xlsx", "<worksheet><sheetData><row r=\"900000\"><c><v>1</v></c></row>"
-                         "</sheetData></worksheet>");
+  sheetWith("sst.xlsx",
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+            "<c r=\"B1\" t=\"s\"><v>7</v></c></row></sheetData></worksheet>");
+  sheetWith("far.xlsx",
+            "<worksheet><sheetData><row r=\"3\"><c r=\"ZZZ3\"><v>1</v></c></row>"
+            "</sheetData></worksheet>");
+  sheetWith("deep.xlsx",
+            "<worksheet><sheetData><row r=\"900000\"><c><v>1</v></c></row>"
+            "</sheetData></worksheet>");
   sheetWith("xml.xlsx", "<worksheet><sheetData><row><c><v>1</v></row></sheetData></worksheet>");
   ReadOptions tiny;
   tiny.Limits.MaxFileBytes = 100;
@@ -194,6 +201,7 @@ TEST_F(Sheets, DamagedAndHostileFilesAreRefusedNamingWhere) {
       {"cut.xlsx", {}, "damaged XLSX file"},
       {"cut.xls", {}, "XLS file"},
       {"fake.xls", {}, "damaged or unsupported XLS file"},
+      {"crash.xls", {}, "damaged or unsupported XLS file"},
       {"plain.zip", {}, "no XLSX workbook"},
       {"cr.csv", {}, "carriage return alone"},
       {"badgb.csv", {}, "row 2, column 1 is not valid GB18030"},
@@ -204,6 +212,9 @@ TEST_F(Sheets, DamagedAndHostileFilesAreRefusedNamingWhere) {
       {"peer.xlsx", tiny, "larger than 100 bytes"},
       {"missing.xlsx", {}, "cannot be opened"},
   };
+  // A file on which the XLS library writes outside its buffers is refused, and this process
+  // is none the worse for it.
+  fs::copy_file(Source("testdata/freexl-crash.xls"), At("crash.xls"));
   for (const Case& c : cases) {
     const std::string e = ErrorOf(At(c.file), c.options);
     EXPECT_NE(e.find(c.message), std::string::npos) << c.file << ": " << e;
@@ -213,8 +224,9 @@ TEST_F(Sheets, DamagedAndHostileFilesAreRefusedNamingWhere) {
 
 TEST_F(Sheets, CsvIsWrittenForExcel) {
   WriteCsv(At("out.csv"), {{"名称", "备注"}, {"A, \"B\"", "two\nlines"}, {" pad", "110012345678"}});
-  EXPECT_EQ(Slurp(dir_ / "out.csv"),
-            "\xEF\xBB\xBF名称,备注\r\n\"A, \"\"B\"\"\",\"two\nlines\"\r\n\" pad\",110012345678\r\n");
+  EXPECT_EQ(
+      Slurp(dir_ / "out.csv"),
+      "\xEF\xBB\xBF名称,备注\r\n\"A, \"\"B\"\"\",\"two\nlines\"\r\n\" pad\",110012345678\r\n");
   EXPECT_EQ(ReadTable(At("out.csv")).Rows,
             (Rows{{"名称", "备注"}, {"A, \"B\"", "two\nlines"}, {" pad", "110012345678"}}));
 }
