@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/csv.h"
 #include "render/layout.h"
 #include "render/print_pages.h"
 #include "template/model.h"
@@ -25,7 +26,7 @@ class BatchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class BatchEncoding { Utf8, Gb18030 };
+using BatchEncoding = ts::CsvEncoding;
 
 struct BillTable {
   BatchEncoding Encoding = BatchEncoding::Utf8;
@@ -34,17 +35,11 @@ struct BillTable {
   std::vector<size_t> RowNumbers;              // each row's number in the file (header: 1)
 };
 
-// Reads CSV text: fields separated by commas, optionally in double quotes (a quoted field may
-// hold commas, line breaks and "" for a quote), records ended by LF or CRLF. A blank line is a
-// record of one empty field: in a one-column file a bill whose value is empty, elsewhere a
-// row of the wrong length; blank lines and lines of empty fields (",,,", as spreadsheets leave
-// them) at the end of the file are not records. The encoding is
-// UTF-8 when the bytes start with a UTF-8 byte-order mark (which is dropped), are valid UTF-8
-// throughout, or hold more valid multi-byte UTF-8 sequences than invalid bytes; otherwise GB18030.
-// Throws BatchError, naming the row and column, for a field whose bytes are not valid in the
-// detected encoding, a row with another number of fields than the header, an unterminated quote,
-// text after a closing quote, a carriage return that is not part of a CRLF line end (CR-only line
-// ends are named as such), an empty or repeated header cell, or no bill rows.
+// Reads CSV text as ts::ReadCsv does (common/csv.h: quotes, LF or CRLF, UTF-8 or GB18030, blank
+// records at the end dropped). A blank line is a record of one empty field: in a one-column
+// file a bill whose value is empty, elsewhere a row of the wrong length.
+// Throws BatchError, naming the row and column, for whatever ReadCsv refuses, a row with
+// another number of fields than the header, an empty or repeated header cell, or no bill rows.
 BillTable ParseBillCsv(std::string_view bytes);
 
 // Checks that each header cell is an area identifier of `tmpl` (UTF-8 against the code page
