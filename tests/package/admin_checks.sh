@@ -179,7 +179,9 @@ check_upgrade_keeps_registrations() {
 
   link="$work/ttyZFMM-upgrade"
   id=5A6B7C8D9E
-  run zfmm-sim --link "$link" --match "$id" >"$work/sim-upgrade.log" 2>&1 &
+  # One process, so that $! is the simulator itself (not a subshell running a function).
+  "${clean_env[@]}" setpriv --pdeathsig TERM zfmm-sim --link "$link" --match "$id" \
+    >"$work/sim-upgrade.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
   echo "COM3 = $link" >"$home/config/tessaro/ports.conf"

@@ -183,6 +183,7 @@ class Squid {
         << "access_log stdio:" << d << "access.log squid\n"
         << "cache deny all\ncache_mem 1 MB\ncoredump_dir " << d << "\n"
         << "shutdown_lifetime 0 seconds\n"
+        << "pinger_enable off\n"  // no ICMP helper that would outlive squid
         << "auth_param basic program /usr/lib/squid/basic_ncsa_auth " << d << "passwd\n"
         << "auth_param basic realm Tessaro Proxy\n"
         << "acl authed proxy_auth REQUIRED\nhttp_access allow authed\nhttp_access deny all\n";

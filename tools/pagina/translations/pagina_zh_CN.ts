@@ -45,6 +45,9 @@ layout、proof 和 print 对每张票据应用该配置；见 docs/bill-profile.
     <message>
         <source>Prints the calibration page: a vertical line 10 mm from the form's left edge
 with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.
+With the template FILE the page is placed as its bills are: in landscape
+--align (left unless given, as for print) moves it with the form (left: to the
+bottom of the page; center: to the right end, centred vertically).
 A positive --offset-h moves the print left, a positive --offset-v up (millimetres,
 -1000 to 1000);
 --scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.
@@ -58,6 +61,9 @@ are those of a page printed with the correction in force now.
 </source>
         <translation>打印校准页：一条距版面左边缘 10 毫米的竖线，带 80 毫米标尺；一条距版面上边缘
 10 毫米的横线，带 200 毫米标尺。
+给出模板 FILE 时，校准页的位置与该模板的票据相同：横向打印时，--align（未给出时
+为 left，与 print 相同）使它随版面移动（left：移到页面底部；center：移到右端并
+垂直居中）。
 --offset-h 为正时打印内容左移，--offset-v 为正时上移（毫米，-1000 到 1000）；
 --scale-x 和 --scale-y（0.5 到 2）以版面左上角为基准拉伸版面。
 使用 --printer NAME 时，命令行未给出的偏移和缩放取自该打印机的校准配置

@@ -45,6 +45,9 @@ layout、proof 和 print 對每張票據應用該配置；見 docs/bill-profile.
     <message>
         <source>Prints the calibration page: a vertical line 10 mm from the form's left edge
 with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.
+With the template FILE the page is placed as its bills are: in landscape
+--align (left unless given, as for print) moves it with the form (left: to the
+bottom of the page; center: to the right end, centred vertically).
 A positive --offset-h moves the print left, a positive --offset-v up (millimetres,
 -1000 to 1000);
 --scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.
@@ -58,6 +61,9 @@ are those of a page printed with the correction in force now.
 </source>
         <translation>列印校準頁：一條距版面左邊緣 10 毫米的豎線，帶 80 毫米標尺；一條距版面上邊緣
 10 毫米的橫線，帶 200 毫米標尺。
+給出範本 FILE 時，校準頁的位置與該範本的票據相同：橫向列印時，--align（未給出時
+為 left，與 print 相同）使它隨版面移動（left：移到頁面底部；center：移到右端並
+垂直置中）。
 --offset-h 為正時列印內容左移，--offset-v 為正時上移（毫米，-1000 到 1000）；
 --scale-x 和 --scale-y（0.5 到 2）以版面左上角為基準拉伸版面。
 使用 --printer NAME 時，命令列未給出的偏移和縮放取自該印表機的校準配置
