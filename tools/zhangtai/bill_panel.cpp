@@ -72,6 +72,15 @@ BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
   }
 }
 
+BillPanel::~BillPanel() {
+  // The widget is the control's: left among this panel's children, Qt would delete it under the
+  // control, which then could not free its document.
+  if (QWidget* widget = form_.Widget(); widget && widget->parent() == this) {
+    widget->hide();
+    widget->setParent(nullptr);
+  }
+}
+
 void BillPanel::Warn(const QString& text) {
   if (text.isEmpty()) return;
   status_->setText(text);

@@ -35,6 +35,8 @@ class BillPanel : public QWidget {
 
  public:
   BillPanel(DeskContext& context, BillForm& form, QWidget* parent = nullptr);
+  // Gives the control's widget back to the control, which deletes it when it is released.
+  ~BillPanel() override;
 
   // Chooses a bill type by id: loads its template into the control and builds the fields.
   // Returns an empty text or why the type cannot be used.
