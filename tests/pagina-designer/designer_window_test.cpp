@@ -55,6 +55,8 @@
 #include "tools/pagina-designer/bill_profile_dialog.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/designer_window.h"
+#include "common/bill_profile.h"
+#include "common/bill_text.h"
 #include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/area_properties_panel.h"
 #include "tools/pagina-designer/new_template_dialog.h"
@@ -1406,6 +1408,42 @@ TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
   for (const QString& source : designer::EngineSourceTexts()) {
     EXPECT_NE(QCoreApplication::translate("EngineMessages", source.toUtf8().constData()), source)
         << source.toStdString();
+  }
+  // The engine's own sentences (not copies of them) find their Chinese texts.
+  const auto refusal = [](const std::function<void()>& act) {
+    try {
+      act();
+    } catch (const ts::BillValueError& e) {
+      return designer::EngineText(QString::fromUtf8(e.what()));
+    }
+    return QString();
+  };
+  const ts::BillLookup lookup = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "acct") return "12a4";
+    if (name == "no") return "123456789";
+    if (name == "d") return "2026-02-10";
+    return "1";
+  };
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    const char* chinese;
+  } engine[] = {
+      {"date", [] { ts::ParseBillDate("2026.2.10"); },
+       "“2026.2.10”不是日期：请写成 2026-02-10、2026-2-10、2026/2/10 或 2026年2月10日（或 "
+       "today）。"},
+      {"scientific notation", [] { ts::RefuseScientificNotation("1.10012E+11"); },
+       "“1.10012E+11”是科学计数法的数字"},
+      {"account", [&] { ts::PasswordArguments(ts::ParsePasswordSetup("pw:acct,x,d,x,x"), lookup); },
+       "“acct”：账号“12a4”不全是数字，支付密码器无法接受。"},
+      {"cheque number",
+       [&] { ts::PasswordArguments(ts::ParsePasswordSetup("pw:x,x,d,no,x"), lookup); },
+       "“no”：支票号码“123456789”超过 8 位数字，支付密码器无法接受。"},
+  };
+  for (const auto& c : engine) {
+    const QString text = refusal(c.act);
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.chinese)))
+        << c.name << ": " << text.toStdString();
   }
   using designer::ValuesPanel;
   Type("amount", "twelve");

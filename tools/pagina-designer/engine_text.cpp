@@ -45,7 +45,34 @@ const char* const kSourceTexts[] = {
     QT_TRANSLATE_NOOP("EngineMessages", "The amount \"%1\" is 10^12 yuan or more."),
     QT_TRANSLATE_NOOP("EngineMessages", "The amount of %1 fen is outside 0 to 10^12 yuan."),
     QT_TRANSLATE_NOOP("EngineMessages", "\"%1\" is not an amount."),
-    QT_TRANSLATE_NOOP("EngineMessages", "\"%1\" is not a date of the form YYYY-MM-DD (or today)."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "\"%1\" is not a date: write it as 2026-02-10, 2026-2-10, 2026/2/10 or "
+                      "2026年2月10日 (or today)."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "\"%1\" is a number in scientific notation: Excel reformatted a long number "
+                      "and saved it without its last digits; in Excel format the column as Text "
+                      "(or as a number without decimals), check the numbers and save again."),
+    QT_TRANSLATE_NOOP(
+        "EngineMessages",
+        "the account \"%1\" is empty, which the payment-password device cannot take."),
+    QT_TRANSLATE_NOOP(
+        "EngineMessages",
+        "the account \"%1\" is not digits only, which the payment-password device cannot take."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "the account \"%1\" has more than %2 digits, which the payment-password "
+                      "device cannot take."),
+    QT_TRANSLATE_NOOP(
+        "EngineMessages",
+        "the cheque number \"%1\" is empty, which the payment-password device cannot take."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "the cheque number \"%1\" is not digits only, which the payment-password "
+                      "device cannot take."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "the cheque number \"%1\" has more than %2 digits, which the "
+                      "payment-password device cannot take."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "the service \"%1\" is not one ASCII letter, digit or sign, which the "
+                      "payment-password device cannot take."),
     QT_TRANSLATE_NOOP("EngineMessages", "The date \"%1\" does not exist."),
     // The payment-password device's port (the kadenz tool's wording).
     QT_TRANSLATE_NOOP("EngineMessages",

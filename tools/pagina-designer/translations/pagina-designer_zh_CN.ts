@@ -854,8 +854,40 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <translation>“%1”不是金额。</translation>
     </message>
     <message>
-        <source>"%1" is not a date of the form YYYY-MM-DD (or today).</source>
-        <translation>“%1”不是 YYYY-MM-DD 格式的日期（或 today）。</translation>
+        <source>"%1" is not a date: write it as 2026-02-10, 2026-2-10, 2026/2/10 or 2026年2月10日 (or today).</source>
+        <translation>“%1”不是日期：请写成 2026-02-10、2026-2-10、2026/2/10 或 2026年2月10日（或 today）。</translation>
+    </message>
+    <message>
+        <source>"%1" is a number in scientific notation: Excel reformatted a long number and saved it without its last digits; in Excel format the column as Text (or as a number without decimals), check the numbers and save again.</source>
+        <translation>“%1”是科学计数法的数字：Excel 改写了一个长数字，保存时丢掉了它的末几位；请在 Excel 中把该列设为文本（或不带小数的数字），核对数字后重新保存。</translation>
+    </message>
+    <message>
+        <source>the account "%1" is empty, which the payment-password device cannot take.</source>
+        <translation>账号“%1”为空，支付密码器无法接受。</translation>
+    </message>
+    <message>
+        <source>the account "%1" is not digits only, which the payment-password device cannot take.</source>
+        <translation>账号“%1”不全是数字，支付密码器无法接受。</translation>
+    </message>
+    <message>
+        <source>the account "%1" has more than %2 digits, which the payment-password device cannot take.</source>
+        <translation>账号“%1”超过 %2 位数字，支付密码器无法接受。</translation>
+    </message>
+    <message>
+        <source>the cheque number "%1" is empty, which the payment-password device cannot take.</source>
+        <translation>支票号码“%1”为空，支付密码器无法接受。</translation>
+    </message>
+    <message>
+        <source>the cheque number "%1" is not digits only, which the payment-password device cannot take.</source>
+        <translation>支票号码“%1”不全是数字，支付密码器无法接受。</translation>
+    </message>
+    <message>
+        <source>the cheque number "%1" has more than %2 digits, which the payment-password device cannot take.</source>
+        <translation>支票号码“%1”超过 %2 位数字，支付密码器无法接受。</translation>
+    </message>
+    <message>
+        <source>the service "%1" is not one ASCII letter, digit or sign, which the payment-password device cannot take.</source>
+        <translation>业务类型“%1”不是一个 ASCII 字母、数字或符号，支付密码器无法接受。</translation>
     </message>
     <message>
         <source>The date "%1" does not exist.</source>

@@ -854,8 +854,40 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <translation>「%1」不是金額。</translation>
     </message>
     <message>
-        <source>"%1" is not a date of the form YYYY-MM-DD (or today).</source>
-        <translation>「%1」不是 YYYY-MM-DD 格式的日期（或 today）。</translation>
+        <source>"%1" is not a date: write it as 2026-02-10, 2026-2-10, 2026/2/10 or 2026年2月10日 (or today).</source>
+        <translation>「%1」不是日期：請寫成 2026-02-10、2026-2-10、2026/2/10 或 2026年2月10日（或 today）。</translation>
+    </message>
+    <message>
+        <source>"%1" is a number in scientific notation: Excel reformatted a long number and saved it without its last digits; in Excel format the column as Text (or as a number without decimals), check the numbers and save again.</source>
+        <translation>「%1」是科學記號的數字：Excel 改寫了一個長數字，儲存時丟掉了它的末幾位；請在 Excel 中把該欄設為文字（或不帶小數的數字），核對數字後重新儲存。</translation>
+    </message>
+    <message>
+        <source>the account "%1" is empty, which the payment-password device cannot take.</source>
+        <translation>帳號「%1」為空，支付密碼器無法接受。</translation>
+    </message>
+    <message>
+        <source>the account "%1" is not digits only, which the payment-password device cannot take.</source>
+        <translation>帳號「%1」不全是數字，支付密碼器無法接受。</translation>
+    </message>
+    <message>
+        <source>the account "%1" has more than %2 digits, which the payment-password device cannot take.</source>
+        <translation>帳號「%1」超過 %2 位數字，支付密碼器無法接受。</translation>
+    </message>
+    <message>
+        <source>the cheque number "%1" is empty, which the payment-password device cannot take.</source>
+        <translation>支票號碼「%1」為空，支付密碼器無法接受。</translation>
+    </message>
+    <message>
+        <source>the cheque number "%1" is not digits only, which the payment-password device cannot take.</source>
+        <translation>支票號碼「%1」不全是數字，支付密碼器無法接受。</translation>
+    </message>
+    <message>
+        <source>the cheque number "%1" has more than %2 digits, which the payment-password device cannot take.</source>
+        <translation>支票號碼「%1」超過 %2 位數字，支付密碼器無法接受。</translation>
+    </message>
+    <message>
+        <source>the service "%1" is not one ASCII letter, digit or sign, which the payment-password device cannot take.</source>
+        <translation>業務類型「%1」不是一個 ASCII 字母、數字或符號，支付密碼器無法接受。</translation>
     </message>
     <message>
         <source>The date "%1" does not exist.</source>
