@@ -148,7 +148,7 @@ Axis SolveAxis(double oldOffset, double oldScale, double distance, double a) {
 }  // namespace
 
 std::string DefaultProfilePath() {
-  // A relative XDG_CONFIG_HOME is ignored, as the base directory specification says.
+  // A relative XDG_CONFIG_HOME is ignored: only an absolute path names a configuration folder.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pagina/printers.json";
   const char* home = std::getenv("HOME");
