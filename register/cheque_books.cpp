@@ -193,17 +193,21 @@ bool ChequeBooks::Release(qint64 recordId, const QString& reason) {
   }
   const std::optional<ChequeBook> book = Find(r->book);
   const bool last = book && book->taken > 0 && book->NumberAt(book->taken - 1) == r->number;
-  if (last) {
-    db_.Run(
-        "UPDATE BillPrintChildType SET Numbers_Taken = Numbers_Taken - 1 WHERE"
-        " Bill_Print_Child_Name = ? AND Numbers_Taken = ?",
-        {book->name, book->taken}, "returning a number");
+  // The number goes back only while the book still ends with it; otherwise (another desk has
+  // taken one since) its record stays, as void.
+  const bool returned =
+      last && db_.Run(
+                     "UPDATE BillPrintChildType SET Numbers_Taken = Numbers_Taken - 1 WHERE"
+                     " Bill_Print_Child_Name = ? AND Numbers_Taken = ?",
+                     {book->name, book->taken}, "returning a number")
+                      .numRowsAffected() == 1;
+  if (returned) {
     db_.Run("DELETE FROM BatchBillPrintRecords WHERE Record_Id = ?", {recordId});
   } else {
     Resolve(recordId, RecordStatus::Void, reason);
   }
   t.Commit();
-  return last;
+  return returned;
 }
 
 BillRecord ChequeBooks::VoidNext(const QString& bookName, const QString& reason,

@@ -254,14 +254,26 @@ std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
   }
   const QString error = form_.Print(s.printer, s.offsetH, s.offsetV, s.orientation, s.placement);
   if (!error.isEmpty()) {
-    books.Release(record.id, tr("the printer refused the job: %1").arg(error));
-    Warn(tr("The printer %1 refused the bill: %2. The number %3 was not used.")
-             .arg(s.printer, error, record.number));
+    try {
+      const bool returned =
+          books.Release(record.id, tr("the printer refused the job: %1").arg(error));
+      Warn((returned ? tr("The printer %1 refused the bill: %2. The number %3 was not used.")
+                     : tr("The printer %1 refused the bill: %2. The number %3 is recorded as "
+                          "void."))
+               .arg(s.printer, error, record.number));
+    } catch (const RegisterError& e) {
+      Warn(e.Text());  // the record stays reserved and is asked about at the next start
+    }
     return std::nullopt;
   }
   const bool right =
       ctx_.prompts.ask(tr("Did the bill number %1 come out right?").arg(record.number));
-  books.Confirm(record.id, right, right ? QString() : tr("came out wrong"));
+  try {
+    books.Confirm(record.id, right, right ? QString() : tr("came out wrong"));
+  } catch (const RegisterError& e) {
+    Warn(e.Text());  // printed, but still reserved: asked about at the next start
+    return std::nullopt;
+  }
   record.status = right ? RecordStatus::Printed : RecordStatus::Spoiled;
   *again = !right;
   return record;

@@ -30,6 +30,7 @@ T = {
  'The password area is empty; the bill is not printed.': ('密码栏为空，票据不予打印。', '密碼欄為空，票據不予列印。'),
  'the printer refused the job: %1': ('打印机拒绝了打印任务：%1', '印表機拒絕了列印工作：%1'),
  'The printer %1 refused the bill: %2. The number %3 was not used.': ('打印机 %1 拒绝打印该票据：%2。号码 %3 未被占用。', '印表機 %1 拒絕列印該票據：%2。號碼 %3 未被佔用。'),
+ 'The printer %1 refused the bill: %2. The number %3 is recorded as void.': ('打印机 %1 拒绝打印该票据：%2。号码 %3 已记为作废。', '印表機 %1 拒絕列印該票據：%2。號碼 %3 已記為作廢。'),
  'Did the bill number %1 come out right?': ('号码为 %1 的票据打印正确吗？', '號碼為 %1 的票據列印正確嗎？'),
  'came out wrong': ('打印错误', '列印錯誤'),
  'A bill to %1 of the same amount and date was printed already. Print this one too?': ('已经给 %1 打印过金额和日期相同的票据。仍要打印这一张吗？', '已經給 %1 列印過金額和日期相同的票據。仍要列印這一張嗎？'),

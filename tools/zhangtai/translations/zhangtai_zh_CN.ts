@@ -101,6 +101,10 @@
         <translation>打印机 %1 拒绝打印该票据：%2。号码 %3 未被占用。</translation>
     </message>
     <message>
+        <source>The printer %1 refused the bill: %2. The number %3 is recorded as void.</source>
+        <translation>打印机 %1 拒绝打印该票据：%2。号码 %3 已记为作废。</translation>
+    </message>
+    <message>
         <source>Did the bill number %1 come out right?</source>
         <translation>号码为 %1 的票据打印正确吗？</translation>
     </message>

@@ -101,6 +101,10 @@
         <translation>印表機 %1 拒絕列印該票據：%2。號碼 %3 未被佔用。</translation>
     </message>
     <message>
+        <source>The printer %1 refused the bill: %2. The number %3 is recorded as void.</source>
+        <translation>印表機 %1 拒絕列印該票據：%2。號碼 %3 已記為作廢。</translation>
+    </message>
+    <message>
         <source>Did the bill number %1 come out right?</source>
         <translation>號碼為 %1 的票據列印正確嗎？</translation>
     </message>
