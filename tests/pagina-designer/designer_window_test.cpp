@@ -57,6 +57,7 @@
 #include "tools/pagina-designer/designer_window.h"
 #include "common/bill_profile.h"
 #include "common/bill_text.h"
+#include "common/settings_file.h"
 #include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/area_properties_panel.h"
 #include "tools/pagina-designer/new_template_dialog.h"
@@ -1413,7 +1414,7 @@ TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
   const auto refusal = [](const std::function<void()>& act) {
     try {
       act();
-    } catch (const ts::BillValueError& e) {
+    } catch (const std::exception& e) {
       return designer::EngineText(QString::fromUtf8(e.what()));
     }
     return QString();
@@ -1439,6 +1440,11 @@ TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
       {"cheque number",
        [&] { ts::PasswordArguments(ts::ParsePasswordSetup("pw:x,x,d,no,x"), lookup); },
        "“no”：支票号码“123456789”超过 8 位数字，支付密码器无法接受。"},
+      {"bill profile line", [] { ts::ParseBillProfile("port 1\nport 0\n"); },
+       "第 2 行：端口是 1 到 255 之间的数字。"},
+      {"settings file",
+       [&] { ts::ReadSettingsFile(dir_.path().toStdString(), "the bill profile"); },
+       "无法读取 the bill profile "},
   };
   for (const auto& c : engine) {
     const QString text = refusal(c.act);

@@ -29,11 +29,33 @@ const char* const kSourceTexts[] = {
     // Printing.
     QT_TRANSLATE_NOOP("EngineMessages", "Printer \"%1\" did not accept the print job: %2."),
     QT_TRANSLATE_NOOP("EngineMessages", "The print job could not be started on printer \"%1\"."),
+    QT_TRANSLATE_NOOP("EngineMessages", "The print job could not be started on printer \"%1\": %2"),
     QT_TRANSLATE_NOOP("EngineMessages", "Printer \"%1\" cannot be opened."),
     QT_TRANSLATE_NOOP("EngineMessages", "No printer is installed."),
     QT_TRANSLATE_NOOP("EngineMessages", "No printer is chosen."),
     QT_TRANSLATE_NOOP("EngineMessages", "There is no printer named \"%1\" on this computer."),
     QT_TRANSLATE_NOOP("EngineMessages", "The printer reports no page size."),
+    // Bill profiles and settings files.
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "line %1: a carriage return inside the line; the profile's lines end with LF "
+                      "or CR LF, not CR alone."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "The area \"%1\" holds a control character; a name is one line of text."),
+    QT_TRANSLATE_NOOP("EngineMessages",
+                      "The source \"%1\" holds a control character; a name is one line of text."),
+    QT_TRANSLATE_NOOP(
+        "EngineMessages",
+        "The area \"%1\" holds a character that code page 936 lacks, so no area can have it."),
+    QT_TRANSLATE_NOOP(
+        "EngineMessages",
+        "The source \"%1\" holds a character that code page 936 lacks, so no area can have it."),
+    QT_TRANSLATE_NOOP("EngineMessages", "Area \"%1\" is derived twice."),
+    QT_TRANSLATE_NOOP("EngineMessages", "The password is set up twice."),
+    QT_TRANSLATE_NOOP("EngineMessages", "The port is given twice."),
+    QT_TRANSLATE_NOOP("EngineMessages", "The port is a number from 1 to 255."),
+    QT_TRANSLATE_NOOP("EngineMessages", "Unknown entry \"%1\"."),
+    QT_TRANSLATE_NOOP("EngineMessages", "Cannot read %1: %2."),
+    QT_TRANSLATE_NOOP("EngineMessages", "Cannot write %1: %2."),
     // Bill values; a message about a source names it first.
     QT_TRANSLATE_NOOP("EngineMessages", "\"%1\": %2"),
     QT_TRANSLATE_NOOP("EngineMessages", "area \"%1\": \"%2\" needs %3 cells but the area has %4."),
@@ -104,6 +126,8 @@ const char* const kSourceTexts[] = {
     // The payment-password control.
     QT_TRANSLATE_NOOP("EngineMessages",
                       "cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first"),
+    // A bill profile's line number before its reason (the least specific, last).
+    QT_TRANSLATE_NOOP("EngineMessages", "line %1: %2"),
 };
 
 struct Pattern {

@@ -961,6 +961,62 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
         <translation>无法创建 KADENZ.KadenzCtrl.1（%1）；请先注册 libKadenz.so</translation>
     </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>line %1: a carriage return inside the line; the profile's lines end with LF or CR LF, not CR alone.</source>
+        <translation>第 %1 行：行中有回车符；票据配置的行以 LF 或 CR LF 结尾，不能只用 CR。</translation>
+    </message>
+    <message>
+        <source>The area "%1" holds a control character; a name is one line of text.</source>
+        <translation>区域名“%1”含有控制字符；名称只能是一行文字。</translation>
+    </message>
+    <message>
+        <source>The source "%1" holds a control character; a name is one line of text.</source>
+        <translation>来源名“%1”含有控制字符；名称只能是一行文字。</translation>
+    </message>
+    <message>
+        <source>The area "%1" holds a character that code page 936 lacks, so no area can have it.</source>
+        <translation>区域名“%1”含有 GBK 编码中没有的字符，任何区域都不能使用它。</translation>
+    </message>
+    <message>
+        <source>The source "%1" holds a character that code page 936 lacks, so no area can have it.</source>
+        <translation>来源名“%1”含有 GBK 编码中没有的字符，任何区域都不能使用它。</translation>
+    </message>
+    <message>
+        <source>Area "%1" is derived twice.</source>
+        <translation>区域“%1”被推导了两次。</translation>
+    </message>
+    <message>
+        <source>The password is set up twice.</source>
+        <translation>支付密码设置了两次。</translation>
+    </message>
+    <message>
+        <source>The port is given twice.</source>
+        <translation>端口给出了两次。</translation>
+    </message>
+    <message>
+        <source>The port is a number from 1 to 255.</source>
+        <translation>端口是 1 到 255 之间的数字。</translation>
+    </message>
+    <message>
+        <source>Unknown entry "%1".</source>
+        <translation>未知条目“%1”。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>无法读取 %1：%2。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2.</source>
+        <translation>无法写入 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The print job could not be started on printer "%1": %2</source>
+        <translation>无法在打印机“%1”上开始打印任务：%2</translation>
+    </message>
 </context>
 <context>
     <name>NewTemplateDialog</name>

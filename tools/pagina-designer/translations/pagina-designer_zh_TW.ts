@@ -961,6 +961,62 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
         <translation>無法建立 KADENZ.KadenzCtrl.1（%1）；請先註冊 libKadenz.so</translation>
     </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>line %1: a carriage return inside the line; the profile's lines end with LF or CR LF, not CR alone.</source>
+        <translation>第 %1 行：行中有歸位字元；票據設定的行以 LF 或 CR LF 結尾，不能只用 CR。</translation>
+    </message>
+    <message>
+        <source>The area "%1" holds a control character; a name is one line of text.</source>
+        <translation>區域名「%1」含有控制字元；名稱只能是一行文字。</translation>
+    </message>
+    <message>
+        <source>The source "%1" holds a control character; a name is one line of text.</source>
+        <translation>來源名「%1」含有控制字元；名稱只能是一行文字。</translation>
+    </message>
+    <message>
+        <source>The area "%1" holds a character that code page 936 lacks, so no area can have it.</source>
+        <translation>區域名「%1」含有 GBK 編碼中沒有的字元，任何區域都不能使用它。</translation>
+    </message>
+    <message>
+        <source>The source "%1" holds a character that code page 936 lacks, so no area can have it.</source>
+        <translation>來源名「%1」含有 GBK 編碼中沒有的字元，任何區域都不能使用它。</translation>
+    </message>
+    <message>
+        <source>Area "%1" is derived twice.</source>
+        <translation>區域「%1」被推導了兩次。</translation>
+    </message>
+    <message>
+        <source>The password is set up twice.</source>
+        <translation>支付密碼設定了兩次。</translation>
+    </message>
+    <message>
+        <source>The port is given twice.</source>
+        <translation>連接埠給出了兩次。</translation>
+    </message>
+    <message>
+        <source>The port is a number from 1 to 255.</source>
+        <translation>連接埠是 1 到 255 之間的數字。</translation>
+    </message>
+    <message>
+        <source>Unknown entry "%1".</source>
+        <translation>未知條目「%1」。</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <translation>無法讀取 %1：%2。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2.</source>
+        <translation>無法寫入 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The print job could not be started on printer "%1": %2</source>
+        <translation>無法在印表機「%1」上開始列印工作：%2</translation>
+    </message>
 </context>
 <context>
     <name>NewTemplateDialog</name>
