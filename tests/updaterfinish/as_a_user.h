@@ -76,7 +76,9 @@ inline const char* kSchema =
     "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);";
 
 // An X server of our own; it picks a free display number itself (-displayfd) and is stopped
-// with the object.
+// with the object. It never resets (-noreset): by default an X server regenerates itself when
+// its last client leaves, and a program that connects during that moment (the next updater
+// started after one ended) is refused.
 class XServer {
  public:
   XServer() {
@@ -92,7 +94,7 @@ class XServer {
       ::dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
