@@ -64,15 +64,13 @@ QString Run(const QString& program, const QStringList& args) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit ||
-      p.exitCode() != 0) {
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     if (p.state() != QProcess::NotRunning) {
       p.kill();
       p.waitForFinished();
     }
-    throw std::runtime_error((program + ' ' + args.join(' ') + ": " +
-                              QString::fromUtf8(p.readAll()))
-                                 .toStdString());
+    throw std::runtime_error(
+        (program + ' ' + args.join(' ') + ": " + QString::fromUtf8(p.readAll())).toStdString());
   }
   return QString::fromUtf8(p.readAll());
 }
@@ -85,11 +83,10 @@ QString PgCluster::Bin(const char* program) const {
 
 QString PgCluster::RunAsServerUser(const QStringList& command) const {
   if (!AsRoot()) return Run(command.first(), command.mid(1));
-  return Run(QStringLiteral("runuser"),
-             QStringList{"-u", "postgres", "--"} + command);
+  return Run(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--"} + command);
 }
 
-PgCluster::PgCluster() : bin_(ServerBinFolder()), port_(FreePort()) {
+PgCluster::PgCluster(bool durable) : bin_(ServerBinFolder()), port_(FreePort()), durable_(durable) {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
   const QString data = dir_.filePath("data");
   QDir().mkpath(data);
@@ -102,8 +99,8 @@ PgCluster::PgCluster() : bin_(ServerBinFolder()), port_(FreePort()) {
   }
   if (AsRoot()) {
     // The server's user must reach its folder; the rest of the folder stays the test's.
-    QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeOther |
-                                           QFile::ReadOther);
+    QFile::setPermissions(dir_.path(),
+                          QFile::permissions(dir_.path()) | QFile::ExeOther | QFile::ReadOther);
     QFile::setPermissions(pwfile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     const passwd* pw = ::getpwnam("postgres");
     if (pw == nullptr) throw std::runtime_error("no user postgres (run scripts/setup-deps)");
@@ -135,6 +132,7 @@ void PgCluster::Start() {
   const QByteArray log = dir_.filePath("server.log").toLocal8Bit();
   const QByteArray dataPath = data.toLocal8Bit(), postgres = Bin("postgres").toLocal8Bit();
   const QByteArray port = QByteArray::number(port_);
+  const char* fsync = durable_ ? "fsync=on" : "fsync=off";
   const passwd* pw = AsRoot() ? ::getpwnam("postgres") : nullptr;
   const pid_t test = ::getpid();
   pid_ = ::fork();
@@ -146,16 +144,15 @@ void PgCluster::Start() {
       ::dup2(fd, 2);
     }
     if (pw != nullptr) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 ||
-          ::setuid(pw->pw_uid) != 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) {
         ::_exit(126);
       }
     }
     ::ts::testing::EndWithTest(test);
     ::prctl(PR_SET_PDEATHSIG, SIGQUIT);  // the server's quickest stop
     ::execl(postgres.constData(), "postgres", "-D", dataPath.constData(), "-p", port.constData(),
-            "-k", dataPath.constData(), "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off",
-            "-c", "max_connections=60", static_cast<char*>(nullptr));
+            "-k", dataPath.constData(), "-c", "listen_addresses=127.0.0.1", "-c", fsync, "-c",
+            "max_connections=60", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   for (int i = 0; i < 600; ++i) {
@@ -201,9 +198,8 @@ ServerAddress PgCluster::NewDatabase(const QString& name) {
 }
 
 QString PgCluster::Psql(const QString& database, const QString& sql) const {
-  return Run(Bin("psql"), {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
-                           "-p", QString::number(port_), "-U", "postgres", "-d", database, "-c",
-                           sql})
+  return Run(Bin("psql"), {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
+                           QString::number(port_), "-U", "postgres", "-d", database, "-c", sql})
       .trimmed();
 }
 
@@ -214,8 +210,10 @@ PgCluster& SharedCluster() {
     cluster = std::make_unique<PgCluster>();
     // Stopped at the test program's exit, never by a forked child's.
     std::atexit([] {
-      if (::getpid() == owner) cluster.reset();
-      else (void)cluster.release();
+      if (::getpid() == owner)
+        cluster.reset();
+      else
+        (void)cluster.release();
     });
   }
   return *cluster;

@@ -21,7 +21,9 @@ namespace zhangtai::testing {
 
 class PgCluster {
  public:
-  PgCluster();  // initdb and start; throws std::runtime_error with the server's words
+  // initdb and start; throws std::runtime_error with the server's words. `durable`: commits
+  // wait for the disk as a production server's do (off for the tests' speed).
+  explicit PgCluster(bool durable = false);
   ~PgCluster();
   PgCluster(const PgCluster&) = delete;
   PgCluster& operator=(const PgCluster&) = delete;
@@ -48,6 +50,7 @@ class PgCluster {
   QTemporaryDir dir_;
   QString bin_;
   int port_ = 0;
+  bool durable_ = false;
   pid_t pid_ = -1;
 };
 

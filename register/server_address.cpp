@@ -62,17 +62,16 @@ std::optional<ServerAddress> ReadServerAddress(const QString& configPath) {
   QMap<QString, QString> entries;
   for (const QString& key : ini.childKeys()) {
     const QVariant v = ini.value(key);  // "a,b" (several hosts) comes back as a list
-    entries.insert(key.toLower(), (v.typeId() == QMetaType::QStringList
-                                       ? v.toStringList().join(',')
-                                       : v.toString())
+    entries.insert(key.toLower(), (v.typeId() == QMetaType::QStringList ? v.toStringList().join(',')
+                                                                        : v.toString())
                                       .trimmed());
   }
   const QString driver = entries.value("driver").toLower();
   if (entries.contains("password")) {
-    throw RegisterError(BadEntry(
-        configPath, RegisterTr::tr("[Register] holds a password in clear. Remove it; the "
-                                   "password belongs in the user's ~/.pgpass or a "
-                                   "service file.")));
+    throw RegisterError(
+        BadEntry(configPath, RegisterTr::tr("[Register] holds a password in clear. Remove it; the "
+                                            "password belongs in the user's ~/.pgpass or a "
+                                            "service file.")));
   }
   if (driver.isEmpty() || driver == QLatin1String("sqlite")) return std::nullopt;
   if (driver != QLatin1String("postgresql") && driver != QLatin1String("qpsql")) {
@@ -94,8 +93,8 @@ std::optional<ServerAddress> ReadServerAddress(const QString& configPath) {
     }
   }
   if (a.service.isEmpty() && a.database.isEmpty()) {
-    throw RegisterError(
-        BadEntry(configPath, RegisterTr::tr("a PostgreSQL register needs a Service or a Database")));
+    throw RegisterError(BadEntry(
+        configPath, RegisterTr::tr("a PostgreSQL register needs a Service or a Database")));
   }
   return a;
 }

@@ -40,11 +40,13 @@ Database Database::OpenServer(const ServerAddress& address) {
 
 void Database::ReconnectIfLost() {
   const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
+  // The driver hands out libpq's connection under the name of its struct.
   PGconn* conn = nullptr;
-  if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+  if (handle.isValid() &&
+      (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0)) {
     conn = *static_cast<PGconn* const*>(handle.data());
   }
-  if (db_.isOpen() && conn != nullptr && PQstatus(conn) == CONNECTION_OK) return;
+  if (db_.isOpen() && (conn == nullptr || PQstatus(conn) == CONNECTION_OK)) return;
   db_.close();
   if (!db_.open()) throw RegisterError(CannotConnect(path_, db_.lastError().text()));
 }
