@@ -96,8 +96,7 @@ TEST_F(ServerRegister, SettingsNameTheServerAndNeverHoldAPassword) {
       {"[user]\nprinter=PDF\n", ""},
       {"[Register]\nDriver=SQLite\n", ""},
       {"[Register]\ndriver=postgresql\nservice=finance\n", nullptr},
-      {"[Register]\nDriver=PostgreSQL\nHost=127.0.0.1\nPort=5432\nDatabase=reg\nUser=a\n",
-       nullptr},
+      {"[Register]\nDriver=PostgreSQL\nHost=127.0.0.1\nPort=5432\nDatabase=reg\nUser=a\n", nullptr},
       {"[Register]\nDriver=PostgreSQL\nDatabase=reg\nPassword=secret\n", "password in clear"},
       {"[Register]\nPASSWORD=\nDatabase=reg\n", "password in clear"},
       {"[Register]\nDriver=Oracle\nDatabase=reg\n", "\"oracle\" is not known"},
@@ -148,9 +147,9 @@ TEST_F(ServerRegister, DeskOpensTheServerItsSettingsNameThroughAServiceAndPgpass
   ASSERT_TRUE(QFile::exists(inst.DatabasePath()));
   {
     Database local = Database::OpenFile(inst.DatabasePath());
-    EXPECT_FALSE(local.Run("SELECT 1 FROM UsingType WHERE Using_Name = ?",
-                           {QString::fromUtf8("房租")})
-                     .next());
+    EXPECT_FALSE(
+        local.Run("SELECT 1 FROM UsingType WHERE Using_Name = ?", {QString::fromUtf8("房租")})
+            .next());
   }
   // A service the file does not know and a wrong password are said, naming the register.
   testing::WriteBytes(inst.ConfigPath(), "[Register]\nDriver=PostgreSQL\nService=nosuch\n");
@@ -181,8 +180,9 @@ TEST_F(ServerRegister, DatabasesOfAnotherProgramOrANewerReleaseAreLeftAlone) {
   } catch (const RegisterError& e) {
     EXPECT_NE(e.Text().indexOf("tables of another program (ledger)"), -1) << e.what();
   }
-  EXPECT_EQ(Psql(foreign, "SELECT string_agg(tablename, ',') FROM pg_tables WHERE"
-                          " schemaname = 'public'"),
+  EXPECT_EQ(Psql(foreign,
+                 "SELECT string_agg(tablename, ',') FROM pg_tables WHERE"
+                 " schemaname = 'public'"),
             "ledger");
   const ServerAddress newer = NewDatabase("_newer");
   { Database db = Database::OpenServer(newer); }
@@ -316,7 +316,8 @@ void ExpectEveryNumberOnceWithItsRecord(const Outcome& o, const ChequeBook& book
         << r.number.toStdString();
   }
   for (int i = 0; i < kSheets; ++i) {
-    EXPECT_TRUE(recorded.contains(book.NumberAt(i))) << "skipped: " << book.NumberAt(i).toStdString();
+    EXPECT_TRUE(recorded.contains(book.NumberAt(i)))
+        << "skipped: " << book.NumberAt(i).toStdString();
   }
   QSet<QString> once;
   for (const QString& n : o.paper) {
@@ -325,8 +326,7 @@ void ExpectEveryNumberOnceWithItsRecord(const Outcome& o, const ChequeBook& book
   }
 }
 
-class ThreeDesks : public ServerRegister,
-                   public ::testing::WithParamInterface<const char*> {
+class ThreeDesks : public ServerRegister, public ::testing::WithParamInterface<const char*> {
  protected:
   std::function<Database()> Opener() {
     if (QString(GetParam()) == "QSQLITE") {
@@ -351,7 +351,8 @@ class ThreeDesks : public ServerRegister,
   Outcome Read(const std::function<Database()>& open, int desks) {
     Outcome o;
     for (int i = 0; i < desks; ++i) {
-      o.paper += Text(dir_.filePath(QStringLiteral("paper%1").arg(i))).split('\n', Qt::SkipEmptyParts);
+      o.paper +=
+          Text(dir_.filePath(QStringLiteral("paper%1").arg(i))).split('\n', Qt::SkipEmptyParts);
     }
     Database db = open();
     o.records = Records(db).Find({});
