@@ -79,7 +79,8 @@ void Fill(Database& db) {
   Operators(db, 1000).Add({"li", QString::fromUtf8("李会计"), kPermissionOperator, false},
                           "start-1");
   Payees payees(db);
-  payees.Save({0, QString::fromUtf8("北京电力公司"), "6222000011112222", QString::fromUtf8("北京分行")});
+  payees.Save(
+      {0, QString::fromUtf8("北京电力公司"), "6222000011112222", QString::fromUtf8("北京分行")});
   const qint64 gone = payees.Save({0, QString::fromUtf8("临时"), "1", ""});
   payees.Save({0, QString::fromUtf8("上海浦东发展公司"), "9555123400001111", ""});
   payees.Remove(gone);
@@ -147,7 +148,8 @@ TEST(RegisterCopy, TargetsThatAreNotNewAreRefusedUntouched) {
   { Database db = Database::OpenFile(file); }
   const ServerAddress server = testing::SharedCluster().NewDatabase("copy_used");
   { Database db = Database::OpenServer(server); }
-  const QString before = testing::SharedCluster().Psql(server.database, "SELECT COUNT(*) FROM Operators");
+  const QString before =
+      testing::SharedCluster().Psql(server.database, "SELECT COUNT(*) FROM Operators");
   const QString other = dir.filePath("other.mdb");
   testing::WriteBytes(other, "keep me");
   const struct {
@@ -170,7 +172,8 @@ TEST(RegisterCopy, TargetsThatAreNotNewAreRefusedUntouched) {
   }
   EXPECT_EQ(testing::FileBytes(other), "keep me");
   EXPECT_FALSE(QFile::exists(dir.filePath("new.mdb")));
-  EXPECT_EQ(testing::SharedCluster().Psql(server.database, "SELECT COUNT(*) FROM Operators"), before);
+  EXPECT_EQ(testing::SharedCluster().Psql(server.database, "SELECT COUNT(*) FROM Operators"),
+            before);
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ void ContinueKeys(Database& db, const QString& table, const QStringList& columns
     QSqlQuery seq = db.Run("SELECT pg_get_serial_sequence(?, ?)", {table.toLower(), c.toLower()},
                            "reading the automatic keys");
     if (!seq.next() || seq.value(0).isNull()) continue;
-    db.Run(QStringLiteral("SELECT setval(?, COALESCE(MAX(%1), 0) + 1, false) FROM %2")
-               .arg(c, table),
-           {seq.value(0).toString()}, "continuing the automatic keys");
+    db.Run(
+        QStringLiteral("SELECT setval(?, COALESCE(MAX(%1), 0) + 1, false) FROM %2").arg(c, table),
+        {seq.value(0).toString()}, "continuing the automatic keys");
   }
 }
 
@@ -46,9 +46,9 @@ void CopyTable(Database& from, Database& to, const QString& table) {
     if (source.contains(c, Qt::CaseInsensitive)) shared << c;
   }
   if (shared.isEmpty()) return;
-  QSqlQuery read = from.Run(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                .arg(shared.join(", "), table, shared.first()),
-                            {}, "reading the rows to copy");
+  QSqlQuery read = from.Run(
+      QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(shared.join(", "), table, shared.first()),
+      {}, "reading the rows to copy");
   QSqlQuery write(to.Connection());
   const QString placeholders = QStringList(shared.size(), QStringLiteral("?")).join(", ");
   if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -95,13 +95,14 @@ RegisterPlace RegisterPlace::Parse(const QString& text) {
              text.startsWith(QLatin1String("postgres://"))) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2) {
-      throw RegisterError(RegisterTr::tr("\"%1\" is not postgresql://USER@HOST:PORT/DATABASE.")
-                              .arg(text));
+      throw RegisterError(
+          RegisterTr::tr("\"%1\" is not postgresql://USER@HOST:PORT/DATABASE.").arg(text));
     }
     if (!url.password().isEmpty() || url.hasQuery()) {
-      throw RegisterError(RegisterTr::tr("The address of a register holds no password and no "
-                                         "options: the password belongs in ~/.pgpass, options "
-                                         "in a service."));
+      throw RegisterError(
+          RegisterTr::tr("The address of a register holds no password and no "
+                         "options: the password belongs in ~/.pgpass, options "
+                         "in a service."));
     }
     p.server = ServerAddress{};
     p.server->host = url.host();

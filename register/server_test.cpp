@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTextStream>
 #include <QThread>
@@ -169,6 +170,49 @@ TEST_F(ServerRegister, DeskOpensTheServerItsSettingsNameThroughAServiceAndPgpass
   }
   qputenv("PGPASSFILE", SharedCluster().PgpassFile().toLocal8Bit());
   qunsetenv("PGSERVICEFILE");
+}
+
+// The desk itself, started as a user starts it, on an installation whose sysconfig.ini names
+// the server: it makes its schema there (and its own file for the updater) and waits at the
+// sign-in; a password in the settings stops it with the sentence saying why.
+TEST_F(ServerRegister, DeskProgramUsesTheServerItsSettingsName) {
+  const QString desk = qEnvironmentVariable("TS_BINARY_DIR", ".") + "/bin/zhangtai";
+  ASSERT_TRUE(QFile::exists(desk)) << desk.toStdString();
+  const ServerAddress a = NewDatabase();
+  QTemporaryDir home, runtime;
+  testing::WriteBytes(home.filePath("sysconfig.ini"),
+                      QStringLiteral("[Register]\nDriver=PostgreSQL\nHost=127.0.0.1\nPort=%1\n"
+                                     "Database=%2\nUser=desk\n")
+                          .arg(a.port)
+                          .arg(a.database)
+                          .toUtf8());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(desk, {"--home", home.path()});
+  ASSERT_TRUE(p.waitForStarted());
+  QString tables;
+  for (int i = 0; i < 300 && tables != "1" && p.state() == QProcess::Running; ++i) {
+    QThread::msleep(100);
+    tables = Psql(a, "SELECT COUNT(*) FROM pg_tables WHERE tablename = 'desk_schema'");
+  }
+  EXPECT_EQ(tables, "1") << p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.state(), QProcess::Running) << "the desk waits at the sign-in";
+  p.kill();
+  p.waitForFinished();
+  EXPECT_TRUE(QFile::exists(home.filePath("data/tessaro.mdb")));
+  EXPECT_EQ(Psql(a, "SELECT Log_Name FROM Operators"), "admin");
+
+  testing::WriteBytes(home.filePath("sysconfig.ini"),
+                      "[Register]\nDriver=PostgreSQL\nDatabase=x\nPassword=hunter2\n");
+  p.start(desk, {"--home", home.path()});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 1);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_NE(err.indexOf("sysconfig.ini"), -1) << err.toStdString();
+  EXPECT_EQ(err.indexOf("hunter2"), -1) << err.toStdString();
 }
 
 TEST_F(ServerRegister, DatabasesOfAnotherProgramOrANewerReleaseAreLeftAlone) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace zhangtai;  // NOLINT
-  bool made = false;  // the target was made by this run
+  bool made = false;         // the target was made by this run
   RegisterPlace to;
   try {
     const RegisterPlace from = RegisterPlace::Parse(args[1]);
