@@ -23,9 +23,24 @@ QStringList LowerTables(QSqlDatabase& db) {
   return out;
 }
 
+void CheckRequiredTables(const QStringList& tables, const QString& where) {
+  for (const QString& table : RequiredTables()) {
+    if (!tables.contains(table.toLower())) {
+      throw RegisterError(Damaged(where, RegisterTr::tr("the table %1 is missing").arg(table)));
+    }
+  }
+}
+
 }  // namespace
 
 void Database::PrepareSchema(bool create) {
+  // A schema of this release is the common case: read without a lock, as versions only grow.
+  QStringList tables = LowerTables(db_);
+  if (!create && tables.contains(QLatin1String("desk_schema")) &&
+      SchemaVersion() == kSchemaVersion) {
+    CheckRequiredTables(tables, path_);
+    return;
+  }
   Transaction t(*this);
   if (server_) {
     Run("SELECT pg_advisory_xact_lock(?)", {kSchemaLockKey}, "waiting for the schema lock");
@@ -34,7 +49,7 @@ void Database::PrepareSchema(bool create) {
     // read, so a second desk waits here (busy timeout) instead of upgrading twice.
     Run("UPDATE Desk_Schema SET Version = Version WHERE 1 = 0", {}, "locking the schema");
   }
-  QStringList tables = LowerTables(db_);
+  tables = LowerTables(db_);
   if (server_ && !tables.contains(QLatin1String("desk_schema"))) {
     if (!tables.isEmpty()) {
       throw RegisterError(Damaged(
@@ -64,11 +79,7 @@ void Database::PrepareSchema(bool create) {
     Run("UPDATE Desk_Schema SET Version = ?", {kSchemaVersion});
     tables = LowerTables(db_);
   }
-  for (const QString& table : RequiredTables()) {
-    if (!tables.contains(table.toLower())) {
-      throw RegisterError(Damaged(path_, RegisterTr::tr("the table %1 is missing").arg(table)));
-    }
-  }
+  CheckRequiredTables(tables, path_);
   t.Commit();
 }
 
