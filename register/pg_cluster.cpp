@@ -120,7 +120,18 @@ PgCluster::PgCluster(bool durable) : bin_(ServerBinFolder()), port_(FreePort()),
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
   qputenv("PGPASSFILE", PgpassFile().toLocal8Bit());
-  Start();
+  // Another program may take the free port before the server binds it: try another one.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Start();
+      break;
+    } catch (const std::runtime_error& e) {
+      if (attempt == 3 || std::string(e.what()).find("could not bind") == std::string::npos) {
+        throw;
+      }
+      port_ = FreePort();
+    }
+  }
   Psql("postgres", "CREATE ROLE desk LOGIN PASSWORD '" + deskPassword + "'");
 }
 
