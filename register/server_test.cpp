@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -88,8 +89,9 @@ class ServerRegister : public ::testing::Test {
 };
 
 TEST_F(ServerRegister, SettingsNameTheServerAndNeverHoldAPassword) {
-  const QString ini = dir_.filePath("sysconfig.ini");
+  QString ini = dir_.filePath("sysconfig.ini");
   EXPECT_FALSE(ReadServerAddress(ini));  // no file: the installation's own database
+  int n = 0;
   const struct {
     const char* text;
     const char* refusal;  // nullptr: read; "": the SQLite file
@@ -106,6 +108,10 @@ TEST_F(ServerRegister, SettingsNameTheServerAndNeverHoldAPassword) {
       {"[Register]\nDriver=PostgreSQL\nHost=db\n", "needs a Service or a Database"},
   };
   for (const auto& c : cases) {
+    // A file of its own for each case: the settings reader keeps what it read of a file
+    // whose size and time have not changed.
+    ini = dir_.filePath(QStringLiteral("%1/sysconfig.ini").arg(++n));
+    QDir().mkpath(QFileInfo(ini).path());
     testing::WriteBytes(ini, c.text);
     try {
       const bool server = ReadServerAddress(ini).has_value();
@@ -118,6 +124,7 @@ TEST_F(ServerRegister, SettingsNameTheServerAndNeverHoldAPassword) {
       EXPECT_EQ(e.Text().indexOf("secret"), -1) << e.what();
     }
   }
+  ini = dir_.filePath("options.ini");
   testing::WriteBytes(ini, "[Register]\nDriver=PostgreSQL\nService=fin\nHost=h'1\nPort=6000\n");
   EXPECT_EQ(ReadServerAddress(ini)->ConnectOptions().toStdString(),
             "service='fin' host='h\\'1' port='6000' connect_timeout='10' "
