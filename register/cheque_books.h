@@ -65,6 +65,12 @@ class ChequeBooks {
   // RegisterError when it is used up or unknown.
   BillRecord Reserve(const QString& book, const QString& expectedNumber, BillRecord bill);
 
+  // Takes the book's next number, whatever it is, and records `bill` with it as reserved:
+  // the book's row is locked first, so desks taking numbers from one book at the same moment
+  // queue for it and each gets the next one (cheque_numbers.cpp). For a bill printed after
+  // its number is known. Throws RegisterError when the book is used up or unknown.
+  BillRecord ReserveNext(const QString& book, BillRecord bill);
+
   // A reserved record becomes printed, or spoiled with `reason`. Throws RegisterError when
   // the record is not reserved.
   void Confirm(qint64 recordId, bool printed, const QString& reason = {});

@@ -7,12 +7,11 @@
 #include <QSqlError>
 #include <atomic>
 
+#include "register/database_internal.h"
 #include "register/password_hash.h"
 #include "register/schema.h"
 
 namespace zhangtai {
-
-namespace {
 
 QString NextConnectionName() {
   static std::atomic<int> counter{0};
@@ -25,6 +24,8 @@ QString Damaged(const QString& path, const QString& reason) {
              "from a backup or ask the administrator.")
       .arg(QDir::toNativeSeparators(path), reason);
 }
+
+namespace {
 
 // What an existing file holds before SQLite is let near it: an empty file or one that is not
 // an SQLite file at all is refused here, so that nothing is ever written into it.
@@ -40,6 +41,8 @@ void CheckFileBeforeOpening(const QString& path) {
     throw RegisterError(Damaged(path, RegisterTr::tr("the file is not a database")));
   }
 }
+
+}  // namespace
 
 void SeedNewDatabase(Database& db) {
   db.Run("INSERT INTO Desk_Schema (Version) VALUES (?)", {kSchemaVersion});
@@ -62,8 +65,6 @@ void SeedNewDatabase(Database& db) {
     db.Run("INSERT INTO CompanyType (Type_Name) VALUES (?)", {QString::fromUtf8(type)});
   }
 }
-
-}  // namespace
 
 QString NowText() {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -88,7 +89,11 @@ Database Database::OpenFile(const QString& path) {
   return db;
 }
 
-Database::Database(Database&& other) noexcept : db_(other.db_), path_(other.path_) {
+Database::Database(Database&& other) noexcept
+    : db_(other.db_),
+      path_(other.path_),
+      server_(other.server_),
+      inTransaction_(other.inTransaction_) {
   other.db_ = QSqlDatabase();
 }
 
@@ -101,46 +106,19 @@ Database::~Database() {
 }
 
 void Database::Prepare(bool created) {
-  if (created) {
-    Transaction t(*this);
-    for (const QString& s : CreateStatements(db_.driverName())) Run(s, {}, "creating the tables");
-    SeedNewDatabase(*this);
-    t.Commit();
-    return;
-  }
-  QSqlQuery check(db_);
-  if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
-      check.value(0).toString() != QLatin1String("ok")) {
-    const QString reason =
-        check.lastError().isValid() ? check.lastError().text() : check.value(0).toString();
-    throw RegisterError(Damaged(path_, RegisterTr::tr("it is damaged (%1)").arg(reason)));
-  }
-  const QStringList tables = db_.tables();
-  if (!tables.contains(QLatin1String("Desk_Schema"))) {
-    throw RegisterError(Damaged(path_, RegisterTr::tr("it is not a database of this program")));
-  }
-  int version = SchemaVersion();
-  if (version > kSchemaVersion) {
-    throw RegisterError(Damaged(
-        path_, RegisterTr::tr("it was made by a newer release (schema %1; this release knows %2)")
-                   .arg(version)
-                   .arg(kSchemaVersion)));
-  }
-  if (version < kSchemaVersion) {
-    Transaction t(*this);
-    for (; version < kSchemaVersion; ++version) {
-      for (const QString& s : UpgradeStatements(db_.driverName(), version)) {
-        Run(s, {}, "upgrading the tables");
-      }
+  if (!server_ && !created) {
+    QSqlQuery check(db_);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
+        check.value(0).toString() != QLatin1String("ok")) {
+      const QString reason =
+          check.lastError().isValid() ? check.lastError().text() : check.value(0).toString();
+      throw RegisterError(Damaged(path_, RegisterTr::tr("it is damaged (%1)").arg(reason)));
     }
-    Run("UPDATE Desk_Schema SET Version = ?", {kSchemaVersion});
-    t.Commit();
-  }
-  for (const QString& table : RequiredTables()) {
-    if (!db_.tables().contains(table)) {
-      throw RegisterError(Damaged(path_, RegisterTr::tr("the table %1 is missing").arg(table)));
+    if (!db_.tables().contains(QLatin1String("Desk_Schema"))) {
+      throw RegisterError(Damaged(path_, RegisterTr::tr("it is not a database of this program")));
     }
   }
+  PrepareSchema(created);
 }
 
 int Database::SchemaVersion() {
@@ -155,10 +133,13 @@ QSqlQuery Database::Run(const QString& sql, std::initializer_list<QVariant> valu
 }
 
 QSqlQuery Database::RunList(const QString& sql, const QVariantList& values, const char* what) {
+  if (server_ && !inTransaction_) ReconnectIfLost();
   QSqlQuery q(db_);
   q.setForwardOnly(true);
-  bool ok = q.prepare(sql);
-  if (ok) {
+  bool ok = false;
+  if (values.isEmpty()) {
+    ok = q.exec(sql);  // PostgreSQL prepares no CREATE, ALTER or SET: run as it is
+  } else if ((ok = q.prepare(sql))) {
     for (const QVariant& v : values) q.addBindValue(v);
     ok = q.exec();
   }
@@ -171,19 +152,25 @@ QSqlQuery Database::RunList(const QString& sql, const QVariantList& values, cons
 }
 
 void Database::Begin() {
+  if (server_ && !inTransaction_) ReconnectIfLost();
   if (!db_.transaction()) {
     throw RegisterError(RegisterTr::tr("The database %1 cannot start a transaction: %2")
                             .arg(QDir::toNativeSeparators(path_), db_.lastError().text()));
   }
+  inTransaction_ = true;
 }
 
 void Database::Commit() {
+  inTransaction_ = false;
   if (!db_.commit()) {
     throw RegisterError(RegisterTr::tr("The database %1 cannot save the change: %2")
                             .arg(QDir::toNativeSeparators(path_), db_.lastError().text()));
   }
 }
 
-void Database::Rollback() noexcept { db_.rollback(); }
+void Database::Rollback() noexcept {
+  inTransaction_ = false;
+  db_.rollback();
+}
 
 }  // namespace zhangtai

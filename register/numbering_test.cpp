@@ -1,6 +1,7 @@
-// Cheque numbers on real SQLite files: each number taken with its record, never twice, never
-// skipped without a record, also across two connections and across a desk killed between
-// taking a number and hearing how the bill came out; and the register read back with filters.
+// Cheque numbers on real SQLite files (and on a real PostgreSQL server): each number taken with its
+// record, never twice, never skipped without a record, also across two connections and across a
+// desk killed between taking a number and hearing how the bill came out; and the register read back
+// with filters.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include "register/database.h"
 #include "register/records.h"
 #include "register/schema.h"
+#include "register/test_register.h"
 #include "register/test_support.h"
 
 namespace zhangtai {
@@ -20,7 +22,7 @@ class Numbering : public ::testing::Test {
   void SetUp() override {
     testing::App();
     path_ = dir_.filePath("tessaro.mdb");
-    db_ = std::make_unique<Database>(Database::OpenFile(path_));
+    db_ = std::make_unique<Database>(Open());
     ChequeBooks(*db_).Add(Book("A", "00001998", 5));
   }
   static ChequeBook Book(const char* name, const char* first, int count,
@@ -44,6 +46,7 @@ class Numbering : public ::testing::Test {
     r.areaValues = {{"payee", r.payee}, {"amount", QString::number(fen)}};
     return r;
   }
+  Database Open() const { return testing::OpenTestRegister(dir_, "tessaro.mdb"); }
   // Takes the book's next number as a desk does: read the book, then reserve that number.
   BillRecord Print(const BillRecord& bill, bool cameOutRight = true, const char* book = "A") {
     ChequeBooks books(*db_);
@@ -76,7 +79,7 @@ TEST_F(Numbering, NumbersFollowEachOtherWithTheirLeadingZerosUntilTheBookIsUsedU
 }
 
 TEST_F(Numbering, ANumberSomeoneElseTookIsNotTakenAgain) {
-  Database other = Database::OpenFile(path_);
+  Database other = Open();
   const QString seen = *ChequeBooks(*db_).Find("A")->NextNumber();
   ChequeBooks(other).Reserve("A", seen, Bill("甲", 100));
   EXPECT_THROW(ChequeBooks(*db_).Reserve("A", seen, Bill("乙", 200)), NumberTakenError);
@@ -121,7 +124,7 @@ TEST_F(Numbering, DeskKilledBeforeTheAnswerLeavesTheNumberReserved) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    Database db = Database::OpenFile(path_);
+    Database db = Open();
     ChequeBooks books(db);
     books.Reserve("A", *books.Find("A")->NextNumber(), Bill("乙", 250));
     raise(SIGKILL);
@@ -130,7 +133,7 @@ TEST_F(Numbering, DeskKilledBeforeTheAnswerLeavesTheNumberReserved) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
-  db_ = std::make_unique<Database>(Database::OpenFile(path_));
+  db_ = std::make_unique<Database>(Open());
   const auto open = ChequeBooks(*db_).Unresolved();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].number, "00001999");

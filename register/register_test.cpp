@@ -1,6 +1,7 @@
-// The desk's database on real SQLite files: the tables the updater's migration carries, the
-// operators' passwords (hashes, the default a migration writes in clear), the payee book's
-// pinyin search, and damaged files refused without being touched.
+// The desk's database on real SQLite files (and the same cases on a real PostgreSQL server,
+// register/test_register.h): the tables the updater's migration carries, the operators'
+// passwords (hashes, the default a migration writes in clear), the payee book's pinyin
+// search, and damaged files refused without being touched.
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
@@ -11,6 +12,7 @@
 #include "register/payees.h"
 #include "register/pinyin.h"
 #include "register/schema.h"
+#include "register/test_register.h"
 #include "register/test_support.h"
 
 namespace zhangtai {
@@ -23,11 +25,14 @@ class RegisterTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::App(); }
   QString Path(const char* name = "tessaro.mdb") const { return dir_.filePath(name); }
+  Database Open(const char* name = "tessaro.mdb") const {
+    return testing::OpenTestRegister(dir_, name);
+  }
   QTemporaryDir dir_;
 };
 
 TEST_F(RegisterTest, NewDatabaseHasTheColumnsTheMigrationReadsAndWrites) {
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   EXPECT_EQ(db.SchemaVersion(), kSchemaVersion);
   // The tables and columns the updater's migration names.
   const std::map<QString, QStringList> expected = {
@@ -45,20 +50,24 @@ TEST_F(RegisterTest, NewDatabaseHasTheColumnsTheMigrationReadsAndWrites) {
         "Bill_Print_Child_Content"}}};
   const QStringList tables = db.Connection().tables();
   for (const auto& [table, columns] : expected) {
-    ASSERT_TRUE(tables.contains(table)) << table.toStdString();
-    const QSqlRecord record = db.Connection().record(table);
+    // A server folds unquoted names to lower case.
+    ASSERT_TRUE(tables.contains(table, Qt::CaseInsensitive)) << table.toStdString();
+    const QSqlRecord record = db.Run("SELECT * FROM " + table + " WHERE 1 = 0").record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i) names << record.fieldName(i);
     for (const QString& c : columns) {
-      EXPECT_TRUE(record.contains(c)) << table.toStdString() << "." << c.toStdString();
+      EXPECT_TRUE(names.contains(c, Qt::CaseInsensitive))
+          << table.toStdString() << "." << c.toStdString();
     }
   }
 }
 
 TEST_F(RegisterTest, DatabaseIsReopenedWithItsRows) {
   {
-    Database db = Database::OpenFile(Path());
+    Database db = Open();
     Purposes(db).Add(QString::fromUtf8("房租"));
   }
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   const auto purposes = Purposes(db).List();
   EXPECT_NE(std::find(purposes.begin(), purposes.end(), QString::fromUtf8("房租")), purposes.end());
 }
@@ -97,7 +106,7 @@ TEST(PasswordHash, MalformedStoredValuesAreNotHashes) {
 }
 
 TEST_F(RegisterTest, NewAdministratorMustReplaceTheDefaultPassword) {
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   Operators ops(db, 1000);
   EXPECT_THROW(ops.SignInAs(kAdministrator, "wrong!"), RegisterError);
   const SignIn s = ops.SignInAs(kAdministrator, kDefaultAdministratorPassword);
@@ -112,7 +121,7 @@ TEST_F(RegisterTest, NewAdministratorMustReplaceTheDefaultPassword) {
 // The updater's migration renews an old administrator's password with a clear default; the
 // desk takes it once and then keeps only a hash.
 TEST_F(RegisterTest, ClearDefaultWrittenByTheMigrationIsAcceptedOnceAndReplaced) {
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   db.Run("UPDATE Operators SET User_Password = '36184052', Permission = 0");
   db.Run(
       "update Operators set Permission =1 , User_Password='517093' where Log_Name ='admin' and "
@@ -132,7 +141,7 @@ TEST_F(RegisterTest, ClearDefaultWrittenByTheMigrationIsAcceptedOnceAndReplaced)
 }
 
 TEST_F(RegisterTest, OperatorsAreAddedDisabledAndRefusedWithOneMessage) {
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   Operators ops(db, 1000);
   ops.Add({"li", QString::fromUtf8("李会计"), kPermissionOperator, false}, "start-1");
   EXPECT_THROW(ops.Add({"li", "", kPermissionOperator, false}, "start-2"), RegisterError);
@@ -164,7 +173,7 @@ TEST(Pinyin, InitialsOfChineseAndMixedNames) {
 }
 
 TEST_F(RegisterTest, PayeesAreFoundByNameAccountAndPinyinInitials) {
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   Payees payees(db);
   payees.Save(
       {0, QString::fromUtf8("北京电力公司"), "6222000011112222", QString::fromUtf8("北京分行")});
@@ -188,7 +197,7 @@ TEST_F(RegisterTest, PayeesAreFoundByNameAccountAndPinyinInitials) {
 }
 
 TEST_F(RegisterTest, PayeesCarriedOverWithoutInitialsAreIndexed) {
-  Database db = Database::OpenFile(Path());
+  Database db = Open();
   db.Run("INSERT INTO CompanyInf (Company_Name, Account_No) VALUES (?, '1')",
          {QString::fromUtf8("工商局")});
   Payees payees(db);
@@ -200,6 +209,7 @@ TEST_F(RegisterTest, PayeesCarriedOverWithoutInitialsAreIndexed) {
 // A file that is not a sound database of this program is refused with a sentence naming it,
 // and not a byte of it changes.
 TEST_F(RegisterTest, DamagedDatabaseIsRefusedAndLeftAsItWas) {
+  if (testing::OnServer()) GTEST_SKIP() << "files only; the server's cases are in server_test";
   {
     Database db = Database::OpenFile(Path("good.mdb"));
     Transaction t(db);

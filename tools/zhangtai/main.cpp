@@ -16,6 +16,7 @@
 #include "register/installation.h"
 #include "register/operators.h"
 #include "register/payees.h"
+#include "register/server_address.h"
 #include "tools/zhangtai/bill_form.h"
 #include "tools/zhangtai/desk_window.h"
 #include "tools/zhangtai/sign_in_dialog.h"
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Database> db;
   try {
     installation.Prepare(ShippedTemplates());
-    db = std::make_unique<Database>(Database::OpenFile(installation.DatabasePath()));
+    db = std::make_unique<Database>(OpenRegister(installation));
     Payees(*db).FillMissingInitials();
   } catch (const RegisterError& e) {
     return Fail(e.Text());

@@ -146,6 +146,33 @@ T = {
  'Saved.': ('已保存。', '已儲存。'),
  '&Settings': ('票据设置(&S)', '票據設定(&S)'),
  'The pinyin transliterator is not available (%1).': ('拼音转换不可用（%1）。', '拼音轉換不可用（%1）。'),
+ # The register on a PostgreSQL server and the administrator's copy command.
+ "The register's settings in %1 cannot be used: %2": ('%1 中的登记簿设置无法使用：%2', '%1 中的登記簿設定無法使用：%2'),
+ 'the file cannot be read': ('无法读取该文件', '無法讀取該檔案'),
+ "[Register] holds a password in clear. Remove it; the password belongs in the user's ~/.pgpass or a service file.":
+   ('[Register] 中有明文密码。请删除它；密码应放在用户的 ~/.pgpass 或服务文件中。',
+    '[Register] 中有明文密碼。請刪除它；密碼應放在使用者的 ~/.pgpass 或服務檔案中。'),
+ 'the driver "%1" is not known (SQLite or PostgreSQL)': ('未知的驱动“%1”（应为 SQLite 或 PostgreSQL）', '未知的驅動程式「%1」（應為 SQLite 或 PostgreSQL）'),
+ 'the port "%1" is not 1 to 65535': ('端口“%1”不在 1 到 65535 之间', '連接埠「%1」不在 1 到 65535 之間'),
+ 'a PostgreSQL register needs a Service or a Database': ('PostgreSQL 登记簿需要指定 Service 或 Database', 'PostgreSQL 登記簿需要指定 Service 或 Database'),
+ 'The register %1 cannot be reached: %2. Check the server, the [Register] settings in sysconfig.ini and the password in ~/.pgpass.':
+   ('无法连接登记簿 %1：%2。请检查服务器、sysconfig.ini 中的 [Register] 设置以及 ~/.pgpass 中的密码。',
+    '無法連線登記簿 %1：%2。請檢查伺服器、sysconfig.ini 中的 [Register] 設定以及 ~/.pgpass 中的密碼。'),
+ "Qt's PostgreSQL driver is not installed (libqt6sql6-psql)": ('未安装 Qt 的 PostgreSQL 驱动（libqt6sql6-psql）', '未安裝 Qt 的 PostgreSQL 驅動程式（libqt6sql6-psql）'),
+ 'it holds tables of another program (%1)': ('其中有其他程序的表（%1）', '其中有其他程式的資料表（%1）'),
+ 'The register %1 cannot take the rows of %2: %3': ('登记簿 %1 无法写入 %2 的记录：%3', '登記簿 %1 無法寫入 %2 的記錄：%3'),
+ 'The register %1 cannot take a row of %2: %3': ('登记簿 %1 无法写入 %2 的一条记录：%3', '登記簿 %1 無法寫入 %2 的一筆記錄：%3'),
+ '"%1" is not postgresql://USER@HOST:PORT/DATABASE.': ('“%1”不是 postgresql://用户@主机:端口/数据库 形式。', '「%1」不是 postgresql://使用者@主機:連接埠/資料庫 形式。'),
+ 'The address of a register holds no password and no options: the password belongs in ~/.pgpass, options in a service.':
+   ('登记簿地址中不能含密码或选项：密码应放在 ~/.pgpass 中，选项应放在服务文件中。',
+    '登記簿位址中不能含密碼或選項：密碼應放在 ~/.pgpass 中，選項應放在服務檔案中。'),
+ 'There is no register %1.': ('没有登记簿 %1。', '沒有登記簿 %1。'),
+ '%1 exists already; a register is copied into a new file only.': ('%1 已存在；登记簿只能复制到新文件中。', '%1 已存在；登記簿只能複製到新檔案中。'),
+ 'The register %1 cannot be reached: %2': ('无法连接登记簿 %1：%2', '無法連線登記簿 %1：%2'),
+ 'The database %1 is not empty (it holds %2); a register is copied into an empty database only.':
+   ('数据库 %1 不是空的（其中有 %2）；登记簿只能复制到空数据库中。', '資料庫 %1 不是空的（其中有 %2）；登記簿只能複製到空資料庫中。'),
+ 'The registers %1 and %2 are of different schemas.': ('登记簿 %1 和 %2 的结构版本不同。', '登記簿 %1 和 %2 的結構版本不同。'),
+ 'The copy of %1 has %2 rows, the register %3 has %4; nothing was saved.': ('%1 的副本有 %2 行，而登记簿 %3 有 %4 行；未保存任何内容。', '%1 的副本有 %2 列，而登記簿 %3 有 %4 列；未儲存任何內容。'),
 }
 
 

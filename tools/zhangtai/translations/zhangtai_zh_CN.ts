@@ -456,6 +456,82 @@
         <source>The pinyin transliterator is not available (%1).</source>
         <translation>拼音转换不可用（%1）。</translation>
     </message>
+    <message>
+        <source>The register %1 cannot take the rows of %2: %3</source>
+        <translation>登记簿 %1 无法写入 %2 的记录：%3</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot take a row of %2: %3</source>
+        <translation>登记簿 %1 无法写入 %2 的一条记录：%3</translation>
+    </message>
+    <message>
+        <source>"%1" is not postgresql://USER@HOST:PORT/DATABASE.</source>
+        <translation>“%1”不是 postgresql://用户@主机:端口/数据库 形式。</translation>
+    </message>
+    <message>
+        <source>The address of a register holds no password and no options: the password belongs in ~/.pgpass, options in a service.</source>
+        <translation>登记簿地址中不能含密码或选项：密码应放在 ~/.pgpass 中，选项应放在服务文件中。</translation>
+    </message>
+    <message>
+        <source>There is no register %1.</source>
+        <translation>没有登记簿 %1。</translation>
+    </message>
+    <message>
+        <source>%1 exists already; a register is copied into a new file only.</source>
+        <translation>%1 已存在；登记簿只能复制到新文件中。</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot be reached: %2</source>
+        <translation>无法连接登记簿 %1：%2</translation>
+    </message>
+    <message>
+        <source>The database %1 is not empty (it holds %2); a register is copied into an empty database only.</source>
+        <translation>数据库 %1 不是空的（其中有 %2）；登记簿只能复制到空数据库中。</translation>
+    </message>
+    <message>
+        <source>The registers %1 and %2 are of different schemas.</source>
+        <translation>登记簿 %1 和 %2 的结构版本不同。</translation>
+    </message>
+    <message>
+        <source>The copy of %1 has %2 rows, the register %3 has %4; nothing was saved.</source>
+        <translation>%1 的副本有 %2 行，而登记簿 %3 有 %4 行；未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>it holds tables of another program (%1)</source>
+        <translation>其中有其他程序的表（%1）</translation>
+    </message>
+    <message>
+        <source>The register's settings in %1 cannot be used: %2</source>
+        <translation>%1 中的登记簿设置无法使用：%2</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>无法读取该文件</translation>
+    </message>
+    <message>
+        <source>[Register] holds a password in clear. Remove it; the password belongs in the user's ~/.pgpass or a service file.</source>
+        <translation>[Register] 中有明文密码。请删除它；密码应放在用户的 ~/.pgpass 或服务文件中。</translation>
+    </message>
+    <message>
+        <source>the driver "%1" is not known (SQLite or PostgreSQL)</source>
+        <translation>未知的驱动“%1”（应为 SQLite 或 PostgreSQL）</translation>
+    </message>
+    <message>
+        <source>the port "%1" is not 1 to 65535</source>
+        <translation>端口“%1”不在 1 到 65535 之间</translation>
+    </message>
+    <message>
+        <source>a PostgreSQL register needs a Service or a Database</source>
+        <translation>PostgreSQL 登记簿需要指定 Service 或 Database</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot be reached: %2. Check the server, the [Register] settings in sysconfig.ini and the password in ~/.pgpass.</source>
+        <translation>无法连接登记簿 %1：%2。请检查服务器、sysconfig.ini 中的 [Register] 设置以及 ~/.pgpass 中的密码。</translation>
+    </message>
+    <message>
+        <source>Qt's PostgreSQL driver is not installed (libqt6sql6-psql)</source>
+        <translation>未安装 Qt 的 PostgreSQL 驱动（libqt6sql6-psql）</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>

@@ -456,6 +456,82 @@
         <source>The pinyin transliterator is not available (%1).</source>
         <translation>拼音轉換不可用（%1）。</translation>
     </message>
+    <message>
+        <source>The register %1 cannot take the rows of %2: %3</source>
+        <translation>登記簿 %1 無法寫入 %2 的記錄：%3</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot take a row of %2: %3</source>
+        <translation>登記簿 %1 無法寫入 %2 的一筆記錄：%3</translation>
+    </message>
+    <message>
+        <source>"%1" is not postgresql://USER@HOST:PORT/DATABASE.</source>
+        <translation>「%1」不是 postgresql://使用者@主機:連接埠/資料庫 形式。</translation>
+    </message>
+    <message>
+        <source>The address of a register holds no password and no options: the password belongs in ~/.pgpass, options in a service.</source>
+        <translation>登記簿位址中不能含密碼或選項：密碼應放在 ~/.pgpass 中，選項應放在服務檔案中。</translation>
+    </message>
+    <message>
+        <source>There is no register %1.</source>
+        <translation>沒有登記簿 %1。</translation>
+    </message>
+    <message>
+        <source>%1 exists already; a register is copied into a new file only.</source>
+        <translation>%1 已存在；登記簿只能複製到新檔案中。</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot be reached: %2</source>
+        <translation>無法連線登記簿 %1：%2</translation>
+    </message>
+    <message>
+        <source>The database %1 is not empty (it holds %2); a register is copied into an empty database only.</source>
+        <translation>資料庫 %1 不是空的（其中有 %2）；登記簿只能複製到空資料庫中。</translation>
+    </message>
+    <message>
+        <source>The registers %1 and %2 are of different schemas.</source>
+        <translation>登記簿 %1 和 %2 的結構版本不同。</translation>
+    </message>
+    <message>
+        <source>The copy of %1 has %2 rows, the register %3 has %4; nothing was saved.</source>
+        <translation>%1 的副本有 %2 列，而登記簿 %3 有 %4 列；未儲存任何內容。</translation>
+    </message>
+    <message>
+        <source>it holds tables of another program (%1)</source>
+        <translation>其中有其他程式的資料表（%1）</translation>
+    </message>
+    <message>
+        <source>The register's settings in %1 cannot be used: %2</source>
+        <translation>%1 中的登記簿設定無法使用：%2</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>無法讀取該檔案</translation>
+    </message>
+    <message>
+        <source>[Register] holds a password in clear. Remove it; the password belongs in the user's ~/.pgpass or a service file.</source>
+        <translation>[Register] 中有明文密碼。請刪除它；密碼應放在使用者的 ~/.pgpass 或服務檔案中。</translation>
+    </message>
+    <message>
+        <source>the driver "%1" is not known (SQLite or PostgreSQL)</source>
+        <translation>未知的驅動程式「%1」（應為 SQLite 或 PostgreSQL）</translation>
+    </message>
+    <message>
+        <source>the port "%1" is not 1 to 65535</source>
+        <translation>連接埠「%1」不在 1 到 65535 之間</translation>
+    </message>
+    <message>
+        <source>a PostgreSQL register needs a Service or a Database</source>
+        <translation>PostgreSQL 登記簿需要指定 Service 或 Database</translation>
+    </message>
+    <message>
+        <source>The register %1 cannot be reached: %2. Check the server, the [Register] settings in sysconfig.ini and the password in ~/.pgpass.</source>
+        <translation>無法連線登記簿 %1：%2。請檢查伺服器、sysconfig.ini 中的 [Register] 設定以及 ~/.pgpass 中的密碼。</translation>
+    </message>
+    <message>
+        <source>Qt's PostgreSQL driver is not installed (libqt6sql6-psql)</source>
+        <translation>未安裝 Qt 的 PostgreSQL 驅動程式（libqt6sql6-psql）</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
