@@ -673,6 +673,75 @@ TEST_F(DesignerWindowTest, APrintGoesToExactlyThePrinterTypedOrRefusesIt) {
   EXPECT_EQ(Jobs(), before) << "no job was sent";
 }
 
+// Printer, orientation and placement chosen in the print panel are kept in the template's
+// bill profile when it prints, beside the profile's own entries; the template shows them
+// again when it is opened, a template that keeps none shows portrait and left, and the bill
+// profile dialog leaves them as they are.
+TEST_F(DesignerWindowTest, PrintSettingsAreKeptPerTemplateInItsBillProfile) {
+  const QStringList queues = QPrinterInfo::availablePrinterNames();
+  if (!queues.contains("PDF") || !queues.contains("PDF-Margins")) {
+    GTEST_SKIP() << "the PDF queues are missing: run scripts/services start";
+  }
+  const QString bill = QString::fromStdString(ts::BillProfilePath(path_.toStdString()));
+  {
+    QFile f(bill);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# the desk's cheque\nderive A1=figures:A1\n");
+  }
+  const QString other = dir_.filePath("other.tpl");
+  SaveTemplateFile(Form("F2"), other.toStdString());
+  Open();
+  w_->SetValue("A1", "1");
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  auto* printer = w_->findChild<QComboBox*>("printer");
+  auto* orientation = w_->findChild<QComboBox*>("orientation");
+  auto* placement = w_->findChild<QComboBox*>("placement");
+  auto* print = w_->findChild<QPushButton*>("print");
+  ASSERT_TRUE(printer && orientation && placement && print);
+  printer->setCurrentIndex(printer->findText("PDF-Margins"));
+  orientation->setCurrentIndex(orientation->findText("landscape"));
+  placement->setCurrentIndex(placement->findText("centre"));
+  const QString pdf = PrintedPdf([&] {
+    QTest::mouseClick(print, Qt::LeftButton);
+    return true;
+  });
+  ASSERT_FALSE(pdf.isEmpty()) << warnings_.join("\n").toStdString();
+  EXPECT_EQ(QueueOf(pdf), "PDF-Margins");
+  // Landscape A4 lies on the sheet turned a quarter counter-clockwise (landscape (x, y) is
+  // sheet (y, 297 - x)); centred, the 200 x 100 mm form starts 55 mm down the landscape page,
+  // so A1's value (10 mm below the form's top) starts about 65 mm from the sheet's left edge
+  // (10 mm in portrait, 120 mm placed left).
+  const double ink = InkLeft(pdf);
+  EXPECT_GT(ink, 62) << "landscape, centred";
+  EXPECT_LT(ink, 78) << "landscape, centred";
+  const auto kept = ts::LoadBillProfile(bill.toStdString());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(ts::FormatBillProfile(*kept),
+            "derive A1=figures:A1\nprinter PDF-Margins\norientation landscape\n"
+            "placement center\n");
+
+  // Another template keeps none: portrait and left, the printer as it was.
+  ASSERT_TRUE(w_->Open(other, "")) << warnings_.join("\n").toStdString();
+  EXPECT_EQ(orientation->currentText(), "portrait");
+  EXPECT_EQ(placement->currentText(), "left");
+  printer->setCurrentIndex(printer->findText("PDF"));
+  ASSERT_TRUE(w_->Open(path_, ""));
+  EXPECT_EQ(printer->currentText(), "PDF-Margins");
+  EXPECT_EQ(orientation->currentText(), "landscape");
+  EXPECT_EQ(placement->currentText(), "centre");
+
+  // The bill profile dialog saves the derivations and keeps the print settings.
+  designer::BillProfileDialog* dialog = w_->EditBillProfile();
+  dialog->AddDerivation({"A2", ts::DeriveKind::Date, "today"});
+  dialog->accept();
+  const auto edited = ts::LoadBillProfile(bill.toStdString());
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->Derivations.size(), 2u);
+  EXPECT_EQ(edited->Print, kept->Print);
+  EXPECT_TRUE(warnings_.isEmpty()) << warnings_.join("\n").toStdString();
+}
+
 // ---- the faults users met, and the flows of a new template ----
 
 // Writes a picture file of `w` x `h` pixels at `dpi` (grey with a dark frame).
@@ -1396,7 +1465,9 @@ TEST_F(DerivedValuesTest, ThePasswordComesFromTheDeviceAndABillWithoutOneDoesNot
       {{"amount", ts::DeriveKind::Figures, "amount"},
        {"amountwords", ts::DeriveKind::Words, "amount"}},
       ts::PasswordSetup{"password", "account", "purpose", "date", "payee", "amount"},
-      7};
+      7,
+      // The bill printed above keeps its print settings.
+      {"PDF", true, ts::FormPlacement::Right}};
   EXPECT_EQ(ts::ParseBillProfile(saved.readAll().toStdString()), expected);
   EXPECT_EQ(w_->BillProfile(), expected) << "taken up at once";
   EXPECT_EQ(w_->Value("amountwords"), QString::fromUtf8("人民币壹仟陆佰元整"));

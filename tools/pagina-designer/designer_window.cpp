@@ -345,6 +345,7 @@ void DesignerWindow::BuildDocks() {
   host.valuesProblem = [this] { return BillProblemsText(); };
   host.preparePrint = [this] { return ComputePassword(); };
   host.checkDevice = [this] { CheckDevice(); };
+  host.printed = [this] { KeepPrintSettings(); };
   host.printBackChanged = [this](bool on) {
     doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
     ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
@@ -551,7 +552,17 @@ BillProfileDialog* DesignerWindow::EditBillProfile() {
     billDialog_ = new BillProfileDialog(
         [this](int port) { return DeviceStateText(port, device_->Check(port)); }, this);
     connect(billDialog_, &QDialog::accepted, this, [this] {
-      if (const auto profile = billDialog_->Profile()) SaveBillProfile(*profile);
+      if (auto profile = billDialog_->Profile()) {
+        // The dialog edits the bill's rules; the print settings stay as the file keeps them.
+        if (!file_.isEmpty()) {
+          try {
+            if (const auto saved = ts::LoadBillProfile(ts::BillProfilePath(file_.toStdString())))
+              profile->Print = saved->Print;
+          } catch (const ts::BillProfileError&) {
+          }
+        }
+        SaveBillProfile(*profile);
+      }
     });
   }
   billDialog_->Show(bill_.Profile());
@@ -573,6 +584,22 @@ bool DesignerWindow::SaveBillProfile(const ts::BillProfile& profile) {
   statusBar()->showMessage(tr("Saved the bill profile %1").arg(path));
   // The values typed so far stay what the derived areas are filled from.
   return LoadBillProfile(path, bill_.TypedValues());
+}
+
+bool DesignerWindow::KeepPrintSettings() {
+  if (file_.isEmpty()) return false;
+  const std::string path = ts::BillProfilePath(file_.toStdString());
+  const ts::PrintSettings now = print_->Kept();
+  try {
+    ts::BillProfile profile = ts::LoadBillProfile(path).value_or(ts::BillProfile{});
+    if (profile.Print == now) return true;
+    profile.Print = now;
+    ts::SaveBillProfile(path, profile);
+  } catch (const ts::BillProfileError& e) {
+    Warn(tr("The print settings are not kept: %1").arg(EngineText(e.what())));
+    return false;
+  }
+  return true;
 }
 
 // ---- files ----
@@ -598,6 +625,7 @@ bool DesignerWindow::Open(const QString& file, const QString& key) {
     recent_.Add(file);
     statusBar()->showMessage(tr("Opened %1").arg(file));
     LoadBillProfile(QString::fromStdString(ts::BillProfilePath(file.toStdString())));
+    print_->ShowKept(bill_.Profile() ? bill_.Profile()->Print : ts::PrintSettings{});
   } else if (o.shown) {
     // A damaged file shows what could be read; it is not saved over by Save.
     file_.clear();

@@ -8,6 +8,7 @@
 #include "template/template_file.h"
 #include "template/template_xml.h"
 #include "tools/pagina/commands.h"
+#include "tools/translation/cli_translation.h"
 #include "platform/com/json.h"
 
 namespace pagina_tool {
@@ -136,7 +137,7 @@ int LoadThroughEngine(TTemplate& t, const std::string& path, const std::string& 
     pagina::LoadTemplateFile(t, path, key);
     return kExitOk;
   } catch (const pagina::TemplateDamagedError& e) {
-    std::fprintf(stderr, "pagina %s: %s\n", command, e.what());
+    std::fprintf(stderr, "pagina %s: %s\n", command, ts::cli::Message(e.what()).c_str());
     return kExitDamaged;
   } catch (const pagina::TemplateFileError& e) {
     throw CommandFailure(kExitFailed, e.what());

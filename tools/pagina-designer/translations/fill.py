@@ -2,6 +2,7 @@
 # Fills the designer's .ts files from the two tables below (source text -> Simplified,
 # Traditional). Run after `lupdate` has added new source texts:
 #   cd tools/pagina-designer && lupdate -no-obsolete -locations none *.cpp *.h \
+#     ../translation/engine_messages.cpp \
 #     -ts translations/pagina-designer_zh_CN.ts translations/pagina-designer_zh_TW.ts
 #   python3 translations/fill.py
 # A source text missing from the table is left unfinished and reported.
@@ -191,6 +192,7 @@ T = {
  'Not filled in: %1': ('无法自动填写：%1', '無法自動填寫：%1'),
  'The bill profile is not used: %1': ('未使用票据配置：%1', '未使用票據設定：%1'),
  'The bill profile %1 derives areas the template does not have: %2': ('票据配置 %1 要填写的区域在模板中不存在：%2', '票據設定 %1 要填寫的區域在範本中不存在：%2'),
+ 'The print settings are not kept: %1': ('打印设置未保存：%1', '列印設定未儲存：%1'),
  'Printing failed: %1': ('打印失败：%1', '列印失敗：%1'),
  'Printed on %1': ('已在 %1 上打印', '已在 %1 上列印'),
  'Printing the calibration page failed: %1': ('打印校准页失败：%1', '列印校準頁失敗：%1'),
@@ -331,9 +333,10 @@ def fill(path, column):
     tree.write(path, encoding='utf-8', xml_declaration=True)
     return missing
 
-here = os.path.dirname(os.path.abspath(__file__))
-missing = fill(os.path.join(here, 'pagina-designer_zh_CN.ts'), 0)
-missing += fill(os.path.join(here, 'pagina-designer_zh_TW.ts'), 1)
-for m in sorted(set(missing)):
-    print('untranslated:', m, file=sys.stderr)
-sys.exit(1 if missing else 0)
+if __name__ == '__main__':
+    here = os.path.dirname(os.path.abspath(__file__))
+    missing = fill(os.path.join(here, 'pagina-designer_zh_CN.ts'), 0)
+    missing += fill(os.path.join(here, 'pagina-designer_zh_TW.ts'), 1)
+    for m in sorted(set(missing)):
+        print('untranslated:', m, file=sys.stderr)
+    sys.exit(1 if missing else 0)

@@ -742,6 +742,10 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <source>Saved the bill profile %1</source>
         <translation>已儲存票據設定 %1</translation>
     </message>
+    <message>
+        <source>The print settings are not kept: %1</source>
+        <translation>列印設定未儲存：%1</translation>
+    </message>
 </context>
 <context>
     <name>EngineMessages</name>
@@ -954,8 +958,8 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <translation>由連接埠對應檔 %1 指定</translation>
     </message>
     <message>
-        <source>no port map names it (%1 or %2: a line &quot;%3 = /dev/ttyUSB0&quot;)</source>
-        <translation>沒有連接埠對應檔指定它（%1 或 %2：寫一行 &quot;%3 = /dev/ttyUSB0&quot;）</translation>
+        <source>no port map names it (%1 or %2: a line "%3 = /dev/ttyUSB0")</source>
+        <translation>沒有連接埠對應檔指定它（%1 或 %2：寫一行 "%3 = /dev/ttyUSB0"）</translation>
     </message>
     <message>
         <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
