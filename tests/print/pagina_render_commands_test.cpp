@@ -206,13 +206,26 @@ TEST_F(PaginaCommands, AFileThatIsNotATemplateIsNamedAsSuch) {
       Write("scan.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(64, 'x')),
       Write("short.tpl", "abc")};
   for (const QString& file : files) {
-    for (const QStringList& args : {QStringList{"print", file, "--pdf", dir_.filePath("out.pdf")},
-                                    QStringList{"dump", file}}) {
+    for (const QStringList& args :
+         {QStringList{"print", file, "--pdf", dir_.filePath("out.pdf")}, QStringList{"dump", file},
+          QStringList{"unpack", file}, QStringList{"resave", file, dir_.filePath("out.tpl")}}) {
       const Result r = Pagina(args);
       EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
       EXPECT_EQ(r.err.trimmed(), "pagina " + args[0] + ": " + file + " is not a template file.")
           << r.err.toStdString();
     }
+  }
+  // A template file cut short: its header is right, so the file is named with what is wrong.
+  QFile whole(tpl_);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QString cut = Write("cut.tpl", whole.readAll().left(whole.size() / 2));
+  for (const char* command : {"unpack", "dump"}) {
+    const Result r = Pagina({command, cut});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err.trimmed(), QString("pagina ") + command + ": " + cut +
+                                   ": The template file is shorter than the length of its "
+                                   "picture block says.")
+        << r.err.toStdString();
   }
 }
 

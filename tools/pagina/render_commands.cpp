@@ -130,9 +130,9 @@ void Load(TTemplate& t, const std::string& path, const ParsedArgs& a) {
     pagina::LoadTemplateFile(t, path, ts::Utf8ToAnsi(a.Get("--key")),
                              pagina::PrepareLayoutAfterLoad);
   } catch (const pagina::TemplateDamagedError& e) {
-    throw CommandFailure(kExitDamaged, e.what());
+    throw CommandFailure(kExitDamaged, pagina_tool::AboutFile(path, e.what()));
   } catch (const pagina::TemplateFileError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw CommandFailure(kExitFailed, pagina_tool::AboutFile(path, e.what()));
   }
 }
 

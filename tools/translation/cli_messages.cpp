@@ -108,9 +108,8 @@ const char* const kToolMessages[] = {
                       "%1 values have characters that would not print; nothing was printed."),
     QT_TRANSLATE_NOOP("CliMessages",
                       "1 value overflows its area and --strict is given; nothing was printed."),
-    QT_TRANSLATE_NOOP(
-        "CliMessages",
-        "%1 values overflow their areas and --strict is given; nothing was printed."),
+    QT_TRANSLATE_NOOP("CliMessages",
+                      "%1 values overflow their areas and --strict is given; nothing was printed."),
     // pagina: what was printed.
     QT_TRANSLATE_NOOP("CliMessages", "printed on %1"),
     QT_TRANSLATE_NOOP("CliMessages", "correction %1 (%2)."),
@@ -136,8 +135,7 @@ const char* const kToolMessages[] = {
     QT_TRANSLATE_NOOP("CliMessages", "The batch file has no bill rows after its header."),
     QT_TRANSLATE_NOOP("CliMessages", "row %1, column %2: the template has no area \"%3\"."),
     QT_TRANSLATE_NOOP("CliMessages", "row %1, column %2 has no area identifier."),
-    QT_TRANSLATE_NOOP("CliMessages",
-                      "Row %1 has %2 fields but the header has %3."),
+    QT_TRANSLATE_NOOP("CliMessages", "Row %1 has %2 fields but the header has %3."),
     // kadenz.
     QT_TRANSLATE_NOOP("CliMessages", "a command is needed: match, calc, register or unregister."),
     QT_TRANSLATE_NOOP("CliMessages", "--port goes only with match and calc."),
