@@ -34,6 +34,10 @@
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QTableWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -1593,6 +1597,84 @@ TEST_F(DesignerWindowTest, ABillProfileThatIsNoFileIsReportedAndTheTemplateStill
     ASSERT_EQ(warnings_.size(), 1) << c.name << ": " << warnings_.join("\n").toStdString();
     EXPECT_TRUE(warnings_[0].contains(bill)) << warnings_[0].toStdString();
     EXPECT_TRUE(warnings_[0].contains(c.reason)) << warnings_[0].toStdString();
+  }
+}
+
+// Under zh_CN, File > Open shows Qt's file dialog with its type column in Chinese (a folder is
+// 文件夹, which Qt's own translation lacks) and its size, type and date columns wide enough for
+// their headings and entries.
+TEST_F(DesignerWindowTest, TheOpenDialogSpeaksChineseAndShowsItsColumnsWhole) {
+  ASSERT_EQ(designer::InstallTranslators(*qApp, QLocale("zh_CN")), "zh_CN");
+  QDir(dir_.path()).mkdir("票据模板");
+  QAction* open = nullptr;
+  for (QAction* a : w_->findChildren<QAction*>()) {
+    if (a->text() == "&Open...") open = a;
+  }
+  ASSERT_NE(open, nullptr);
+  QString folderType, problems;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    seen = true;
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setDirectory(dir_.path());
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    for (QElapsedTimer t; view && (t.isValid() ? t.elapsed() < 10000 : (t.start(), true));
+         QTest::qWait(50)) {
+      const QModelIndex root = view->rootIndex();
+      if (view->model()->rowCount(root) < 2) continue;
+      QTest::qWait(200);  // the sizes settle once the rows are in
+      for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex name = view->model()->index(row, 0, root);
+        if (name.data().toString() == QString::fromUtf8("票据模板"))
+          folderType = view->model()->index(row, 2, root).data().toString();
+      }
+      QHeaderView* header = view->header();
+      for (int column = 1; column < header->count(); ++column) {
+        int needed = header->fontMetrics().horizontalAdvance(
+            view->model()->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+          needed = std::max(needed, view->fontMetrics().horizontalAdvance(
+                                        view->model()->index(row, column, root).data().toString()));
+        }
+        if (header->sectionSize(column) < needed)
+          problems += QString("column %1: %2 < %3 px; ")
+                          .arg(column)
+                          .arg(header->sectionSize(column))
+                          .arg(needed);
+      }
+      break;
+    }
+    dialog->reject();
+  });
+  open->trigger();
+  for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+  ASSERT_TRUE(seen) << "no file dialog came up";
+  EXPECT_EQ(folderType, QString::fromUtf8("文件夹"));
+  EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// The inspector shows the Chinese name of a face the template names in English (宋体 for
+// SimSun), and Apply keeps the template's own name when the face was left as shown.
+TEST_F(DesignerWindowTest, TheInspectorShowsTheFacesChineseName) {
+  ASSERT_EQ(designer::InstallTranslators(*qApp, QLocale("zh_CN")), "zh_CN");
+  Open();
+  w_->Select("A1");
+  auto* face = w_->InspectorView()->findChild<QLineEdit*>("font");
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->text(), QString::fromUtf8("宋体"));
+  w_->ApplyInspector();
+  TxArea r{};
+  w_->Control()->get_SelectedArea(&r);
+  EXPECT_EQ(QString::fromStdU16String(std::u16string(BstrView(r.FontName))), "SimSun");
+  for (BSTR b : {r.ID, r.Desc, r.Value, r.FontName}) SysFreeString(b);
+  for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
   }
 }
 

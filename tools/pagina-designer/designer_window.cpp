@@ -30,6 +30,7 @@
 #include "platform/com/errorinfo.h"
 #include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/bill_profile_dialog.h"
+#include "tools/pagina-designer/file_dialogs.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/control_text.h"
 #include "tools/pagina-designer/millimetre_box.h"
@@ -374,8 +375,8 @@ void DesignerWindow::FillRecentMenu() {
 }
 
 void DesignerWindow::OpenDialog() {
-  const QString name = QFileDialog::getOpenFileName(
-      this, tr("Open template"), QFileInfo(file_).path(), tr("Templates (*.tpl);;All files (*)"));
+  const QString name = AskFileName(this, FileDialogMode::kOpen, tr("Open template"),
+                                   QFileInfo(file_).path(), tr("Templates (*.tpl);;All files (*)"));
   if (name.isEmpty()) return;
   // Only a file enciphered with a key of its own (an odd marker) needs one.
   int32_t marker = 0;
@@ -399,8 +400,8 @@ void DesignerWindow::OpenDialog() {
 void DesignerWindow::SaveAsDialog() {
   if (!doc_->HasTemplate()) return;
   const QString suggested = file_.isEmpty() ? name_ + QStringLiteral(".tpl") : file_;
-  const QString name = QFileDialog::getSaveFileName(this, tr("Save template"), suggested,
-                                                    tr("Templates (*.tpl);;All files (*)"));
+  const QString name = AskFileName(this, FileDialogMode::kSave, tr("Save template"), suggested,
+                                   tr("Templates (*.tpl);;All files (*)"));
   if (!name.isEmpty()) Save(name);
 }
 

@@ -1023,6 +1023,33 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
     </message>
 </context>
 <context>
+    <name>FontNames</name>
+    <message>
+        <source>SimSun</source>
+        <translation>宋体</translation>
+    </message>
+    <message>
+        <source>NSimSun</source>
+        <translation>新宋体</translation>
+    </message>
+    <message>
+        <source>SimHei</source>
+        <translation>黑体</translation>
+    </message>
+    <message>
+        <source>KaiTi</source>
+        <translation>楷体</translation>
+    </message>
+    <message>
+        <source>FangSong</source>
+        <translation>仿宋</translation>
+    </message>
+    <message>
+        <source>Microsoft YaHei</source>
+        <translation>微软雅黑</translation>
+    </message>
+</context>
+<context>
     <name>NewTemplateDialog</name>
     <message>
         <source>%1 cannot be read: %2</source>
@@ -1244,6 +1271,22 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
     <message>
         <source>The calibration page was printed on %1.</source>
         <translation>校准页已在 %1 上打印。</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>
