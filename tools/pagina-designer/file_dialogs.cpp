@@ -36,8 +36,8 @@ void FitFileDialog(QFileDialog& dialog) {
     header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
-QString AskFileName(QWidget* parent, FileDialogMode mode, const QString& title,
-                    const QString& path, const QString& filter) {
+QString AskFileName(QWidget* parent, FileDialogMode mode, const QString& title, const QString& path,
+                    const QString& filter) {
   QFileDialog dialog(parent, title, path, filter);
   if (mode == FileDialogMode::kSave) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);

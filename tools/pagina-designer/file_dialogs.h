@@ -16,8 +16,8 @@ enum class FileDialogMode { kOpen, kSave };
 
 // Asks for a file to open (an existing one) or to save; `path` is the folder or, to save,
 // the name suggested. Returns the file chosen, or empty when the user cancels.
-QString AskFileName(QWidget* parent, FileDialogMode mode, const QString& title,
-                    const QString& path, const QString& filter);
+QString AskFileName(QWidget* parent, FileDialogMode mode, const QString& title, const QString& path,
+                    const QString& filter);
 
 // Sizes the dialog and its detail view's columns to their texts (done by AskFileName; for
 // tests that hold the dialog).

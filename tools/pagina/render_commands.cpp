@@ -544,7 +544,7 @@ int RunPrint(const std::vector<std::string>& argsIn) {
 // not such a number; fails at the end of the input.
 std::optional<double> AskMillimetres(const char* prompt, double min, double max, bool optional) {
   for (;;) {
-    std::printf("%s", prompt);
+    std::printf("%s", ts::cli::Message(prompt).c_str());
     std::fflush(stdout);
     std::string line;
     if (!std::getline(std::cin, line)) {
@@ -555,7 +555,10 @@ std::optional<double> AskMillimetres(const char* prompt, double min, double max,
     if (optional && line.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;
     const auto v = ts::ParseNumber(line);
     if (v && std::isfinite(*v) && *v >= min && *v <= max) return v;
-    std::printf("Please type a number of millimetres from %g to %g.\n", min, max);
+    char range[96];
+    std::snprintf(range, sizeof range, "Please type a number of millimetres from %g to %g.", min,
+                  max);
+    std::printf("%s\n", ts::cli::Message(range).c_str());
   }
 }
 
@@ -572,7 +575,7 @@ pagina::CalibrationReading Reading(const ParsedArgs& a) {
     return r;
   }
   using pagina::kHorizontalRulerMm, pagina::kVerticalRulerMm;
-  std::printf("Measure on the printed page, in millimetres:\n");
+  std::printf("%s\n", ts::cli::Message("Measure on the printed page, in millimetres:").c_str());
   r.LeftMm = *AskMillimetres("  the vertical line's distance from the paper's left edge: ", -100,
                              500, false);
   r.TopMm = *AskMillimetres("  the horizontal line's distance from the paper's top edge: ", -100,
@@ -598,8 +601,9 @@ void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& 
   try {
     const pagina::ProfileStore store(pagina::DefaultProfilePath());
     store.Save(printer, c);
-    std::printf("%s: %s (saved in %s)\n", printer.c_str(), CorrectionText(c).c_str(),
-                store.Path().c_str());
+    std::printf("%s\n", ts::cli::Message(printer + ": " + CorrectionText(c) + " (saved in " +
+                                         store.Path() + ")")
+                            .c_str());
   } catch (const pagina::ProfileError& e) {
     throw CommandFailure(kExitFailed, e.what());
   }

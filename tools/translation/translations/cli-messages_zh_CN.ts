@@ -446,6 +446,34 @@
         <source>%1 is not registered in %2</source>
         <translation>%1 未在 %2 中注册</translation>
     </message>
+    <message>
+        <source>Measure on the printed page, in millimetres:</source>
+        <translation>请在打印出的校准页上测量，单位为毫米：</translation>
+    </message>
+    <message>
+        <source>  the vertical line's distance from the paper's left edge: </source>
+        <translation>  竖线到纸张左边缘的距离：</translation>
+    </message>
+    <message>
+        <source>  the horizontal line's distance from the paper's top edge: </source>
+        <translation>  横线到纸张上边缘的距离：</translation>
+    </message>
+    <message>
+        <source>  the length of the horizontal ruler, 200 mm when exact (Enter to skip): </source>
+        <translation>  横向标尺的长度，准确时为 200 毫米（按 Enter 跳过）：</translation>
+    </message>
+    <message>
+        <source>  the length of the vertical ruler, 80 mm when exact (Enter to skip): </source>
+        <translation>  纵向标尺的长度，准确时为 80 毫米（按 Enter 跳过）：</translation>
+    </message>
+    <message>
+        <source>Please type a number of millimetres from %1 to %2.</source>
+        <translation>请输入 %1 到 %2 之间的毫米数。</translation>
+    </message>
+    <message>
+        <source>%1: %2 (saved in %3)</source>
+        <translation>%1：%2（已保存到 %3）</translation>
+    </message>
 </context>
 <context>
     <name>EngineMessages</name>

@@ -446,6 +446,34 @@
         <source>%1 is not registered in %2</source>
         <translation>%1 未在 %2 中註冊</translation>
     </message>
+    <message>
+        <source>Measure on the printed page, in millimetres:</source>
+        <translation>請在列印出的校準頁上測量，單位為公釐：</translation>
+    </message>
+    <message>
+        <source>  the vertical line's distance from the paper's left edge: </source>
+        <translation>  直線到紙張左邊緣的距離：</translation>
+    </message>
+    <message>
+        <source>  the horizontal line's distance from the paper's top edge: </source>
+        <translation>  橫線到紙張上邊緣的距離：</translation>
+    </message>
+    <message>
+        <source>  the length of the horizontal ruler, 200 mm when exact (Enter to skip): </source>
+        <translation>  橫向尺規的長度，準確時為 200 公釐（按 Enter 略過）：</translation>
+    </message>
+    <message>
+        <source>  the length of the vertical ruler, 80 mm when exact (Enter to skip): </source>
+        <translation>  縱向尺規的長度，準確時為 80 公釐（按 Enter 略過）：</translation>
+    </message>
+    <message>
+        <source>Please type a number of millimetres from %1 to %2.</source>
+        <translation>請輸入 %1 到 %2 之間的公釐數。</translation>
+    </message>
+    <message>
+        <source>%1: %2 (saved in %3)</source>
+        <translation>%1：%2（已儲存到 %3）</translation>
+    </message>
 </context>
 <context>
     <name>EngineMessages</name>
