@@ -703,7 +703,9 @@ TEST_F(DesignerWindowTest, PrintSettingsAreKeptPerTemplateInItsBillProfile) {
   auto* placement = w_->findChild<QComboBox*>("placement");
   auto* print = w_->findChild<QPushButton*>("print");
   ASSERT_TRUE(printer && orientation && placement && print);
-  printer->setCurrentIndex(printer->findText("PDF-Margins"));
+  // Typed in another letter case: kept by the name the system lists.
+  printer->lineEdit()->selectAll();
+  QTest::keyClicks(printer->lineEdit(), "pdf-margins");
   orientation->setCurrentIndex(orientation->findText("landscape"));
   placement->setCurrentIndex(placement->findText("centre"));
   const QString pdf = PrintedPdf([&] {

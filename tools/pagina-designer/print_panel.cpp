@@ -179,7 +179,10 @@ void PrintPanel::SetLandscape(bool on) { orientation_->setCurrentIndex(on ? 1 : 
 void PrintPanel::SetPlacement(TxAlign placement) { placement_->setCurrentIndex(placement); }
 
 ts::PrintSettings PrintPanel::Kept() const {
-  return {printer_->currentText().trimmed().toStdString(), orientation_->currentIndex() == 1,
+  // A printer typed in another letter case is kept by the name the system lists.
+  const QString typed = printer_->currentText().trimmed();
+  const QString listed = doc_->ListedPrinter(typed);
+  return {(listed.isEmpty() ? typed : listed).toStdString(), orientation_->currentIndex() == 1,
           static_cast<ts::FormPlacement>(placement_->currentIndex())};
 }
 
