@@ -541,6 +541,14 @@ TEST(Translations, ErrorMessagesAreInTheLocalesLanguage) {
         << c.args[0] << " said:\n"
         << r.err;
   }
+  // A bill profile that cannot be read: the file's description and the reason in Chinese too.
+  fs::create_directory(box.root() + "/cheque.bill");
+  const Outcome profile =
+      box.Run(PAGINA_PATH, {"print", tpl, "--pdf", pdf}, {"LC_ALL=zh_CN.UTF-8"});
+  fs::remove(box.root() + "/cheque.bill");
+  EXPECT_EQ(profile.status, 1);
+  EXPECT_EQ(profile.err,
+            "pagina print: 无法读取 票据配置 " + box.root() + "/cheque.bill：它是文件夹。\n");
   // The device's port named in Chinese when it cannot be opened (the control registered).
   ASSERT_EQ(box.Run(KADENZ_PATH, {"register"}).status, 0);
   const Outcome port =

@@ -1521,13 +1521,17 @@ TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
        "第 2 行：端口是 1 到 255 之间的数字。"},
       {"settings file",
        [&] { ts::ReadSettingsFile(dir_.path().toStdString(), "the bill profile"); },
-       "无法读取 the bill profile "},
+       "无法读取 票据配置 "},
   };
   for (const auto& c : engine) {
     const QString text = refusal(c.act);
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.chinese)))
         << c.name << ": " << text.toStdString();
   }
+  // The file's description and the reason a settings file cannot be read are Chinese too.
+  EXPECT_TRUE(refusal([&] {
+                ts::ReadSettingsFile(dir_.path().toStdString(), "the bill profile");
+              }).endsWith(QString::fromUtf8("：它是文件夹。")));
   using designer::ValuesPanel;
   Type("amount", "twelve");
   const QString said = Cell("amount", ValuesPanel::kDerived)->text();

@@ -122,6 +122,25 @@ const char* const kEngineMessages[] = {
     // The payment-password control.
     QT_TRANSLATE_NOOP("EngineMessages",
                       "cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first"),
+    // The files the messages above name, with their descriptions (parts of "Cannot read %1:
+    // %2." and "Cannot write %1: %2.").
+    QT_TRANSLATE_NOOP("EngineMessages", "Cannot create a temporary file beside %1: %2."),
+    QT_TRANSLATE_NOOP("EngineMessages", "the bill profile %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "the printer profiles %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "the registry file %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "the template file %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "the PNG file %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "the PDF file %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "the port map %1"),
+    // Why a settings file cannot be read.
+    QT_TRANSLATE_NOOP("EngineMessages", "it is a symbolic link to %1, which does not exist"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is larger than %1"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is a folder"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is a FIFO"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is a character device"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is a block device"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is a socket"),
+    QT_TRANSLATE_NOOP("EngineMessages", "it is not a regular file"),
     // A bill profile's line number before its reason (the least specific, last).
     QT_TRANSLATE_NOOP("EngineMessages", "line %1: %2"),
 };

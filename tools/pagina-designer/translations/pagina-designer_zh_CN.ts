@@ -1021,6 +1021,70 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <source>The print job could not be started on printer "%1": %2</source>
         <translation>无法在打印机“%1”上开始打印任务：%2</translation>
     </message>
+    <message>
+        <source>Cannot create a temporary file beside %1: %2.</source>
+        <translation>无法在 %1 旁创建临时文件：%2。</translation>
+    </message>
+    <message>
+        <source>the bill profile %1</source>
+        <translation>票据配置 %1</translation>
+    </message>
+    <message>
+        <source>the printer profiles %1</source>
+        <translation>打印机校准配置 %1</translation>
+    </message>
+    <message>
+        <source>the registry file %1</source>
+        <translation>注册表文件 %1</translation>
+    </message>
+    <message>
+        <source>the template file %1</source>
+        <translation>模板文件 %1</translation>
+    </message>
+    <message>
+        <source>the PNG file %1</source>
+        <translation>PNG 文件 %1</translation>
+    </message>
+    <message>
+        <source>the PDF file %1</source>
+        <translation>PDF 文件 %1</translation>
+    </message>
+    <message>
+        <source>the port map %1</source>
+        <translation>端口映射文件 %1</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, which does not exist</source>
+        <translation>它是指向 %1 的符号链接，而该目标不存在</translation>
+    </message>
+    <message>
+        <source>it is larger than %1</source>
+        <translation>它大于 %1</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是文件夹</translation>
+    </message>
+    <message>
+        <source>it is a FIFO</source>
+        <translation>它是命名管道</translation>
+    </message>
+    <message>
+        <source>it is a character device</source>
+        <translation>它是字符设备</translation>
+    </message>
+    <message>
+        <source>it is a block device</source>
+        <translation>它是块设备</translation>
+    </message>
+    <message>
+        <source>it is a socket</source>
+        <translation>它是套接字</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
 </context>
 <context>
     <name>FontNames</name>

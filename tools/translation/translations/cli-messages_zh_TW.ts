@@ -749,5 +749,69 @@
         <source>line %1: %2</source>
         <translation>第 %1 行：%2</translation>
     </message>
+    <message>
+        <source>Cannot create a temporary file beside %1: %2.</source>
+        <translation>無法在 %1 旁建立暫存檔：%2。</translation>
+    </message>
+    <message>
+        <source>the bill profile %1</source>
+        <translation>票據設定 %1</translation>
+    </message>
+    <message>
+        <source>the printer profiles %1</source>
+        <translation>印表機校準設定 %1</translation>
+    </message>
+    <message>
+        <source>the registry file %1</source>
+        <translation>註冊表檔案 %1</translation>
+    </message>
+    <message>
+        <source>the template file %1</source>
+        <translation>範本檔案 %1</translation>
+    </message>
+    <message>
+        <source>the PNG file %1</source>
+        <translation>PNG 檔案 %1</translation>
+    </message>
+    <message>
+        <source>the PDF file %1</source>
+        <translation>PDF 檔案 %1</translation>
+    </message>
+    <message>
+        <source>the port map %1</source>
+        <translation>連接埠對應檔 %1</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, which does not exist</source>
+        <translation>它是指向 %1 的符號連結，而該目標不存在</translation>
+    </message>
+    <message>
+        <source>it is larger than %1</source>
+        <translation>它大於 %1</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是資料夾</translation>
+    </message>
+    <message>
+        <source>it is a FIFO</source>
+        <translation>它是具名管道</translation>
+    </message>
+    <message>
+        <source>it is a character device</source>
+        <translation>它是字元裝置</translation>
+    </message>
+    <message>
+        <source>it is a block device</source>
+        <translation>它是區塊裝置</translation>
+    </message>
+    <message>
+        <source>it is a socket</source>
+        <translation>它是通訊端</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是一般檔案</translation>
+    </message>
 </context>
 </TS>
