@@ -1619,7 +1619,10 @@ TEST_F(DesignerWindowTest, TheOpenDialogSpeaksChineseAndShowsItsColumnsWhole) {
   ASSERT_NE(open, nullptr);
   QString folderType, problems;
   bool seen = false;
-  QTimer::singleShot(0, [&] {
+  // A timer of this test's own, so that nothing it refers to outlives the test.
+  QTimer inspect;
+  inspect.setSingleShot(true);
+  QObject::connect(&inspect, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
     seen = true;
@@ -1654,6 +1657,7 @@ TEST_F(DesignerWindowTest, TheOpenDialogSpeaksChineseAndShowsItsColumnsWhole) {
     }
     dialog->reject();
   });
+  inspect.start(0);
   open->trigger();
   for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
     QCoreApplication::removeTranslator(t);
