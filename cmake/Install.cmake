@@ -127,10 +127,11 @@ function(ts_man_component program out)
     set(${out} runtime PARENT_SCOPE)
   endif()
 endfunction()
-# The pages of docs/man (English, into man1) and docs/man/zh_CN (Chinese, into zh_CN/man1,
-# found by `man -L zh_CN`).
+# The pages of docs/man (English, into man1), docs/man/zh_CN and docs/man/zh_TW (Simplified
+# and Traditional Chinese, into zh_CN/man1 and zh_TW/man1, found by `man -L zh_CN` and
+# `man -L zh_TW`).
 set(TS_MAN_OUTPUTS)
-foreach(language "" zh_CN)
+foreach(language "" zh_CN zh_TW)
   file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${language}/*.1)
   set(outdir ${CMAKE_BINARY_DIR}/man/${language})
   foreach(page ${pages})

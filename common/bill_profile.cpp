@@ -20,6 +20,9 @@ const std::pair<DeriveKind, const char*> kKindNames[] = {
 const char* const kDeriveWord = "derive";
 const char* const kPasswordWord = "password";
 const char* const kPortWord = "port";
+const char* const kPrinterWord = "printer";
+const char* const kOrientationWord = "orientation";
+const char* const kPlacementWord = "placement";
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -95,6 +98,25 @@ std::string FieldValue(const std::string& source, const BillLookup& lookup, size
 }
 
 }  // namespace
+
+std::optional<FormPlacement> ParseFormPlacement(std::string_view text) {
+  if (text == "left") return FormPlacement::Left;
+  if (text == "right") return FormPlacement::Right;
+  if (text == "center" || text == "centre") return FormPlacement::Center;
+  return std::nullopt;
+}
+
+const char* FormPlacementName(FormPlacement placement) {
+  switch (placement) {
+    case FormPlacement::Right:
+      return "right";
+    case FormPlacement::Center:
+      return "center";
+    case FormPlacement::Left:
+      break;
+  }
+  return "left";
+}
 
 Derivation ParseDerivation(std::string_view text) {
   const size_t eq = text.find('='), colon = text.find(':', eq == text.npos ? 0 : eq);
@@ -206,10 +228,38 @@ std::string BillProfilePath(const std::string& templatePath) {
   return (hasExtension ? templatePath.substr(0, dot) : templatePath) + ".bill";
 }
 
+namespace {
+
+// One of the print entries (printer, orientation, placement) into `print`.
+void ParsePrintEntry(std::string_view word, std::string_view value, PrintSettings& print) {
+  if (word == kPrinterWord) {
+    if (value.empty()) throw BillProfileError("The printer entry needs the printer's name.");
+    for (unsigned char c : value) {
+      if (c < 0x20 || c == 0x7F)
+        throw BillProfileError("The printer's name holds a control character.");
+    }
+    print.Printer = std::string(value);
+  } else if (word == kOrientationWord) {
+    if (value != "portrait" && value != "landscape") {
+      throw BillProfileError("The orientation is portrait or landscape, not " + Quoted(value) +
+                             ".");
+    }
+    print.Landscape = value == "landscape";
+  } else {
+    print.Placement = ParseFormPlacement(value);
+    if (!print.Placement)
+      throw BillProfileError("The placement is left, right or center, not " + Quoted(value) + ".");
+  }
+}
+
+}  // namespace
+
 BillProfile ParseBillProfile(std::string_view text) {
   BillProfile profile;
   std::unordered_set<std::string> targets;
   bool portGiven = false;
+  // Each entry but derive is given at most once.
+  std::unordered_set<std::string> given;
   // A byte-order mark that an editor put before the first line is not part of it.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t lineNumber = 0;
@@ -246,6 +296,10 @@ BillProfile ParseBillProfile(std::string_view text) {
         if (portGiven) throw BillProfileError("The port is given twice.");
         portGiven = true;
         profile.Port = *port;
+      } else if (word == kPrinterWord || word == kOrientationWord || word == kPlacementWord) {
+        if (!given.insert(std::string(word)).second)
+          throw BillProfileError("The " + std::string(word) + " is given twice.");
+        ParsePrintEntry(word, value, profile.Print);
       } else {
         throw BillProfileError("Unknown entry " + Quoted(word) + ".");
       }
@@ -263,6 +317,13 @@ std::string FormatBillProfile(const BillProfile& profile) {
   if (profile.Password)
     out += std::string(kPasswordWord) + " " + FormatPasswordSetup(*profile.Password) + "\n";
   if (profile.Port != 0) out += std::string(kPortWord) + " " + std::to_string(profile.Port) + "\n";
+  const PrintSettings& print = profile.Print;
+  if (!print.Printer.empty()) out += std::string(kPrinterWord) + " " + print.Printer + "\n";
+  if (print.Landscape) {
+    out += std::string(kOrientationWord) + (*print.Landscape ? " landscape" : " portrait") + "\n";
+  }
+  if (print.Placement)
+    out += std::string(kPlacementWord) + " " + FormPlacementName(*print.Placement) + "\n";
   return out;
 }
 

@@ -49,10 +49,27 @@ struct PasswordSetup {
 PasswordSetup ParsePasswordSetup(std::string_view text);
 std::string FormatPasswordSetup(const PasswordSetup& p);
 
+// Where the form goes on a landscape page, as the template's bills are placed.
+enum class FormPlacement { Left, Right, Center };
+
+// How a template's bills are printed, as the user last printed them: each part empty when not
+// kept (the printing program's default then holds; a command-line option always wins).
+struct PrintSettings {
+  std::string Printer;                     // the printer's name; empty: not kept
+  std::optional<bool> Landscape;           // the page's orientation
+  std::optional<FormPlacement> Placement;  // where the form goes on a landscape page
+  bool operator==(const PrintSettings&) const = default;
+};
+
+// "left", "right" or "center" (also "centre") as a placement; nothing for another text.
+std::optional<FormPlacement> ParseFormPlacement(std::string_view text);
+const char* FormPlacementName(FormPlacement placement);
+
 struct BillProfile {
   std::vector<Derivation> Derivations;  // applied in this order; one per target
   std::optional<PasswordSetup> Password;
   int Port = 0;  // the device's COM port number; 0: not set
+  PrintSettings Print;
 
   // Adds `d`, replacing a derivation of the same target.
   void SetDerivation(const Derivation& d);
@@ -73,7 +90,8 @@ std::string BillProfilePath(const std::string& templatePath);
 
 // Reads the text of a profile (a UTF-8 byte-order mark before it is skipped; lines end with LF
 // or CR LF). Throws BillProfileError naming the line, also for a carriage return alone, a
-// target derived twice, and a password set-up or port given twice.
+// target derived twice, and a password set-up, port, printer, orientation or placement given
+// twice.
 BillProfile ParseBillProfile(std::string_view text);
 std::string FormatBillProfile(const BillProfile& profile);
 

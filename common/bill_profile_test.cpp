@@ -45,6 +45,26 @@ TEST(BillProfile, TextRoundTripsAndCommentsAndBlankLinesAreSkipped) {
             "password pw:acct,svc,date,chequeno,amount\nport 3\n");
 }
 
+// The print settings a template keeps: each entry alone, and a profile written before they
+// existed reads as it did (no setting kept).
+TEST(BillProfile, KeepsTheTemplatesPrintSettings) {
+  const BillProfile p = ParseBillProfile(
+      "derive w=words:amount\nprinter  Office Laser 2 \norientation landscape\nplacement centre\n");
+  EXPECT_EQ(p.Print.Printer, "Office Laser 2");
+  EXPECT_EQ(p.Print.Landscape, true);
+  EXPECT_EQ(p.Print.Placement, FormPlacement::Center);
+  EXPECT_EQ(FormatBillProfile(p),
+            "derive w=words:amount\nprinter Office Laser 2\norientation landscape\n"
+            "placement center\n");
+  EXPECT_EQ(ParseBillProfile(FormatBillProfile(p)), p);
+  const BillProfile portrait = ParseBillProfile("orientation portrait\n");
+  EXPECT_EQ(portrait.Print.Landscape, false);
+  EXPECT_EQ(FormatBillProfile(portrait), "orientation portrait\n");
+  const BillProfile old = ParseBillProfile("derive w=words:amount\nport 3\n");
+  EXPECT_EQ(old.Print, PrintSettings{});
+  EXPECT_EQ(FormatBillProfile(old), "derive w=words:amount\nport 3\n");
+}
+
 TEST(BillProfile, MistakesNameTheLine) {
   const struct {
     const char* text;
@@ -64,6 +84,12 @@ TEST(BillProfile, MistakesNameTheLine) {
       {"port 0\n", "line 1: The port is a number from 1 to 255."},
       {"port COM3\n", "line 1: The port is a number from 1 to 255."},
       {"print twice\n", "line 1: Unknown entry \"print\"."},
+      {"orientation sideways\n",
+       "line 1: The orientation is portrait or landscape, not \"sideways\"."},
+      {"placement middle\n", "line 1: The placement is left, right or center, not \"middle\"."},
+      {"printer\n", "line 1: The printer entry needs the printer's name."},
+      {"printer A\nport 2\nprinter B\n", "line 3: The printer is given twice."},
+      {"orientation portrait\norientation landscape\n", "line 2: The orientation is given twice."},
   };
   for (const auto& c : cases) {
     try {

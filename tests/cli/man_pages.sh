@@ -1,6 +1,6 @@
 #!/bin/sh
 # Every program's manual page exists and renders without a warning from man/groff, with its
-# NAME section (名称 in the Chinese pages).
+# NAME section (名称 or 名稱 in the Chinese pages).
 # Usage: man_pages.sh DOCS_MAN_DIR PROGRAM...
 dir=$1
 shift
@@ -19,7 +19,7 @@ for program in "$@"; do
     echo "$warnings"
     status=1
   fi
-  if ! LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | grep -Eq "^(NAME|名称)"; then
+  if ! LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | grep -Eq "^(NAME|名称|名稱)"; then
     echo "$page: no NAME section rendered"
     status=1
   fi

@@ -427,4 +427,139 @@ TEST(Translations, UsageOfTheOtherToolsIsInTheLocalesLanguage) {
   }
 }
 
+// The tools' error messages, the engine's among them, in the locale's language: the main
+// failure of each tool with LC_ALL set to Simplified and Traditional Chinese, the file names,
+// values and reasons put back into the sentence; English elsewhere.
+TEST(Translations, ErrorMessagesAreInTheLocalesLanguage) {
+  const Sandbox box;
+  const Outcome sample = box.Run(PAGINA_SAMPLE_PATH, {"-o", box.root() + "/cheque.tpl"});
+  ASSERT_EQ(sample.status, 0) << sample.err;
+  const std::string tpl = box.root() + "/cheque.tpl", csv = box.root() + "/payments.csv";
+  std::ofstream(csv) << "payee,amount\n丁公司,1500\n";
+  const std::string pdf = box.root() + "/out.pdf";
+  const struct {
+    const char* path;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int status;
+    std::string said;  // a line of stderr
+  } cases[] = {
+      {PAGINA_PATH,
+       {"print", csv, "--pdf", pdf},
+       {},
+       1,
+       "pagina print: " + csv + " 不是模板文件。"},
+      {PAGINA_PATH,
+       {"print", csv, "--pdf", pdf},
+       {"LC_ALL=zh_TW.UTF-8"},
+       1,
+       "pagina print: " + csv + " 不是範本檔案。"},
+      {PAGINA_PATH,
+       {"print", csv, "--pdf", pdf},
+       {"LC_ALL=C.UTF-8"},
+       1,
+       "pagina print: " + csv + " is not a template file."},
+      {PAGINA_PATH,
+       {"print", tpl, "--printer", "No-Such"},
+       {},
+       1,
+       "pagina print: 未安装打印机“No-Such”。"},
+      {PAGINA_PATH,
+       {"print", tpl},
+       {},
+       2,
+       "pagina print: 请给出 --printer 名称 或 --pdf 输出文件，二者选一（或在模板的票据配置中保存打"
+       "印机）。"},
+      {PAGINA_PATH,
+       {"print", tpl, "--pdf", "/nonexistent/out.pdf"},
+       {},
+       1,
+       "pagina print: 无法写入 /nonexistent/out.pdf：文件夹 /nonexistent 不存在。"},
+      {PAGINA_PATH,
+       {"print", tpl, "--pdf", pdf, "--frobnicate"},
+       {},
+       2,
+       "pagina print: 未知选项 --frobnicate。"},
+      {PAGINA_PATH,
+       {"print", tpl, "--pdf", pdf, "--set", "amount=12O", "--derive", "amount=figures:amount"},
+       {},
+       4,
+       "pagina print: “amount”：“12O”不是金额。"},
+      {PAGINA_PATH,
+       {"print", tpl, "--pdf", pdf, "--csv", csv, "--derive", "amount=words:sum"},
+       {},
+       4,
+       "pagina print: 批量文件中没有“sum”列，而 derive amount=words:sum 要读取它。"},
+      {PAGINA_PATH,
+       {"calibrate", "--pdf", pdf, "--save"},
+       {"LC_ALL=zh_TW.UTF-8"},
+       2,
+       "pagina calibrate: --save 需要 --printer 名稱：校準設定按印表機儲存。"},
+      {PAGINA_PATH,
+       {"dump", box.root() + "/missing.tpl"},
+       {},
+       1,
+       "pagina dump: 无法打开模板文件 " + box.root() + "/missing.tpl：No such file or directory。"},
+      {KADENZ_PATH,
+       {"--port", "9", "match"},
+       {},
+       1,
+       "kadenz: 无法创建 KADENZ.KadenzCtrl.1（REGDB_E_CLASSNOTREG）：KADENZ.KadenzCtrl.1 未在 " +
+           box.home() + "/registry.json 或 " + box.home() +
+           "/system-registry.json 中注册；请先注册 libKadenz.so"},
+      {KADENZ_PATH, {"frobnicate"}, {}, 2, "kadenz: 未知命令 frobnicate。"},
+      {COMHOST_PATH,
+       {"run", "No.Such"},
+       {},
+       1,
+       "comhost: 无法创建 No.Such：0x80040154 (REGDB_E_CLASSNOTREG)：No.Such 未在 " + box.home() +
+           "/registry.json 或 " + box.home() + "/system-registry.json 中注册。"},
+      {COMHOST_PATH,
+       {"idl", "/nonexistent/lib.so"},
+       {"LC_ALL=zh_TW.UTF-8"},
+       1,
+       // The system's own reason stays as the system gives it.
+       "comhost: 無法載入 /nonexistent/lib.so：/nonexistent/lib.so：cannot open shared object "
+       "file：No such file or directory。"},
+      {ZFMM_SIM_PATH,
+       {"--link", box.root() + "/tty", "--match", "12"},
+       {},
+       2,
+       "zfmm-sim: --match 需要 10 位大写十六进制数字。"},
+      {ZFMM_SIM_PATH,
+       {"--link", box.root() + "/tty", "--script", "/nonexistent/s"},
+       {},
+       1,
+       "zfmm-sim: 无法使用脚本 /nonexistent/s。"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> env = {"LC_ALL=zh_CN.UTF-8"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const Outcome r = box.Run(c.path, c.args, env);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << "\n" << r.err;
+    EXPECT_NE(("\n" + r.err).find("\n" + c.said + "\n"), std::string::npos)
+        << c.args[0] << " said:\n"
+        << r.err;
+  }
+  // A bill profile that cannot be read: the file's description and the reason in Chinese too.
+  fs::create_directory(box.root() + "/cheque.bill");
+  const Outcome profile =
+      box.Run(PAGINA_PATH, {"print", tpl, "--pdf", pdf}, {"LC_ALL=zh_CN.UTF-8"});
+  fs::remove(box.root() + "/cheque.bill");
+  EXPECT_EQ(profile.status, 1);
+  EXPECT_EQ(profile.err,
+            "pagina print: 无法读取 票据配置 " + box.root() + "/cheque.bill：它是文件夹。\n");
+  // The device's port named in Chinese when it cannot be opened (the control registered).
+  ASSERT_EQ(box.Run(KADENZ_PATH, {"register"}).status, 0);
+  const Outcome port =
+      box.Run(KADENZ_PATH, {"--port", "9", "match"},
+              {"LC_ALL=zh_CN.UTF-8", "KADENZ_COM9=" + box.root() + "/no-such-tty"});
+  EXPECT_EQ(port.status, 1);
+  EXPECT_NE(port.err.find("kadenz: COM9：没有串口 " + box.root() +
+                          "/no-such-tty；请检查支付密码器已插好，且 COM9 指向它的端口（由 "
+                          "$KADENZ_COM9 指定）。\n"),
+            std::string::npos)
+      << port.err;
+}
+
 }  // namespace

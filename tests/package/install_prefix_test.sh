@@ -32,6 +32,17 @@ for f in "$p"/bin/* "$p"/lib/*.so.0; do
   runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
   case "$runpath" in ''|'$ORIGIN'*) ;; *) fail "$f has RUNPATH $runpath (a build folder?)";; esac
 done
+# The manual pages in each language, as `man -L` finds them.
+for prog in pagina kadenz comhost zfmm-sim; do
+  for language in en zh_CN zh_TW; do
+    [ "$language" = en ] && dir="$p/share/man/man1" || dir="$p/share/man/$language/man1"
+    [ -f "$dir/$prog.1.gz" ] || fail "the $language manual page of $prog is not installed"
+  done
+done
+if command -v man >/dev/null; then
+  name=$(MANPATH="$p/share/man" LC_ALL=C.UTF-8 MANWIDTH=80 man -L zh_TW pagina 2>/dev/null | grep -m1 -E '^(NAME|名称|名稱)')
+  [ "$name" = "名稱" ] || fail "man -L zh_TW pagina does not show the Traditional Chinese page ($name)"
+fi
 [ -f "$p/share/fontconfig/conf.avail/60-tessaro-font-aliases.conf" ] &&
   [ -f "$p/etc/fonts/conf.d/60-tessaro-font-aliases.conf" ] || fail "font aliases or their link missing"
 for f in share/applications/pagina-designer.desktop share/doc/tessaro-updater/examples/tessaro-updater.desktop \

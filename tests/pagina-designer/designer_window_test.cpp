@@ -34,6 +34,10 @@
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QTableWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -671,6 +675,77 @@ TEST_F(DesignerWindowTest, APrintGoesToExactlyThePrinterTypedOrRefusesIt) {
   EXPECT_TRUE(warnings_[0].contains("NoSuchPrinter")) << warnings_[0].toStdString();
   EXPECT_FALSE(w_->statusBar()->currentMessage().startsWith("Printed"));
   EXPECT_EQ(Jobs(), before) << "no job was sent";
+}
+
+// Printer, orientation and placement chosen in the print panel are kept in the template's
+// bill profile when it prints, beside the profile's own entries; the template shows them
+// again when it is opened, a template that keeps none shows portrait and left, and the bill
+// profile dialog leaves them as they are.
+TEST_F(DesignerWindowTest, PrintSettingsAreKeptPerTemplateInItsBillProfile) {
+  const QStringList queues = QPrinterInfo::availablePrinterNames();
+  if (!queues.contains("PDF") || !queues.contains("PDF-Margins")) {
+    GTEST_SKIP() << "the PDF queues are missing: run scripts/services start";
+  }
+  const QString bill = QString::fromStdString(ts::BillProfilePath(path_.toStdString()));
+  {
+    QFile f(bill);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# the desk's cheque\nderive A1=figures:A1\n");
+  }
+  const QString other = dir_.filePath("other.tpl");
+  SaveTemplateFile(Form("F2"), other.toStdString());
+  Open();
+  w_->SetValue("A1", "1");
+  w_->SetUseProfile(false);
+  w_->SetOffsets(0, 0);
+  auto* printer = w_->findChild<QComboBox*>("printer");
+  auto* orientation = w_->findChild<QComboBox*>("orientation");
+  auto* placement = w_->findChild<QComboBox*>("placement");
+  auto* print = w_->findChild<QPushButton*>("print");
+  ASSERT_TRUE(printer && orientation && placement && print);
+  // Typed in another letter case: kept by the name the system lists.
+  printer->lineEdit()->selectAll();
+  QTest::keyClicks(printer->lineEdit(), "pdf-margins");
+  orientation->setCurrentIndex(orientation->findText("landscape"));
+  placement->setCurrentIndex(placement->findText("centre"));
+  const QString pdf = PrintedPdf([&] {
+    QTest::mouseClick(print, Qt::LeftButton);
+    return true;
+  });
+  ASSERT_FALSE(pdf.isEmpty()) << warnings_.join("\n").toStdString();
+  EXPECT_EQ(QueueOf(pdf), "PDF-Margins");
+  // Landscape A4 lies on the sheet turned a quarter counter-clockwise (landscape (x, y) is
+  // sheet (y, 297 - x)); centred, the 200 x 100 mm form starts 55 mm down the landscape page,
+  // so A1's value (10 mm below the form's top) starts about 65 mm from the sheet's left edge
+  // (10 mm in portrait, 120 mm placed left).
+  const double ink = InkLeft(pdf);
+  EXPECT_GT(ink, 62) << "landscape, centred";
+  EXPECT_LT(ink, 78) << "landscape, centred";
+  const auto kept = ts::LoadBillProfile(bill.toStdString());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(ts::FormatBillProfile(*kept),
+            "derive A1=figures:A1\nprinter PDF-Margins\norientation landscape\n"
+            "placement center\n");
+
+  // Another template keeps none: portrait and left, the printer as it was.
+  ASSERT_TRUE(w_->Open(other, "")) << warnings_.join("\n").toStdString();
+  EXPECT_EQ(orientation->currentText(), "portrait");
+  EXPECT_EQ(placement->currentText(), "left");
+  printer->setCurrentIndex(printer->findText("PDF"));
+  ASSERT_TRUE(w_->Open(path_, ""));
+  EXPECT_EQ(printer->currentText(), "PDF-Margins");
+  EXPECT_EQ(orientation->currentText(), "landscape");
+  EXPECT_EQ(placement->currentText(), "centre");
+
+  // The bill profile dialog saves the derivations and keeps the print settings.
+  designer::BillProfileDialog* dialog = w_->EditBillProfile();
+  dialog->AddDerivation({"A2", ts::DeriveKind::Date, "today"});
+  dialog->accept();
+  const auto edited = ts::LoadBillProfile(bill.toStdString());
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->Derivations.size(), 2u);
+  EXPECT_EQ(edited->Print, kept->Print);
+  EXPECT_TRUE(warnings_.isEmpty()) << warnings_.join("\n").toStdString();
 }
 
 // ---- the faults users met, and the flows of a new template ----
@@ -1396,7 +1471,9 @@ TEST_F(DerivedValuesTest, ThePasswordComesFromTheDeviceAndABillWithoutOneDoesNot
       {{"amount", ts::DeriveKind::Figures, "amount"},
        {"amountwords", ts::DeriveKind::Words, "amount"}},
       ts::PasswordSetup{"password", "account", "purpose", "date", "payee", "amount"},
-      7};
+      7,
+      // The bill printed above keeps its print settings.
+      {"PDF", true, ts::FormPlacement::Right}};
   EXPECT_EQ(ts::ParseBillProfile(saved.readAll().toStdString()), expected);
   EXPECT_EQ(w_->BillProfile(), expected) << "taken up at once";
   EXPECT_EQ(w_->Value("amountwords"), QString::fromUtf8("人民币壹仟陆佰元整"));
@@ -1444,13 +1521,17 @@ TEST_F(DerivedValuesTest, TheEnginesMessagesAreShownInChineseOnceEach) {
        "第 2 行：端口是 1 到 255 之间的数字。"},
       {"settings file",
        [&] { ts::ReadSettingsFile(dir_.path().toStdString(), "the bill profile"); },
-       "无法读取 the bill profile "},
+       "无法读取 票据配置 "},
   };
   for (const auto& c : engine) {
     const QString text = refusal(c.act);
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.chinese)))
         << c.name << ": " << text.toStdString();
   }
+  // The file's description and the reason a settings file cannot be read are Chinese too.
+  EXPECT_TRUE(refusal([&] {
+                ts::ReadSettingsFile(dir_.path().toStdString(), "the bill profile");
+              }).endsWith(QString::fromUtf8("：它是文件夹。")));
   using designer::ValuesPanel;
   Type("amount", "twelve");
   const QString said = Cell("amount", ValuesPanel::kDerived)->text();
@@ -1522,6 +1603,88 @@ TEST_F(DesignerWindowTest, ABillProfileThatIsNoFileIsReportedAndTheTemplateStill
     ASSERT_EQ(warnings_.size(), 1) << c.name << ": " << warnings_.join("\n").toStdString();
     EXPECT_TRUE(warnings_[0].contains(bill)) << warnings_[0].toStdString();
     EXPECT_TRUE(warnings_[0].contains(c.reason)) << warnings_[0].toStdString();
+  }
+}
+
+// Under zh_CN, File > Open shows Qt's file dialog with its type column in Chinese (a folder is
+// 文件夹, which Qt's own translation lacks) and its size, type and date columns wide enough for
+// their headings and entries.
+TEST_F(DesignerWindowTest, TheOpenDialogSpeaksChineseAndShowsItsColumnsWhole) {
+  ASSERT_EQ(designer::InstallTranslators(*qApp, QLocale("zh_CN")), "zh_CN");
+  QDir(dir_.path()).mkdir("票据模板");
+  QAction* open = nullptr;
+  for (QAction* a : w_->findChildren<QAction*>()) {
+    if (a->text() == "&Open...") open = a;
+  }
+  ASSERT_NE(open, nullptr);
+  QString folderType, problems;
+  bool seen = false;
+  // A timer of this test's own, so that nothing it refers to outlives the test.
+  QTimer inspect;
+  inspect.setSingleShot(true);
+  QObject::connect(&inspect, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    seen = true;
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setDirectory(dir_.path());
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    for (QElapsedTimer t; view && (t.isValid() ? t.elapsed() < 10000 : (t.start(), true));
+         QTest::qWait(50)) {
+      const QModelIndex root = view->rootIndex();
+      if (view->model()->rowCount(root) < 2) continue;
+      QTest::qWait(200);  // the sizes settle once the rows are in
+      for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex name = view->model()->index(row, 0, root);
+        if (name.data().toString() == QString::fromUtf8("票据模板"))
+          folderType = view->model()->index(row, 2, root).data().toString();
+      }
+      QHeaderView* header = view->header();
+      for (int column = 1; column < header->count(); ++column) {
+        int needed = header->fontMetrics().horizontalAdvance(
+            view->model()->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+          needed = std::max(needed, view->fontMetrics().horizontalAdvance(
+                                        view->model()->index(row, column, root).data().toString()));
+        }
+        if (header->sectionSize(column) < needed)
+          problems += QString("column %1: %2 < %3 px; ")
+                          .arg(column)
+                          .arg(header->sectionSize(column))
+                          .arg(needed);
+      }
+      break;
+    }
+    dialog->reject();
+  });
+  inspect.start(0);
+  open->trigger();
+  for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
+  ASSERT_TRUE(seen) << "no file dialog came up";
+  EXPECT_EQ(folderType, QString::fromUtf8("文件夹"));
+  EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// The inspector shows the Chinese name of a face the template names in English (宋体 for
+// SimSun), and Apply keeps the template's own name when the face was left as shown.
+TEST_F(DesignerWindowTest, TheInspectorShowsTheFacesChineseName) {
+  ASSERT_EQ(designer::InstallTranslators(*qApp, QLocale("zh_CN")), "zh_CN");
+  Open();
+  w_->Select("A1");
+  auto* face = w_->InspectorView()->findChild<QLineEdit*>("font");
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->text(), QString::fromUtf8("宋体"));
+  w_->ApplyInspector();
+  TxArea r{};
+  w_->Control()->get_SelectedArea(&r);
+  EXPECT_EQ(QString::fromStdU16String(std::u16string(BstrView(r.FontName))), "SimSun");
+  for (BSTR b : {r.ID, r.Desc, r.Value, r.FontName}) SysFreeString(b);
+  for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
   }
 }
 

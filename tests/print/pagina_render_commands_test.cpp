@@ -5,6 +5,8 @@
 #include <functional>
 #include <iostream>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,13 +206,26 @@ TEST_F(PaginaCommands, AFileThatIsNotATemplateIsNamedAsSuch) {
       Write("scan.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(64, 'x')),
       Write("short.tpl", "abc")};
   for (const QString& file : files) {
-    for (const QStringList& args : {QStringList{"print", file, "--pdf", dir_.filePath("out.pdf")},
-                                    QStringList{"dump", file}}) {
+    for (const QStringList& args :
+         {QStringList{"print", file, "--pdf", dir_.filePath("out.pdf")}, QStringList{"dump", file},
+          QStringList{"unpack", file}, QStringList{"resave", file, dir_.filePath("out.tpl")}}) {
       const Result r = Pagina(args);
       EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
       EXPECT_EQ(r.err.trimmed(), "pagina " + args[0] + ": " + file + " is not a template file.")
           << r.err.toStdString();
     }
+  }
+  // A template file cut short: its header is right, so the file is named with what is wrong.
+  QFile whole(tpl_);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QString cut = Write("cut.tpl", whole.readAll().left(whole.size() / 2));
+  for (const char* command : {"unpack", "dump"}) {
+    const Result r = Pagina({command, cut});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err.trimmed(), QString("pagina ") + command + ": " + cut +
+                                   ": The template file is shorter than the length of its "
+                                   "picture block says.")
+        << r.err.toStdString();
   }
 }
 
@@ -281,6 +296,59 @@ TEST_F(PaginaCommands, TheCalibrationPageIsPlacedAsTheBillsOfItsTemplate) {
     EXPECT_NEAR((payee - caption).x(), payeeFromCaption->x(), 0.2) << c.align;
     EXPECT_NEAR((payee - caption).y(), payeeFromCaption->y(), 0.2) << c.align;
   }
+}
+
+// The printer, orientation and placement a template keeps in its bill profile are those of
+// print and calibrate when the command line gives none; an option given wins.
+TEST_F(PaginaCommands, PrintSettingsKeptInTheBillProfileApplyUnlessTheCommandLineGivesThem) {
+  Result r = Pagina({"print", tpl_, "--set", "payee=KEPT"});
+  EXPECT_EQ(r.status, 2) << "no printer given or kept";
+  EXPECT_TRUE(r.err.contains("bill profile")) << r.err.toStdString();
+  r = Pagina(
+      {"bill-profile", tpl_, "--printer", "PDF-Margins", "--landscape", "--align", "center"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.endsWith("printer PDF-Margins\norientation landscape\nplacement center\n"))
+      << r.out.toStdString();
+  // What the profile keeps, and the same given on the command line, print alike: the words
+  // of the first page at the same places (pdftotext's boxes, to a point).
+  const auto printed = [&](const QStringList& options) {
+    const QString pdf = print_testing::ThroughCups([&] {
+      r = Pagina(
+          QStringList{"print", tpl_, "--set", "payee=KEPT", "--offset-h", "0", "--offset-v", "0"} +
+          options);
+    });
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    QStringList boxes;
+    const QString xml = Output("pdftotext", {"-bbox", "-l", "1", pdf, "-"});
+    static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)")re");
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+      const auto m = it.next();
+      boxes << QString::number(qRound(m.captured(1).toDouble())) + "," +
+                   QString::number(qRound(m.captured(2).toDouble()));
+    }
+    boxes.sort();
+    return boxes.join(' ');
+  };
+  const QString kept = printed({});
+  ASSERT_FALSE(kept.isEmpty()) << "cups-pdf wrote nothing; run scripts/services start";
+  EXPECT_EQ(kept, printed({"--printer", "PDF-Margins", "--landscape", "--align", "center"}));
+  // An option given wins over the profile's, which still gives the others.
+  const QString portrait = printed({"--portrait"});
+  EXPECT_EQ(portrait, printed({"--printer", "PDF-Margins", "--portrait", "--align", "center"}));
+  EXPECT_NE(portrait, kept);
+  const QString left = printed({"--align", "left"});
+  EXPECT_EQ(left, printed({"--printer", "PDF-Margins", "--landscape", "--align", "left"}));
+  EXPECT_NE(left, kept);
+  EXPECT_EQ(Pagina({"print", tpl_, "--landscape", "--portrait", "--printer", "PDF"}).status, 2);
+  // calibrate with the template prints on the kept printer.
+  const QString calibration = print_testing::ThroughCups([&] { r = Pagina({"calibrate", tpl_}); });
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_FALSE(calibration.isEmpty());
+  // A kept printer that is not installed is named with the profile; nothing prints.
+  ASSERT_EQ(Pagina({"bill-profile", tpl_, "--printer", "Gone-Printer"}).status, 0);
+  r = Pagina({"print", tpl_, "--set", "payee=KEPT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("cheque.bill keeps printer \"Gone-Printer\"")) << r.err.toStdString();
 }
 
 TEST_F(PaginaCommands, PrintersListsTheQueuesWithResolutionOffsetsAndSavedCalibration) {

@@ -45,7 +45,7 @@ std::string HresultText(HRESULT hr) {
 }
 
 int Fail(const std::string& sentence) {
-  std::cerr << "comhost: " << sentence << "\n";
+  std::cerr << "comhost: " << ts::cli::Message(sentence) << "\n";
   return 1;
 }
 
@@ -128,6 +128,6 @@ int main(int argc, char** argv) {
     }
     throw ts::cli::UsageError("unknown command " + command + ".");
   } catch (const ts::cli::UsageError& e) {
-    return ts::cli::UsageFailure(kProgram, e.what(), usage);
+    return ts::cli::UsageFailure(kProgram, ts::cli::Message(e.what()), usage);
   }
 }

@@ -41,7 +41,7 @@ const char* kUsage =
 
 // A failure that is not the command line's: the library or the control cannot be used.
 int Fail(const std::string& sentence) {
-  std::fprintf(stderr, "kadenz: %s\n", sentence.c_str());
+  std::fprintf(stderr, "kadenz: %s\n", ts::cli::Message(sentence).c_str());
   return 1;
 }
 
@@ -81,7 +81,10 @@ int Run(const std::string* port, const std::string& command, const std::vector<s
   std::fprintf(stderr, "%d\n", static_cast<int>(result));
   const std::string reason =
       kadenz::LinkFailureReason(port ? std::optional(*port) : std::nullopt, result);
-  if (!reason.empty()) std::fprintf(stderr, "kadenz: %s.\n", reason.c_str());
+  if (!reason.empty()) {
+    const std::string said = ts::cli::Message(reason);
+    std::fprintf(stderr, "kadenz: %s%s\n", said.c_str(), said == reason ? "." : "。");
+  }
   return 1;
 }
 
@@ -115,6 +118,6 @@ int main(int argc, char** argv) {
       throw ts::cli::UsageError("expected 'match' or 'calc ACCOUNT SERVICE DATE CHECKNO BALANCE'.");
     throw ts::cli::UsageError("unknown command " + command + ".");
   } catch (const ts::cli::UsageError& e) {
-    return ts::cli::UsageFailure(kProgram, e.what(), usage);
+    return ts::cli::UsageFailure(kProgram, ts::cli::Message(e.what()), usage);
   }
 }

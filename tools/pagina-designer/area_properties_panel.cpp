@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,23 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 
 QDoubleSpinBox* MmBox() { return MillimetreBox(-1000, 1000, 3); }
+
+// The faces a template names in English whose Chinese names the user knows them by.
+const char* const kFaceNames[] = {
+    QT_TRANSLATE_NOOP("FontNames", "SimSun"),   QT_TRANSLATE_NOOP("FontNames", "NSimSun"),
+    QT_TRANSLATE_NOOP("FontNames", "SimHei"),   QT_TRANSLATE_NOOP("FontNames", "KaiTi"),
+    QT_TRANSLATE_NOOP("FontNames", "FangSong"), QT_TRANSLATE_NOOP("FontNames", "Microsoft YaHei"),
+};
+
+// A font face as the user reads it: in Chinese, 宋体 for SimSun and so on; other faces as
+// the template names them.
+QString ShownFace(const QString& face) {
+  for (const char* name : kFaceNames) {
+    if (face.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+      return QCoreApplication::translate("FontNames", name);
+  }
+  return face;
+}
 
 }  // namespace
 
@@ -53,6 +71,7 @@ AreaPropertiesPanel::AreaPropertiesPanel(IPrintedFormX* control, QWidget* parent
   in.isPrint = new QCheckBox(tr("printed"));
   in.autoWrap = new QCheckBox(tr("wrap automatically"));
   in.font = new QLineEdit;
+  in.font->setObjectName(QStringLiteral("font"));
   in.maxFontSize = new QSpinBox;
   in.maxFontSize->setRange(0, 13);
   in.maxFontSize->setToolTip(tr("0 is the largest size (14.82 mm), 13 the smallest (2.29 mm)"));
@@ -111,7 +130,7 @@ void AreaPropertiesPanel::Refresh() {
   in.lineCount->setValue(r.LineCount);
   in.isPrint->setChecked(r.IsPrint != 0);
   in.autoWrap->setChecked(r.IsAutoWrap != 0);
-  in.font->setText(QStringFromBstr(r.FontName));
+  in.font->setText(ShownFace(QStringFromBstr(r.FontName)));
   in.maxFontSize->setValue(r.MaxFontSize);
   // Fields shown for nothing would be zeros the user could "apply".
   for (QWidget* w : std::initializer_list<QWidget*>{in.left, in.top, in.width, in.height, in.font,
@@ -136,11 +155,14 @@ int AreaPropertiesPanel::Apply() {
   ctl_->get_SelectCount(&count);
   if (count == 0 || Failed(ctl_->get_SelectedArea(&before.r))) return 0;
   const bool several = count > 1;
+  // The face as shown is the area's own: it keeps the name the template gives it.
+  const QString face = QStringFromBstr(before.r.FontName);
+  const bool faceKept = in.font->text() == ShownFace(face);
   Bstr id = BstrFromQString(in.id->text()), desc = BstrFromQString(in.desc->text()),
        value = BstrFromQString(several ? QStringLiteral("nochange") : in.value->text()),
-       font = BstrFromQString(several && in.font->text() == QStringFromBstr(before.r.FontName)
-                                  ? QString()
-                                  : in.font->text());
+       font = BstrFromQString(several && faceKept ? QString()
+                              : faceKept          ? face
+                                                  : in.font->text());
   // Several areas: a field left as shown keeps each area's own (negative numbers and an
   // empty font face mean "unchanged" to the control).
   auto field = [several](double shown, double edited) {

@@ -30,6 +30,7 @@
 #include "platform/com/errorinfo.h"
 #include "tools/pagina-designer/engine_text.h"
 #include "tools/pagina-designer/bill_profile_dialog.h"
+#include "tools/pagina-designer/file_dialogs.h"
 #include "tools/pagina-designer/calibration_dialog.h"
 #include "tools/pagina-designer/control_text.h"
 #include "tools/pagina-designer/millimetre_box.h"
@@ -345,6 +346,7 @@ void DesignerWindow::BuildDocks() {
   host.valuesProblem = [this] { return BillProblemsText(); };
   host.preparePrint = [this] { return ComputePassword(); };
   host.checkDevice = [this] { CheckDevice(); };
+  host.printed = [this] { KeepPrintSettings(); };
   host.printBackChanged = [this](bool on) {
     doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
     ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
@@ -373,8 +375,8 @@ void DesignerWindow::FillRecentMenu() {
 }
 
 void DesignerWindow::OpenDialog() {
-  const QString name = QFileDialog::getOpenFileName(
-      this, tr("Open template"), QFileInfo(file_).path(), tr("Templates (*.tpl);;All files (*)"));
+  const QString name = AskFileName(this, FileDialogMode::kOpen, tr("Open template"),
+                                   QFileInfo(file_).path(), tr("Templates (*.tpl);;All files (*)"));
   if (name.isEmpty()) return;
   // Only a file enciphered with a key of its own (an odd marker) needs one.
   int32_t marker = 0;
@@ -398,8 +400,8 @@ void DesignerWindow::OpenDialog() {
 void DesignerWindow::SaveAsDialog() {
   if (!doc_->HasTemplate()) return;
   const QString suggested = file_.isEmpty() ? name_ + QStringLiteral(".tpl") : file_;
-  const QString name = QFileDialog::getSaveFileName(this, tr("Save template"), suggested,
-                                                    tr("Templates (*.tpl);;All files (*)"));
+  const QString name = AskFileName(this, FileDialogMode::kSave, tr("Save template"), suggested,
+                                   tr("Templates (*.tpl);;All files (*)"));
   if (!name.isEmpty()) Save(name);
 }
 
@@ -551,7 +553,17 @@ BillProfileDialog* DesignerWindow::EditBillProfile() {
     billDialog_ = new BillProfileDialog(
         [this](int port) { return DeviceStateText(port, device_->Check(port)); }, this);
     connect(billDialog_, &QDialog::accepted, this, [this] {
-      if (const auto profile = billDialog_->Profile()) SaveBillProfile(*profile);
+      if (auto profile = billDialog_->Profile()) {
+        // The dialog edits the bill's rules; the print settings stay as the file keeps them.
+        if (!file_.isEmpty()) {
+          try {
+            if (const auto saved = ts::LoadBillProfile(ts::BillProfilePath(file_.toStdString())))
+              profile->Print = saved->Print;
+          } catch (const ts::BillProfileError&) {
+          }
+        }
+        SaveBillProfile(*profile);
+      }
     });
   }
   billDialog_->Show(bill_.Profile());
@@ -573,6 +585,22 @@ bool DesignerWindow::SaveBillProfile(const ts::BillProfile& profile) {
   statusBar()->showMessage(tr("Saved the bill profile %1").arg(path));
   // The values typed so far stay what the derived areas are filled from.
   return LoadBillProfile(path, bill_.TypedValues());
+}
+
+bool DesignerWindow::KeepPrintSettings() {
+  if (file_.isEmpty()) return false;
+  const std::string path = ts::BillProfilePath(file_.toStdString());
+  const ts::PrintSettings now = print_->Kept();
+  try {
+    ts::BillProfile profile = ts::LoadBillProfile(path).value_or(ts::BillProfile{});
+    if (profile.Print == now) return true;
+    profile.Print = now;
+    ts::SaveBillProfile(path, profile);
+  } catch (const ts::BillProfileError& e) {
+    Warn(tr("The print settings are not kept: %1").arg(EngineText(e.what())));
+    return false;
+  }
+  return true;
 }
 
 // ---- files ----
@@ -598,6 +626,7 @@ bool DesignerWindow::Open(const QString& file, const QString& key) {
     recent_.Add(file);
     statusBar()->showMessage(tr("Opened %1").arg(file));
     LoadBillProfile(QString::fromStdString(ts::BillProfilePath(file.toStdString())));
+    print_->ShowKept(bill_.Profile() ? bill_.Profile()->Print : ts::PrintSettings{});
   } else if (o.shown) {
     // A damaged file shows what could be read; it is not saved over by Save.
     file_.clear();

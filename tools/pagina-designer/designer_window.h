@@ -110,6 +110,11 @@ class DesignerWindow : public QMainWindow {
   // Returns whether it was saved; the reason is warned about otherwise (a template never
   // saved has no place for it yet).
   bool SaveBillProfile(const ts::BillProfile& profile);
+  // Keeps the print panel's printer, orientation and placement in the bill profile beside the
+  // open template (the profile's other entries as the file has them), as a print does. Does
+  // nothing for a template never saved or when they are kept already; a profile that cannot
+  // be read is not written over (warned about). Returns whether the profile holds them now.
+  bool KeepPrintSettings();
   // With a payment password in the profile: reads the device on the profile's port, shows
   // its state in the print panel and returns it; empty without a password.
   QString CheckDevice();

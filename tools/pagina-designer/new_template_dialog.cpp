@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "tools/pagina-designer/file_dialogs.h"
 #include "tools/pagina-designer/millimetre_box.h"
 
 namespace pagina::designer {
@@ -102,8 +102,8 @@ NewTemplateDialog::NewTemplateDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(message_);
   form->addRow(buttons);
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString file = QFileDialog::getOpenFileName(
-        this, tr("Choose the scanned form"), QString(), tr("Pictures (*.jpg *.jpeg *.png)"));
+    const QString file = AskFileName(this, FileDialogMode::kOpen, tr("Choose the scanned form"),
+                                     QString(), tr("Pictures (*.jpg *.jpeg *.png)"));
     if (!file.isEmpty()) SetPicture(file);
   });
   connect(fromResolution_, &QPushButton::clicked, this, [this] { SizeFromResolution(); });

@@ -84,7 +84,9 @@ PrintPanel::PrintPanel(com::IPrintedFormX* control, IDesignDocument* document, P
   offsetV_->setToolTip(tr("A positive value moves the print up"));
   orientation_ = new QComboBox;
   orientation_->addItems({tr("portrait"), tr("landscape")});
+  orientation_->setObjectName(QStringLiteral("orientation"));
   placement_ = new QComboBox;
+  placement_->setObjectName(QStringLiteral("placement"));
   placement_->addItems({tr("left"), tr("right"), tr("centre")});
   printBack_ = new QCheckBox(tr("print the background picture"));
   connect(printBack_, &QCheckBox::toggled, this, [this](bool on) {
@@ -176,6 +178,20 @@ void PrintPanel::SetOffsets(double horizontalMm, double verticalMm) {
 void PrintPanel::SetLandscape(bool on) { orientation_->setCurrentIndex(on ? 1 : 0); }
 void PrintPanel::SetPlacement(TxAlign placement) { placement_->setCurrentIndex(placement); }
 
+ts::PrintSettings PrintPanel::Kept() const {
+  // A printer typed in another letter case is kept by the name the system lists.
+  const QString typed = printer_->currentText().trimmed();
+  const QString listed = doc_->ListedPrinter(typed);
+  return {(listed.isEmpty() ? typed : listed).toStdString(), orientation_->currentIndex() == 1,
+          static_cast<ts::FormPlacement>(placement_->currentIndex())};
+}
+
+void PrintPanel::ShowKept(const ts::PrintSettings& kept) {
+  if (!kept.Printer.empty()) SetPrinter(QString::fromStdString(kept.Printer));
+  SetLandscape(kept.Landscape.value_or(false));
+  placement_->setCurrentIndex(static_cast<int>(kept.Placement.value_or(ts::FormPlacement::Left)));
+}
+
 void PrintPanel::ShowPrintBack(bool on) {
   showing_ = true;
   printBack_->setChecked(on);
@@ -263,6 +279,7 @@ bool PrintPanel::Print() {
     return false;
   }
   host_.status(tr("Printed on %1").arg(printedOn));
+  if (host_.printed) host_.printed();
   return true;
 }
 

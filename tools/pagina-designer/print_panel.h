@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/bill_profile.h"
 #include "designer/Pagina_TLB.h"
 #include "designer/design_document.h"
 #include "render/print_pages.h"
@@ -61,6 +62,8 @@ struct PrintHost {
   std::function<QString()> preparePrint;
   // Reads the payment-password device (its state is then shown).
   std::function<void()> checkDevice;
+  // The bill printed with the panel's settings (Kept()).
+  std::function<void()> printed;
 };
 
 class PrintPanel : public QWidget {
@@ -75,6 +78,12 @@ class PrintPanel : public QWidget {
   void SetOffsets(double horizontalMm, double verticalMm);
   void SetLandscape(bool on);
   void SetPlacement(TxAlign placement);
+  // The print settings a template keeps (its bill profile): the printer shown, the
+  // orientation and the placement.
+  ts::PrintSettings Kept() const;
+  // Shows a template's kept settings; orientation and placement not kept show portrait and
+  // left, a printer not kept leaves the printer shown.
+  void ShowKept(const ts::PrintSettings& kept);
   // Shows the template's "print the background" flag.
   void ShowPrintBack(bool on);
   // Shows the payment-password device's state (empty: the bill has no password; the row

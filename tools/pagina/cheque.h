@@ -61,6 +61,10 @@ class ChequeRules {
   // The names of areas or batch columns whose values the rules read (a batch column that is
   // not an area is allowed when it is one of these).
   std::vector<std::string> Sources() const { return profile_.Sources(); }
+  // The print settings the template keeps in its bill profile (none kept: all empty).
+  const ts::PrintSettings& KeptPrintSettings() const { return profile_.Print; }
+  // The bill profile file read, or empty.
+  const std::string& ProfileFile() const { return profileFile_; }
 
   // The bills of a command: the --set values, then (with a batch) each selected row's values
   // over them; then every derivation from those values as given, and with a password set-up

@@ -19,6 +19,7 @@
 #include "tools/kadenz/kadenz_client.h"
 #include "tools/pagina/cheque.h"
 #include "tools/pagina/commands.h"
+#include "tools/translation/cli_translation.h"
 
 namespace pagina_tool {
 namespace {
@@ -325,7 +326,7 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
   // A value the rules read and nobody gives is reported once, before any row is checked.
   if (const std::vector<std::string> missing = MissingSources(tmpl, set, table); !missing.empty()) {
     for (const auto& m : missing)
-      std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), m.c_str());
+      std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), ts::cli::Message(m).c_str());
     throw CommandFailure(kExitRefused,
                          std::to_string(missing.size()) +
                              (missing.size() == 1 ? " value that the cheque rules read is"
@@ -390,7 +391,7 @@ std::vector<PreparedBill> ChequeRules::Prepare(const pagina::TTemplate& tmpl,
   }
   if (!problems.empty()) {
     for (const auto& p : problems)
-      std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), p.c_str());
+      std::fprintf(stderr, "pagina %s: %s\n", command_.c_str(), ts::cli::Message(p).c_str());
     throw CommandFailure(kExitRefused,
                          std::to_string(problems.size()) +
                              (problems.size() == 1 ? " value cannot" : " values cannot") +
@@ -488,19 +489,33 @@ int RunDate(const std::vector<std::string>& args) {
 int RunBillProfile(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   ChequeOptions o = TakeChequeOptions(args, ChequeUse::kPrint);
-  const ParsedArgs a(args, {}, {"--clear"});
+  const ParsedArgs a(args, {"--printer", "--align"}, {"--clear", "--landscape", "--portrait"});
   a.ExpectPositional(1, 1, "one template file");
   if (!o.Rows.empty() || o.Copies != 1)
     throw UsageError("--rows and --copies belong to print, not to a profile.");
+  if (a.Has("--landscape") && a.Has("--portrait"))
+    throw UsageError("Give either --landscape or --portrait.");
+  std::optional<ts::FormPlacement> placement;
+  if (a.Has("--align")) {
+    placement = ts::ParseFormPlacement(a.Get("--align"));
+    if (!placement) throw UsageError("--align needs left, right or center.");
+  }
+  if (a.Has("--printer") && a.Get("--printer").empty())
+    throw UsageError("--printer needs the printer's name.");
   const std::string path =
       o.ProfilePath.empty() ? ts::BillProfilePath(a.Positional()[0]) : o.ProfilePath;
-  const bool change = a.Has("--clear") || !o.Derivations.empty() || o.Password || o.Port != 0;
+  const bool change = a.Has("--clear") || !o.Derivations.empty() || o.Password || o.Port != 0 ||
+                      a.Has("--printer") || a.Has("--landscape") || a.Has("--portrait") ||
+                      placement.has_value();
   try {
     ts::BillProfile profile;
     if (!a.Has("--clear")) profile = ts::LoadBillProfile(path).value_or(ts::BillProfile{});
     for (const auto& d : o.Derivations) profile.SetDerivation(d);
     if (o.Password) profile.Password = o.Password;
     if (o.Port != 0) profile.Port = o.Port;
+    if (a.Has("--printer")) profile.Print.Printer = a.Get("--printer");
+    if (a.Has("--landscape") || a.Has("--portrait")) profile.Print.Landscape = a.Has("--landscape");
+    if (placement) profile.Print.Placement = placement;
     if (change) ts::SaveBillProfile(path, profile);
     std::printf("# %s\n%s", path.c_str(), ts::FormatBillProfile(profile).c_str());
   } catch (const ts::BillProfileError& e) {
@@ -537,11 +552,14 @@ const char* const kAmountHelp =
         {"bill-profile",
          "FILE [--derive TARGET=KIND:SOURCE ...] [--password "
          "TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT] "
-         "[--port N] [--clear] [--bill-profile PROFILE]",
+         "[--port N] [--printer NAME] [--landscape|--portrait] [--align left|right|center] "
+         "[--clear] [--bill-profile PROFILE]",
          "Shows the bill profile of template FILE (FILE's name with the extension .bill),\n"
          "after adding the derivations, password set-up and port given (--clear: starting\n"
          "from an empty profile) and saving it. layout, proof and print apply the profile\n"
-         "to every bill; see docs/bill-profile.md.\n",
+         "to every bill; see docs/bill-profile.md. --printer, --landscape or --portrait and\n"
+         "--align keep the template's print settings, which print and calibrate use when\n"
+         "their command line does not give them.\n",
          RunBillProfile});
 
 }  // namespace

@@ -36,6 +36,10 @@ bool RegisterCommand(const Command& command) {
 
 const std::vector<Command>& Commands() { return Registry(); }
 
+std::string AboutFile(const std::string& path, const std::string& message) {
+  return message.find(path) != std::string::npos ? message : path + ": " + message;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CommandFailure(kExitFailed, "cannot open " + path + ".");

@@ -56,6 +56,9 @@ class CommandFailure : public std::runtime_error {
 // single-value option given twice and an unknown option are usage errors.
 using ParsedArgs = ts::cli::Args;
 
+// `message` about the file `path`, naming it ("PATH: message") unless it does already.
+std::string AboutFile(const std::string& path, const std::string& message);
+
 // Whole-file helpers; failures throw CommandFailure(kExitFailed, one sentence).
 std::string ReadFileBytes(const std::string& path);
 // WriteFileBytes replaces the file whole (ts::ReplaceFileContents); "-" is stdout.

@@ -10,7 +10,9 @@
 //
 // Texts: the overview, each command's help and the usage lines are shown in the locale's
 // language (translations/pagina_zh_CN.ts, pagina_zh_TW.ts; the source text is the English one,
-// whole, so a changed English text shows in English until its translation follows).
+// whole, so a changed English text shows in English until its translation follows). Messages
+// built at run time go through ts::cli::Message where they are printed (the shared message
+// tables of tools/translation).
 //
 // Exit statuses: 0 done, 1 failed (cannot open/read/write), 2 wrong command line, 3 the
 // template file was read but is damaged or enciphered with another key, 4 printing refused
@@ -80,14 +82,15 @@ int main(int argc, char** argv) {
   try {
     return command->run(args);
   } catch (const pagina_tool::UsageError& e) {
-    std::fprintf(stderr, "pagina %s: %s\n%s pagina %s %s\n", name.c_str(), e.what(),
-                 Tr("Usage:").c_str(), name.c_str(), command->synopsis.c_str());
+    std::fprintf(stderr, "pagina %s: %s\n%s pagina %s %s\n", name.c_str(),
+                 ts::cli::Message(e.what()).c_str(), Tr("Usage:").c_str(), name.c_str(),
+                 command->synopsis.c_str());
     return pagina_tool::kExitUsage;
   } catch (const pagina_tool::CommandFailure& e) {
-    std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), e.what());
+    std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), ts::cli::Message(e.what()).c_str());
     return e.status();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), e.what());
+    std::fprintf(stderr, "pagina %s: %s\n", name.c_str(), ts::cli::Message(e.what()).c_str());
     return pagina_tool::kExitFailed;
   }
 }

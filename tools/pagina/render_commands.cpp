@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bill_profile.h"
 #include "common/codepage.h"
 #include "common/file_replace.h"
 #include "common/text.h"
@@ -32,6 +33,7 @@
 #include "template/template_file.h"
 #include "tools/pagina/cheque.h"
 #include "tools/pagina/commands.h"
+#include "tools/translation/cli_translation.h"
 #include "platform/com/json.h"
 
 namespace {
@@ -128,9 +130,9 @@ void Load(TTemplate& t, const std::string& path, const ParsedArgs& a) {
     pagina::LoadTemplateFile(t, path, ts::Utf8ToAnsi(a.Get("--key")),
                              pagina::PrepareLayoutAfterLoad);
   } catch (const pagina::TemplateDamagedError& e) {
-    throw CommandFailure(kExitDamaged, e.what());
+    throw CommandFailure(kExitDamaged, pagina_tool::AboutFile(path, e.what()));
   } catch (const pagina::TemplateFileError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw CommandFailure(kExitFailed, pagina_tool::AboutFile(path, e.what()));
   }
 }
 
@@ -235,18 +237,42 @@ int RunRender(const std::vector<std::string>& argsIn) {
   return kExitOk;
 }
 
-pagina::TxAlign AlignOption(const ParsedArgs& a) {
-  const std::string v = a.Get("--align", "left");
-  if (v == "left") return pagina::alLeft;
-  if (v == "right") return pagina::alRight;
-  if (v == "center") return pagina::alCenter;
-  throw UsageError("--align needs left, right or center.");
+// The placement of --align; without it the one the template keeps (`kept`), else left.
+pagina::TxAlign AlignOption(const ParsedArgs& a, const ts::PrintSettings& kept = {}) {
+  if (!a.Has("--align") && kept.Placement) return static_cast<pagina::TxAlign>(*kept.Placement);
+  const std::optional<ts::FormPlacement> v = ts::ParseFormPlacement(a.Get("--align", "left"));
+  if (!v || a.Get("--align") == "centre") throw UsageError("--align needs left, right or center.");
+  return static_cast<pagina::TxAlign>(*v);
+}
+static_assert(static_cast<int>(ts::FormPlacement::Right) == pagina::alRight &&
+              static_cast<int>(ts::FormPlacement::Center) == pagina::alCenter);
+
+// The orientation of --landscape or --portrait; without either the one the template keeps,
+// else portrait.
+bool Landscape(const ParsedArgs& a, const ts::PrintSettings& kept = {}) {
+  if (a.Has("--landscape") && a.Has("--portrait"))
+    throw UsageError("Give either --landscape or --portrait.");
+  if (a.Has("--landscape") || a.Has("--portrait")) return a.Has("--landscape");
+  return kept.Landscape.value_or(false);
+}
+
+// The print settings kept in the bill profile beside the template `path` (none when it has
+// no profile); a profile that cannot be read fails (status 1).
+ts::PrintSettings KeptPrintSettings(const std::string& path) {
+  try {
+    if (auto profile = ts::LoadBillProfile(ts::BillProfilePath(path))) return profile->Print;
+  } catch (const ts::BillProfileError& e) {
+    throw CommandFailure(kExitFailed, e.what());
+  }
+  return {};
 }
 
 // Chooses the printer of a print or calibrate command; returns the name to set up with
-// (empty for the virtual PDF printer, which becomes the current printer).
-std::string ChoosePrinter(const ParsedArgs& a) {
-  if (a.Has("--pdf") == a.Has("--printer"))
+// (empty for the virtual PDF printer, which becomes the current printer). Without --printer
+// and --pdf, the printer the template keeps (`kept`, from the profile `profileFile`).
+std::string ChoosePrinter(const ParsedArgs& a, const ts::PrintSettings& kept = {},
+                          const std::string& profileFile = {}) {
+  if (a.Has("--pdf") && a.Has("--printer"))
     throw UsageError("Give either --printer NAME or --pdf OUT.");
   if (a.Has("--pdf")) {
     const int32_t dpi = Dpi(a);
@@ -254,7 +280,18 @@ std::string ChoosePrinter(const ParsedArgs& a) {
     ts::print::Printers().Use(ts::print::MakePdfPrinter(a.Get("--pdf"), dpi));
     return std::string();
   }
-  return RequirePrinter(a.Get("--printer"));
+  if (a.Has("--printer")) return RequirePrinter(a.Get("--printer"));
+  if (kept.Printer.empty()) {
+    throw UsageError(
+        "Give either --printer NAME or --pdf OUT (or keep a printer in the template's bill "
+        "profile).");
+  }
+  try {
+    return RequirePrinter(kept.Printer);
+  } catch (const CommandFailure& e) {
+    throw CommandFailure(kExitFailed, "The bill profile " + profileFile + " keeps printer \"" +
+                                          kept.Printer + "\", which is not installed.");
+  }
 }
 
 // The profile file of this user, or an empty path when there is no configuration folder
@@ -335,7 +372,8 @@ int Printing(const ParsedArgs& a, F print) {
   if (a.Has("--pdf")) {
     std::printf("%s\n", a.Get("--pdf").c_str());
   } else {
-    std::printf("printed on %s\n", ts::print::Printers().Current().Name().c_str());
+    std::printf("%s\n",
+                ts::cli::Message("printed on " + ts::print::Printers().Current().Name()).c_str());
   }
   return kExitOk;
 }
@@ -382,29 +420,28 @@ void Report(const std::vector<Finding>& findings, bool strict) {
   size_t unprintable = 0, overflowing = 0;
   for (const Finding& f : findings) {
     const std::string value = Quoted(f.check.Value);
+    const std::string where = Where(f) + ": " + value;
+    const auto say = [](const std::string& english) {
+      std::fprintf(stderr, "pagina print: %s\n", ts::cli::Message(english).c_str());
+    };
     if (!f.check.NoGlyph.empty()) {
-      std::fprintf(stderr, "pagina print: %s: %s has %s, which no installed font can draw.\n",
-                   Where(f).c_str(), value.c_str(), CodePoints(f.check.NoGlyph).c_str());
+      say(where + " has " + CodePoints(f.check.NoGlyph) + ", which no installed font can draw.");
     }
     if (!f.check.NotInCodePage.empty()) {
-      std::fprintf(stderr, "pagina print: %s: %s has %s, which code page 936 cannot hold.\n",
-                   Where(f).c_str(), value.c_str(), CodePoints(f.check.NotInCodePage).c_str());
+      say(where + " has " + CodePoints(f.check.NotInCodePage) +
+          ", which code page 936 cannot hold.");
     }
     if (!f.check.Control.empty()) {
-      std::fprintf(stderr, "pagina print: %s: %s has %s, %s.\n", Where(f).c_str(), value.c_str(),
-                   CodePoints(f.check.Control).c_str(),
-                   f.check.Control.size() == 1 ? "a control character that would print as nothing"
-                                               : "control characters that would print as nothing");
+      say(where + " has " + CodePoints(f.check.Control) +
+          (f.check.Control.size() == 1 ? ", a control character that would print as nothing."
+                                       : ", control characters that would print as nothing."));
     }
     if (f.check.MoreThanCells) {
-      std::fprintf(stderr,
-                   "pagina print: %s: %s needs %zu cells but the area has %d; its first "
-                   "characters would not print.\n",
-                   Where(f).c_str(), value.c_str(), f.check.Characters, f.check.Cells);
+      say(where + " needs " + std::to_string(f.check.Characters) + " cells but the area has " +
+          std::to_string(f.check.Cells) + "; its first characters would not print.");
     } else if (f.check.Overflow) {
-      std::fprintf(stderr,
-                   "pagina print: %s%s: %s does not fit even at 2 mm; only what fits is printed.\n",
-                   strict ? "" : "warning: ", Where(f).c_str(), value.c_str());
+      say((strict ? "" : "warning: ") + where +
+          " does not fit even at 2 mm; only what fits is printed.");
     }
     unprintable += f.check.Unprintable() ? 1 : 0;
     overflowing += f.check.Overflow && !f.check.MoreThanCells ? 1 : 0;
@@ -457,14 +494,16 @@ int RunPrint(const std::vector<std::string>& argsIn) {
   const ParsedArgs a(args,
                      {"--key", "--printer", "--pdf", "--dpi", "--offset-h", "--offset-v",
                       "--scale-x", "--scale-y", "--align", "--csv"},
-                     {"--landscape", "--strict"});
+                     {"--landscape", "--portrait", "--strict"});
   a.ExpectPositional(1, 1, "one template file");
   const pagina_tool::ChequeRules rules(cheque, a.Positional()[0], "print",
                                        pagina_tool::ChequeUse::kPrint);  // before any printer
-  const std::string printer = ChoosePrinter(a);
+  const ts::PrintSettings& kept = rules.KeptPrintSettings();
+  const std::string printer = ChoosePrinter(a, kept, rules.ProfileFile());
   const ChosenCorrection chosen = Correction(a, printer);
   const pagina::PrintCorrection& correction = chosen.Values;
-  const pagina::TxAlign align = AlignOption(a);
+  const pagina::TxAlign align = AlignOption(a, kept);
+  const bool landscape = Landscape(a, kept);
   size_t bills = 1;
   const int status = Printing(a, [&] {
     if (!printer.empty()) ts::print::Printers().SelectByName(printer);
@@ -484,14 +523,18 @@ int RunPrint(const std::vector<std::string>& argsIn) {
     SetAndLayOut(t, pagina_tool::AreaValuesOnly(t, set));
     const auto pages = rules.Pages(prepared);
     bills = pages.size();
-    pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), a.Has("--landscape"), align,
-                           correction);
+    pagina::PrintBillPages(t, pages, ts::Utf8ToAnsi(printer), landscape, align, correction);
   });
-  std::fprintf(stderr, "pagina print: correction %s (%s).\n", CorrectionText(correction).c_str(),
-               chosen.Source.c_str());
+  std::fprintf(
+      stderr, "pagina print: %s\n",
+      ts::cli::Message("correction " + CorrectionText(correction) + " (" + chosen.Source + ").")
+          .c_str());
   if (a.Has("--csv") || bills > 1) {
-    std::fprintf(stderr, "pagina print: %zu %s printed as one job.\n", bills,
-                 bills == 1 ? "bill" : "bills");
+    std::fprintf(
+        stderr, "pagina print: %s\n",
+        ts::cli::Message(std::to_string(bills) +
+                         (bills == 1 ? " bill printed as one job." : " bills printed as one job."))
+            .c_str());
   }
   return status;
 }
@@ -501,7 +544,7 @@ int RunPrint(const std::vector<std::string>& argsIn) {
 // not such a number; fails at the end of the input.
 std::optional<double> AskMillimetres(const char* prompt, double min, double max, bool optional) {
   for (;;) {
-    std::printf("%s", prompt);
+    std::printf("%s", ts::cli::Message(prompt).c_str());
     std::fflush(stdout);
     std::string line;
     if (!std::getline(std::cin, line)) {
@@ -512,7 +555,10 @@ std::optional<double> AskMillimetres(const char* prompt, double min, double max,
     if (optional && line.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;
     const auto v = ts::ParseNumber(line);
     if (v && std::isfinite(*v) && *v >= min && *v <= max) return v;
-    std::printf("Please type a number of millimetres from %g to %g.\n", min, max);
+    char range[96];
+    std::snprintf(range, sizeof range, "Please type a number of millimetres from %g to %g.", min,
+                  max);
+    std::printf("%s\n", ts::cli::Message(range).c_str());
   }
 }
 
@@ -529,7 +575,7 @@ pagina::CalibrationReading Reading(const ParsedArgs& a) {
     return r;
   }
   using pagina::kHorizontalRulerMm, pagina::kVerticalRulerMm;
-  std::printf("Measure on the printed page, in millimetres:\n");
+  std::printf("%s\n", ts::cli::Message("Measure on the printed page, in millimetres:").c_str());
   r.LeftMm = *AskMillimetres("  the vertical line's distance from the paper's left edge: ", -100,
                              500, false);
   r.TopMm = *AskMillimetres("  the horizontal line's distance from the paper's top edge: ", -100,
@@ -555,8 +601,9 @@ void SaveCalibration(const std::string& printer, const pagina::PrintCorrection& 
   try {
     const pagina::ProfileStore store(pagina::DefaultProfilePath());
     store.Save(printer, c);
-    std::printf("%s: %s (saved in %s)\n", printer.c_str(), CorrectionText(c).c_str(),
-                store.Path().c_str());
+    std::printf("%s\n", ts::cli::Message(printer + ": " + CorrectionText(c) + " (saved in " +
+                                         store.Path() + ")")
+                            .c_str());
   } catch (const pagina::ProfileError& e) {
     throw CommandFailure(kExitFailed, e.what());
   }
@@ -566,7 +613,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
   const ParsedArgs a(args,
                      {"--printer", "--pdf", "--dpi", "--offset-h", "--offset-v", "--scale-x",
                       "--scale-y", "--left", "--top", "--ruler-h", "--ruler-v", "--key", "--align"},
-                     {"--landscape", "--save"});
+                     {"--landscape", "--portrait", "--save"});
   a.ExpectPositional(0, 1, "at most one template file");
   if (a.Positional().empty() && a.Has("--landscape") && a.Get("--align", "right") != "right") {
     throw UsageError(
@@ -581,7 +628,11 @@ int RunCalibrate(const std::vector<std::string>& args) {
   if (a.Has("--save") && a.Has("--pdf")) {
     throw UsageError("--save needs --printer NAME: calibration profiles are kept per printer.");
   }
-  const std::string printer = ChoosePrinter(a);
+  // With a template, its kept print settings stand where the command line is silent.
+  const std::string file = a.Positional().empty() ? std::string() : a.Positional()[0];
+  const ts::PrintSettings kept = file.empty() ? ts::PrintSettings{} : KeptPrintSettings(file);
+  const std::string printer = ChoosePrinter(a, kept, ts::BillProfilePath(file));
+  const bool landscape = Landscape(a, kept);
   const pagina::PrintCorrection correction = Correction(a, printer).Values;
   if (typed) {
     // The page was printed before, with the correction in force now.
@@ -591,15 +642,14 @@ int RunCalibrate(const std::vector<std::string>& args) {
   // With a template the page goes where its bills go: the placement moves it as it moves
   // the form, so its lines lie 10 mm inside the bill's paper.
   std::optional<pagina::CalibratedForm> form;
-  if (!a.Positional().empty()) {
-    const pagina::TxAlign align = AlignOption(a);
+  if (!file.empty()) {
+    const pagina::TxAlign align = AlignOption(a, kept);
     TTemplate t;
-    Load(t, a.Positional()[0], a);
+    Load(t, file, a);
     form = pagina::CalibratedForm{align, t.Width, t.Height};
   }
   const int status = Printing(a, [&] {
-    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), a.Has("--landscape"), correction,
-                                          form);
+    pagina::PrintCalibrationPageCorrected(ts::Utf8ToAnsi(printer), landscape, correction, form);
   });
   if (a.Has("--save")) SaveCalibration(printer, correction, Reading(a));
   return status;
@@ -679,6 +729,10 @@ const char* const kCorrectionHelp =
     "A positive --offset-h moves the print left, a positive --offset-v up (millimetres,\n"
     "-1000 to 1000);\n"
     "--scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.\n";
+const char* const kKeptHelp =
+    "Where the command line gives no printer (--printer, --pdf), orientation (--landscape,\n"
+    "--portrait) or placement (--align), those kept in the template's bill profile apply\n"
+    "(pagina bill-profile FILE --printer NAME ...; the designer keeps them when it prints).\n";
 const char* const kProfileHelp =
     "With --printer NAME the printer's calibration profile "
     "($XDG_CONFIG_HOME/pagina/printers.json,\n"
@@ -701,8 +755,9 @@ const char* const kProfileHelp =
          RunRender}) &&
     RegisterCommand(
         {"print",
-         "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] (--printer NAME | --pdf OUT "
-         "[--dpi N]) [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] [--landscape] "
+         "FILE [--key KEY] [--set ID=VALUE ...] [--csv VALUES.csv] [--printer NAME | --pdf OUT "
+         "[--dpi N]] [--offset-h MM] [--offset-v MM] [--scale-x F] [--scale-y F] "
+         "[--landscape|--portrait] "
          "[--align left|right|center] [--strict] [--derive TARGET=KIND:SOURCE ...] "
          "[--password TARGET:ACCOUNT,SERVICE,DATE,CHECKNO,AMOUNT --port N] [--rows A-B,C] "
          "[--copies N] "
@@ -712,8 +767,8 @@ const char* const kProfileHelp =
              "(A4, zero physical offsets, 600 dpi unless --dpi) into OUT. --csv prints one\n"
              "page per row of VALUES.csv (header row: area identifiers; UTF-8 or GB18030)\n"
              "as one job, each row over the --set values.\n") +
-             kCorrectionHelp + kProfileHelp +
-             "--align places the form on a landscape page.\n"
+             kCorrectionHelp + kProfileHelp + "--align places the form on a landscape page.\n" +
+             kKeptHelp +
              "Before printing, every value is checked: a character that no installed font can\n"
              "draw, that code page 936 lacks, or a control character (a NUL, line break, tab,\n"
              "...) stops the print (status 4), naming the area, value and code point; an area "
@@ -736,8 +791,9 @@ const char* const kProfileHelp =
          RunProof}) &&
     RegisterCommand(
         {"calibrate",
-         "[FILE [--key KEY]] (--printer NAME | --pdf OUT [--dpi N]) [--offset-h MM] "
-         "[--offset-v MM] [--scale-x F] [--scale-y F] [--landscape [--align left|right|center]] "
+         "[FILE [--key KEY]] [--printer NAME | --pdf OUT [--dpi N]] [--offset-h MM] "
+         "[--offset-v MM] [--scale-x F] [--scale-y F] [--landscape|--portrait] "
+         "[--align left|right|center] "
          "[--save [--left MM --top MM [--ruler-h MM] [--ruler-v MM]]]",
          std::string(
              "Prints the calibration page: a vertical line 10 mm from the form's left edge\n"
@@ -745,7 +801,7 @@ const char* const kProfileHelp =
              "With the template FILE the page is placed as its bills are: in landscape\n"
              "--align (left unless given, as for print) moves it with the form (left: to the\n"
              "bottom of the page; center: to the right end, centred vertically).\n") +
-             kCorrectionHelp + kProfileHelp +
+             kKeptHelp + kCorrectionHelp + kProfileHelp +
              "--save (with --printer) then asks for the lines' distances from the paper's left\n"
              "and top edges and, optionally, the rulers' measured lengths, and saves the\n"
              "correction that puts the form where it belongs as the printer's profile. With\n"

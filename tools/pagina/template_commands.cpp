@@ -8,6 +8,7 @@
 #include "template/template_file.h"
 #include "template/template_xml.h"
 #include "tools/pagina/commands.h"
+#include "tools/translation/cli_translation.h"
 #include "platform/com/json.h"
 
 namespace pagina_tool {
@@ -47,12 +48,14 @@ int RunPack(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
+// The blocks of the template file `path`; a file whose header is no template file's is named
+// as such, as the commands that load a template name it.
 pagina::TTemplateContainer ReadContainer(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
   try {
-    return pagina::ParseTemplateContainer(AsBytes(bytes));
+    pagina::ReadTemplateMarker(path);
+    return pagina::ParseTemplateContainer(AsBytes(ReadFileBytes(path)));
   } catch (const pagina::TemplateFileError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw CommandFailure(kExitFailed, AboutFile(path, e.what()));
   }
 }
 
@@ -136,10 +139,11 @@ int LoadThroughEngine(TTemplate& t, const std::string& path, const std::string& 
     pagina::LoadTemplateFile(t, path, key);
     return kExitOk;
   } catch (const pagina::TemplateDamagedError& e) {
-    std::fprintf(stderr, "pagina %s: %s\n", command, e.what());
+    std::fprintf(stderr, "pagina %s: %s\n", command,
+                 ts::cli::Message(AboutFile(path, e.what())).c_str());
     return kExitDamaged;
   } catch (const pagina::TemplateFileError& e) {
-    throw CommandFailure(kExitFailed, e.what());
+    throw CommandFailure(kExitFailed, AboutFile(path, e.what()));
   }
 }
 

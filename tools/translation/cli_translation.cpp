@@ -15,6 +15,12 @@ std::unique_ptr<QTranslator>& Loaded() {
   return translator;
 }
 
+// The translator of the messages every tool shares (cli_messages.cpp, engine_messages.cpp).
+std::unique_ptr<QTranslator>& Shared() {
+  static std::unique_ptr<QTranslator> translator;
+  return translator;
+}
+
 }  // namespace
 
 std::string LanguageVariant(std::string_view locale) {
@@ -38,7 +44,11 @@ std::string UseLocaleLanguage(const char* program) {
   }
   const std::string variant = LanguageVariant(locale);
   Loaded().reset();
+  Shared().reset();
   if (variant.empty()) return "";
+  auto shared = std::make_unique<QTranslator>();
+  if (shared->load(QStringLiteral(":/i18n/cli-messages_") + QString::fromStdString(variant)))
+    Shared() = std::move(shared);
   auto translator = std::make_unique<QTranslator>();
   if (!translator->load(QStringLiteral(":/i18n/") + QString::fromUtf8(program) + "_" +
                         QString::fromStdString(variant))) {
@@ -49,10 +59,15 @@ std::string UseLocaleLanguage(const char* program) {
 }
 
 std::string Translate(const char* context, const std::string& source) {
-  if (!Loaded()) return source;
-  const QString text = Loaded()->translate(context, source.c_str());
-  return text.isEmpty() ? source : text.toStdString();
+  for (const auto* translator : {&Loaded(), &Shared()}) {
+    if (!*translator) continue;
+    const QString text = (*translator)->translate(context, source.c_str());
+    if (!text.isEmpty()) return text.toStdString();
+  }
+  return source;
 }
+
+bool Translating() { return Loaded() || Shared(); }
 
 std::string Arg(std::string text, std::string_view value) {
   const size_t at = text.find("%1");

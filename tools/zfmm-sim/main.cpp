@@ -188,7 +188,8 @@ bool LoadScript(const std::string& path, std::deque<Fault>& script) {
     Fault f;
     bool used = false;
     if (!ApplyFault(word, value.empty() ? nullptr : &value, f, used) || (!value.empty() && !used)) {
-      std::fprintf(stderr, "zfmm-sim: %s: bad script line: %s\n", path.c_str(), line.c_str());
+      std::fprintf(stderr, "zfmm-sim: %s\n",
+                   ts::cli::Message(path + ": bad script line: " + line).c_str());
       return false;
     }
     script.push_back(f);
@@ -410,23 +411,29 @@ int main(int argc, char** argv) {
   try {
     options = ParseArgs(args);
   } catch (const ts::cli::UsageError& e) {
-    return ts::cli::UsageFailure(kProgram, e.what(), usage);
+    return ts::cli::UsageFailure(kProgram, ts::cli::Message(e.what()), usage);
   }
   // The script is a file: a fault in it is not the command line's.
   if (!options->script_path.empty() && !LoadScript(options->script_path, options->script)) {
-    std::fprintf(stderr, "zfmm-sim: cannot use the script %s.\n", options->script_path.c_str());
+    std::fprintf(stderr, "zfmm-sim: %s\n",
+                 ts::cli::Message("cannot use the script " + options->script_path + ".").c_str());
     return 1;
   }
   int slave = -1;
   std::string slave_path;
   const int master = OpenPty(slave, slave_path);
   if (master < 0) {
-    std::fprintf(stderr, "zfmm-sim: cannot make a pseudo-terminal: %s.\n", std::strerror(errno));
+    std::fprintf(stderr, "zfmm-sim: %s\n",
+                 ts::cli::Message(std::string("cannot make a pseudo-terminal: ") +
+                                  std::strerror(errno) + ".")
+                     .c_str());
     return 1;
   }
   const std::string link = options->link;
   if (!LinkPath(slave_path, link)) {
-    std::fprintf(stderr, "zfmm-sim: cannot link %s: %s.\n", link.c_str(), std::strerror(errno));
+    std::fprintf(
+        stderr, "zfmm-sim: %s\n",
+        ts::cli::Message("cannot link " + link + ": " + std::strerror(errno) + ".").c_str());
     return 1;
   }
   struct sigaction sa {};

@@ -2,6 +2,7 @@
 # Fills the designer's .ts files from the two tables below (source text -> Simplified,
 # Traditional). Run after `lupdate` has added new source texts:
 #   cd tools/pagina-designer && lupdate -no-obsolete -locations none *.cpp *.h \
+#     ../translation/engine_messages.cpp \
 #     -ts translations/pagina-designer_zh_CN.ts translations/pagina-designer_zh_TW.ts
 #   python3 translations/fill.py
 # A source text missing from the table is left unfinished and reported.
@@ -191,6 +192,32 @@ T = {
  'Not filled in: %1': ('无法自动填写：%1', '無法自動填寫：%1'),
  'The bill profile is not used: %1': ('未使用票据配置：%1', '未使用票據設定：%1'),
  'The bill profile %1 derives areas the template does not have: %2': ('票据配置 %1 要填写的区域在模板中不存在：%2', '票據設定 %1 要填寫的區域在範本中不存在：%2'),
+ 'The print settings are not kept: %1': ('打印设置未保存：%1', '列印設定未儲存：%1'),
+ 'Cannot create a temporary file beside %1: %2.': ('无法在 %1 旁创建临时文件：%2。', '無法在 %1 旁建立暫存檔：%2。'),
+ 'the bill profile %1': ('票据配置 %1', '票據設定 %1'),
+ 'the printer profiles %1': ('打印机校准配置 %1', '印表機校準設定 %1'),
+ 'the registry file %1': ('注册表文件 %1', '註冊表檔案 %1'),
+ 'the template file %1': ('模板文件 %1', '範本檔案 %1'),
+ 'the PNG file %1': ('PNG 文件 %1', 'PNG 檔案 %1'),
+ 'the PDF file %1': ('PDF 文件 %1', 'PDF 檔案 %1'),
+ 'the port map %1': ('端口映射文件 %1', '連接埠對應檔 %1'),
+ 'it is a symbolic link to %1, which does not exist': ('它是指向 %1 的符号链接，而该目标不存在', '它是指向 %1 的符號連結，而該目標不存在'),
+ 'it is larger than %1': ('它大于 %1', '它大於 %1'),
+ 'it is a folder': ('它是文件夹', '它是資料夾'),
+ 'it is a FIFO': ('它是命名管道', '它是具名管道'),
+ 'it is a character device': ('它是字符设备', '它是字元裝置'),
+ 'it is a block device': ('它是块设备', '它是區塊裝置'),
+ 'it is a socket': ('它是套接字', '它是通訊端'),
+ 'it is not a regular file': ('它不是普通文件', '它不是一般檔案'),
+ 'SimSun': ('宋体', '宋體'),
+ 'NSimSun': ('新宋体', '新宋體'),
+ 'SimHei': ('黑体', '黑體'),
+ 'KaiTi': ('楷体', '楷體'),
+ 'FangSong': ('仿宋', '仿宋'),
+ 'Microsoft YaHei': ('微软雅黑', '微軟雅黑'),
+ 'Folder': ('文件夹', '資料夾'),
+ 'Drive': ('驱动器', '磁碟機'),
+ 'Unknown': ('未知', '未知'),
  'Printing failed: %1': ('打印失败：%1', '列印失敗：%1'),
  'Printed on %1': ('已在 %1 上打印', '已在 %1 上列印'),
  'Printing the calibration page failed: %1': ('打印校准页失败：%1', '列印校準頁失敗：%1'),
@@ -331,9 +358,10 @@ def fill(path, column):
     tree.write(path, encoding='utf-8', xml_declaration=True)
     return missing
 
-here = os.path.dirname(os.path.abspath(__file__))
-missing = fill(os.path.join(here, 'pagina-designer_zh_CN.ts'), 0)
-missing += fill(os.path.join(here, 'pagina-designer_zh_TW.ts'), 1)
-for m in sorted(set(missing)):
-    print('untranslated:', m, file=sys.stderr)
-sys.exit(1 if missing else 0)
+if __name__ == '__main__':
+    here = os.path.dirname(os.path.abspath(__file__))
+    missing = fill(os.path.join(here, 'pagina-designer_zh_CN.ts'), 0)
+    missing += fill(os.path.join(here, 'pagina-designer_zh_TW.ts'), 1)
+    for m in sorted(set(missing)):
+        print('untranslated:', m, file=sys.stderr)
+    sys.exit(1 if missing else 0)

@@ -742,6 +742,10 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <source>Saved the bill profile %1</source>
         <translation>已保存票据配置 %1</translation>
     </message>
+    <message>
+        <source>The print settings are not kept: %1</source>
+        <translation>打印设置未保存：%1</translation>
+    </message>
 </context>
 <context>
     <name>EngineMessages</name>
@@ -954,8 +958,8 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <translation>由端口映射文件 %1 指定</translation>
     </message>
     <message>
-        <source>no port map names it (%1 or %2: a line &quot;%3 = /dev/ttyUSB0&quot;)</source>
-        <translation>没有端口映射文件指定它（%1 或 %2：写一行 &quot;%3 = /dev/ttyUSB0&quot;）</translation>
+        <source>no port map names it (%1 or %2: a line "%3 = /dev/ttyUSB0")</source>
+        <translation>没有端口映射文件指定它（%1 或 %2：写一行 "%3 = /dev/ttyUSB0"）</translation>
     </message>
     <message>
         <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
@@ -1016,6 +1020,97 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
     <message>
         <source>The print job could not be started on printer "%1": %2</source>
         <translation>无法在打印机“%1”上开始打印任务：%2</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file beside %1: %2.</source>
+        <translation>无法在 %1 旁创建临时文件：%2。</translation>
+    </message>
+    <message>
+        <source>the bill profile %1</source>
+        <translation>票据配置 %1</translation>
+    </message>
+    <message>
+        <source>the printer profiles %1</source>
+        <translation>打印机校准配置 %1</translation>
+    </message>
+    <message>
+        <source>the registry file %1</source>
+        <translation>注册表文件 %1</translation>
+    </message>
+    <message>
+        <source>the template file %1</source>
+        <translation>模板文件 %1</translation>
+    </message>
+    <message>
+        <source>the PNG file %1</source>
+        <translation>PNG 文件 %1</translation>
+    </message>
+    <message>
+        <source>the PDF file %1</source>
+        <translation>PDF 文件 %1</translation>
+    </message>
+    <message>
+        <source>the port map %1</source>
+        <translation>端口映射文件 %1</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, which does not exist</source>
+        <translation>它是指向 %1 的符号链接，而该目标不存在</translation>
+    </message>
+    <message>
+        <source>it is larger than %1</source>
+        <translation>它大于 %1</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是文件夹</translation>
+    </message>
+    <message>
+        <source>it is a FIFO</source>
+        <translation>它是命名管道</translation>
+    </message>
+    <message>
+        <source>it is a character device</source>
+        <translation>它是字符设备</translation>
+    </message>
+    <message>
+        <source>it is a block device</source>
+        <translation>它是块设备</translation>
+    </message>
+    <message>
+        <source>it is a socket</source>
+        <translation>它是套接字</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+</context>
+<context>
+    <name>FontNames</name>
+    <message>
+        <source>SimSun</source>
+        <translation>宋体</translation>
+    </message>
+    <message>
+        <source>NSimSun</source>
+        <translation>新宋体</translation>
+    </message>
+    <message>
+        <source>SimHei</source>
+        <translation>黑体</translation>
+    </message>
+    <message>
+        <source>KaiTi</source>
+        <translation>楷体</translation>
+    </message>
+    <message>
+        <source>FangSong</source>
+        <translation>仿宋</translation>
+    </message>
+    <message>
+        <source>Microsoft YaHei</source>
+        <translation>微软雅黑</translation>
     </message>
 </context>
 <context>
@@ -1240,6 +1335,22 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
     <message>
         <source>The calibration page was printed on %1.</source>
         <translation>校准页已在 %1 上打印。</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>

@@ -742,6 +742,10 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <source>Saved the bill profile %1</source>
         <translation>已儲存票據設定 %1</translation>
     </message>
+    <message>
+        <source>The print settings are not kept: %1</source>
+        <translation>列印設定未儲存：%1</translation>
+    </message>
 </context>
 <context>
     <name>EngineMessages</name>
@@ -954,8 +958,8 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
         <translation>由連接埠對應檔 %1 指定</translation>
     </message>
     <message>
-        <source>no port map names it (%1 or %2: a line &quot;%3 = /dev/ttyUSB0&quot;)</source>
-        <translation>沒有連接埠對應檔指定它（%1 或 %2：寫一行 &quot;%3 = /dev/ttyUSB0&quot;）</translation>
+        <source>no port map names it (%1 or %2: a line "%3 = /dev/ttyUSB0")</source>
+        <translation>沒有連接埠對應檔指定它（%1 或 %2：寫一行 "%3 = /dev/ttyUSB0"）</translation>
     </message>
     <message>
         <source>cannot create KADENZ.KadenzCtrl.1 (%1); register libKadenz.so first</source>
@@ -1016,6 +1020,97 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
     <message>
         <source>The print job could not be started on printer "%1": %2</source>
         <translation>無法在印表機「%1」上開始列印工作：%2</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file beside %1: %2.</source>
+        <translation>無法在 %1 旁建立暫存檔：%2。</translation>
+    </message>
+    <message>
+        <source>the bill profile %1</source>
+        <translation>票據設定 %1</translation>
+    </message>
+    <message>
+        <source>the printer profiles %1</source>
+        <translation>印表機校準設定 %1</translation>
+    </message>
+    <message>
+        <source>the registry file %1</source>
+        <translation>註冊表檔案 %1</translation>
+    </message>
+    <message>
+        <source>the template file %1</source>
+        <translation>範本檔案 %1</translation>
+    </message>
+    <message>
+        <source>the PNG file %1</source>
+        <translation>PNG 檔案 %1</translation>
+    </message>
+    <message>
+        <source>the PDF file %1</source>
+        <translation>PDF 檔案 %1</translation>
+    </message>
+    <message>
+        <source>the port map %1</source>
+        <translation>連接埠對應檔 %1</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, which does not exist</source>
+        <translation>它是指向 %1 的符號連結，而該目標不存在</translation>
+    </message>
+    <message>
+        <source>it is larger than %1</source>
+        <translation>它大於 %1</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是資料夾</translation>
+    </message>
+    <message>
+        <source>it is a FIFO</source>
+        <translation>它是具名管道</translation>
+    </message>
+    <message>
+        <source>it is a character device</source>
+        <translation>它是字元裝置</translation>
+    </message>
+    <message>
+        <source>it is a block device</source>
+        <translation>它是區塊裝置</translation>
+    </message>
+    <message>
+        <source>it is a socket</source>
+        <translation>它是通訊端</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是一般檔案</translation>
+    </message>
+</context>
+<context>
+    <name>FontNames</name>
+    <message>
+        <source>SimSun</source>
+        <translation>宋體</translation>
+    </message>
+    <message>
+        <source>NSimSun</source>
+        <translation>新宋體</translation>
+    </message>
+    <message>
+        <source>SimHei</source>
+        <translation>黑體</translation>
+    </message>
+    <message>
+        <source>KaiTi</source>
+        <translation>楷體</translation>
+    </message>
+    <message>
+        <source>FangSong</source>
+        <translation>仿宋</translation>
+    </message>
+    <message>
+        <source>Microsoft YaHei</source>
+        <translation>微軟雅黑</translation>
     </message>
 </context>
 <context>
@@ -1240,6 +1335,22 @@ Makes and tries out bill templates: areas on a scanned form, values, printing an
     <message>
         <source>The calibration page was printed on %1.</source>
         <translation>校準頁已在 %1 上列印。</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>資料夾</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>磁碟機</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>

@@ -35,11 +35,15 @@
         <source>Shows the bill profile of template FILE (FILE's name with the extension .bill),
 after adding the derivations, password set-up and port given (--clear: starting
 from an empty profile) and saving it. layout, proof and print apply the profile
-to every bill; see docs/bill-profile.md.
+to every bill; see docs/bill-profile.md. --printer, --landscape or --portrait and
+--align keep the template's print settings, which print and calibrate use when
+their command line does not give them.
 </source>
         <translation>显示模板 FILE 的票据配置（FILE 的文件名换成扩展名 .bill），
 先加入所给的派生、密码设置和端口（--clear：从空配置开始）并保存。
 layout、proof 和 print 对每张票据应用该配置；见 docs/bill-profile.md。
+--printer、--landscape 或 --portrait 以及 --align 保存模板的打印设置，print 和
+calibrate 在命令行未给出时使用这些设置。
 </translation>
     </message>
     <message>
@@ -48,6 +52,9 @@ with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.
 With the template FILE the page is placed as its bills are: in landscape
 --align (left unless given, as for print) moves it with the form (left: to the
 bottom of the page; center: to the right end, centred vertically).
+Where the command line gives no printer (--printer, --pdf), orientation (--landscape,
+--portrait) or placement (--align), those kept in the template's bill profile apply
+(pagina bill-profile FILE --printer NAME ...; the designer keeps them when it prints).
 A positive --offset-h moves the print left, a positive --offset-v up (millimetres,
 -1000 to 1000);
 --scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.
@@ -64,6 +71,9 @@ are those of a page printed with the correction in force now.
 给出模板 FILE 时，校准页的位置与该模板的票据相同：横向打印时，--align（未给出时
 为 left，与 print 相同）使它随版面移动（left：移到页面底部；center：移到右端并
 垂直居中）。
+命令行未给出打印机（--printer、--pdf）、方向（--landscape、--portrait）或位置
+（--align）时，使用模板的票据配置中保存的设置（pagina bill-profile FILE --printer NAME
+……；设计器打印时会保存这些设置）。
 --offset-h 为正时打印内容左移，--offset-v 为正时上移（毫米，-1000 到 1000）；
 --scale-x 和 --scale-y（0.5 到 2）以版面左上角为基准拉伸版面。
 使用 --printer NAME 时，命令行未给出的偏移和缩放取自该打印机的校准配置
@@ -152,6 +162,9 @@ A positive --offset-h moves the print left, a positive --offset-v up (millimetre
 With --printer NAME the printer's calibration profile ($XDG_CONFIG_HOME/pagina/printers.json,
 saved by 'pagina calibrate --save') gives the offsets and scales the command line does not.
 --align places the form on a landscape page.
+Where the command line gives no printer (--printer, --pdf), orientation (--landscape,
+--portrait) or placement (--align), those kept in the template's bill profile apply
+(pagina bill-profile FILE --printer NAME ...; the designer keeps them when it prints).
 Before printing, every value is checked: a character that no installed font can
 draw, that code page 936 lacks, or a control character (a NUL, line break, tab,
 ...) stops the print (status 4), naming the area, value and code point; an area whose value does not fit even at 2 mm is a warning on stderr,
@@ -175,6 +188,9 @@ with the payment password from the device (every bill's before anything prints).
 使用 --printer NAME 时，命令行未给出的偏移和缩放取自该打印机的校准配置
 （$XDG_CONFIG_HOME/pagina/printers.json，由 'pagina calibrate --save' 保存）。
 --align 决定版面在横向纸张上的位置。
+命令行未给出打印机（--printer、--pdf）、方向（--landscape、--portrait）或位置
+（--align）时，使用模板的票据配置中保存的设置（pagina bill-profile FILE --printer NAME
+……；设计器打印时会保存这些设置）。
 打印前检查每个值：任何已安装字体都画不出的字符、代码页 936 没有的字符或控制字符
 （NUL、换行、制表符……）都会停止打印（状态 4），并指出区域、值和码位；缩小到 2 毫米
 仍放不下的区域在标准错误上给出警告，带 --strict 时停止打印（状态 4）。

@@ -35,11 +35,15 @@
         <source>Shows the bill profile of template FILE (FILE's name with the extension .bill),
 after adding the derivations, password set-up and port given (--clear: starting
 from an empty profile) and saving it. layout, proof and print apply the profile
-to every bill; see docs/bill-profile.md.
+to every bill; see docs/bill-profile.md. --printer, --landscape or --portrait and
+--align keep the template's print settings, which print and calibrate use when
+their command line does not give them.
 </source>
         <translation>顯示模板 FILE 的票據配置（FILE 的檔名換成副檔名 .bill），
 先加入所給的派生、密碼設定和埠（--clear：從空配置開始）並儲存。
 layout、proof 和 print 對每張票據應用該配置；見 docs/bill-profile.md。
+--printer、--landscape 或 --portrait 以及 --align 儲存範本的列印設定，print 和
+calibrate 在命令列未給出時使用這些設定。
 </translation>
     </message>
     <message>
@@ -48,6 +52,9 @@ with an 80 mm ruler, a horizontal one 10 mm below its top with a 200 mm ruler.
 With the template FILE the page is placed as its bills are: in landscape
 --align (left unless given, as for print) moves it with the form (left: to the
 bottom of the page; center: to the right end, centred vertically).
+Where the command line gives no printer (--printer, --pdf), orientation (--landscape,
+--portrait) or placement (--align), those kept in the template's bill profile apply
+(pagina bill-profile FILE --printer NAME ...; the designer keeps them when it prints).
 A positive --offset-h moves the print left, a positive --offset-v up (millimetres,
 -1000 to 1000);
 --scale-x and --scale-y (0.5 to 2) stretch the form about its top-left corner.
@@ -64,6 +71,9 @@ are those of a page printed with the correction in force now.
 給出範本 FILE 時，校準頁的位置與該範本的票據相同：橫向列印時，--align（未給出時
 為 left，與 print 相同）使它隨版面移動（left：移到頁面底部；center：移到右端並
 垂直置中）。
+命令列未給出印表機（--printer、--pdf）、方向（--landscape、--portrait）或位置
+（--align）時，使用範本的票據設定中儲存的設定（pagina bill-profile FILE --printer NAME
+……；設計器列印時會儲存這些設定）。
 --offset-h 為正時列印內容左移，--offset-v 為正時上移（毫米，-1000 到 1000）；
 --scale-x 和 --scale-y（0.5 到 2）以版面左上角為基準拉伸版面。
 使用 --printer NAME 時，命令列未給出的偏移和縮放取自該印表機的校準配置
@@ -152,6 +162,9 @@ A positive --offset-h moves the print left, a positive --offset-v up (millimetre
 With --printer NAME the printer's calibration profile ($XDG_CONFIG_HOME/pagina/printers.json,
 saved by 'pagina calibrate --save') gives the offsets and scales the command line does not.
 --align places the form on a landscape page.
+Where the command line gives no printer (--printer, --pdf), orientation (--landscape,
+--portrait) or placement (--align), those kept in the template's bill profile apply
+(pagina bill-profile FILE --printer NAME ...; the designer keeps them when it prints).
 Before printing, every value is checked: a character that no installed font can
 draw, that code page 936 lacks, or a control character (a NUL, line break, tab,
 ...) stops the print (status 4), naming the area, value and code point; an area whose value does not fit even at 2 mm is a warning on stderr,
@@ -175,6 +188,9 @@ with the payment password from the device (every bill's before anything prints).
 使用 --printer NAME 時，命令列未給出的偏移和縮放取自該印表機的校準配置
 （$XDG_CONFIG_HOME/pagina/printers.json，由 'pagina calibrate --save' 儲存）。
 --align 決定版面在橫向紙張上的位置。
+命令列未給出印表機（--printer、--pdf）、方向（--landscape、--portrait）或位置
+（--align）時，使用範本的票據設定中儲存的設定（pagina bill-profile FILE --printer NAME
+……；設計器列印時會儲存這些設定）。
 列印前檢查每個值：任何已安裝字型都畫不出的字元、內碼表 936 沒有的字元或控制字元
 （NUL、換行、製表符……）都會停止列印（狀態 4），並指出區域、值和碼位；縮小到 2 毫米
 仍放不下的區域在標準錯誤上給出警告，帶 --strict 時停止列印（狀態 4）。
