@@ -400,6 +400,7 @@ struct Transfer {
   TupHTTPTimeouts timeouts;
   TupHTTPRateFloor rateFloor;
   TupHTTPResume resume;
+  bool keepPartial = false;  // ResumePartialFile
   bool useCache = true, useCookies = true, workOffline = false;
   int32_t bufferSize = 4096;
   uint64_t maxMemory = 0;
@@ -440,6 +441,14 @@ struct Transfer {
   bool bodyStarted = false;
   bool resuming = false;
   uint64_t resumeFrom = 0;
+  // The partial file an earlier transfer left (see ResumePartialFile): the rest is asked for
+  // from partialFrom (0: not asked), with the noted length and validators; `continuing` once
+  // an answer that fits continues it; `noted` once this transfer's body has its note.
+  uint64_t partialFrom = 0, partialLength = 0;
+  std::string partialEtag, partialModified;
+  bool continuing = false;
+  uint64_t resumedFrom = 0;
+  std::atomic<bool> noted{false};
   std::mutex socketLock;
   std::set<curl_socket_t> sockets;
   std::atomic<bool> cancelled{false};
@@ -559,6 +568,7 @@ struct Transfer {
     fileBuffer.clear();
     memory.clear();
     bytesRead = 0;
+    resumedFrom = 0;
     if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
       outputErrno = errno;
       writeError = std::strerror(errno);
@@ -603,7 +613,81 @@ AnsiString RealmOf(const std::string& value) {
   return value.substr(from, value.size() - 1 - from);
 }
 
+// What the note beside a partial file holds (see ResumePartialFile).
+struct PartialNote {
+  std::string url, etag, modified;
+  uint64_t length = 0;
+};
+
+// The validator sent with If-Range: a strong ETag, else the Last-Modified date ("" for none).
+std::string IfRangeValue(const std::string& etag, const std::string& modified) {
+  if (!etag.empty() && !etag.starts_with("W/")) return etag;
+  return modified;
+}
+
+// Writes the note whole (a new file renamed over the old one); false when it cannot be written
+// or a value would not stay on its line.
+bool WritePartialNote(const std::string& outputFile, const PartialNote& note) {
+  for (const std::string* value : {&note.url, &note.etag, &note.modified}) {
+    if (value->find_first_of("\r\n") != std::string::npos) return false;
+  }
+  const std::string text = "partial 1\nurl " + note.url + "\nlength " +
+                           std::to_string(note.length) + "\netag " + note.etag + "\nmodified " +
+                           note.modified + "\n";
+  const std::string path = PartialNoteFile(outputFile), fresh = path + ".new";
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = Transfer::WriteAllTo(fd, text.data(), text.size());
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(fresh.c_str(), path.c_str()) != 0) {
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The note beside `outputFile`; nothing when there is none or it is not one this component
+// wrote (each line once, in order, at most 8 KiB).
+std::optional<PartialNote> ReadPartialNote(const std::string& outputFile) {
+  const int fd = ::open(PartialNoteFile(outputFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::string text(8193, '\0');
+  size_t size = 0;
+  for (ssize_t n; size < text.size() && (n = ::read(fd, &text[size], text.size() - size)) > 0;)
+    size += static_cast<size_t>(n);
+  ::close(fd);
+  if (size >= 8193) return std::nullopt;
+  text.resize(size);
+  PartialNote note;
+  std::string_view rest = text;
+  const auto line = [&](std::string_view key) -> std::optional<std::string> {
+    const auto end = rest.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view l = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (!l.starts_with(key)) return std::nullopt;
+    return std::string(l.substr(key.size()));
+  };
+  const auto head = line("partial 1");
+  const auto url = line("url ");
+  const auto length = line("length ");
+  const auto etag = line("etag ");
+  const auto modified = line("modified ");
+  if (!head || !head->empty() || !url || !length || !etag || !modified || !rest.empty() ||
+      length->empty() || length->size() > 18 ||
+      length->find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  note.url = *url;
+  note.length = std::stoull(*length);
+  note.etag = *etag;
+  note.modified = *modified;
+  return note;
+}
+
 }  // namespace
+
+std::string PartialNoteFile(const std::string& outputFile) { return outputFile + ".resume"; }
 
 TupCustomHTTP::TupCustomHTTP() = default;
 
@@ -644,6 +728,7 @@ bool TupCustomHTTP::Start() {
   t->maxMemory = MaxMemoryBody;
   t->maxFile = MaxFileBody;
   t->resume = Resume;
+  t->keepPartial = ResumePartialFile;
   t->wantHeaders = static_cast<bool>(OnHeaders);
   t->wantProgress = static_cast<bool>(OnTransferProgress);
   t->wantAuth = static_cast<bool>(OnAuthRequest);
@@ -666,7 +751,10 @@ void TupCustomHTTP::Abort() {
   thread_.Kill();
   busy_ = false;
   current_.reset();
-  if (t && t->fileCreated) ::unlink(t->outputFileName.c_str());
+  if (t && t->fileCreated && !t->noted) {
+    ::unlink(t->outputFileName.c_str());
+    if (t->keepPartial) ::unlink(PartialNoteFile(t->outputFileName).c_str());
+  }
   if (!destroying_ && OnAbortWhileBusy) OnAbortWhileBusy();
 }
 
@@ -678,6 +766,7 @@ void TupCustomHTTP::Publish(const Transfer& t) {
   BytesRead = static_cast<uint32_t>(t.bytesRead);
   Progress = t.progress;
   BodyOverLimit = t.overLimit;
+  ResumedFrom = t.resumedFrom;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -777,6 +866,10 @@ size_t Body(char* data, size_t size, size_t count, void* user) {
     done += piece;
     if (t.wantProgress) t.AddChunk();
   }
+  // A partial file that a later transfer may resume holds every byte received so far: a
+  // killed program loses only what the network still held.
+  if (t.keepPartial && t.output == Transfer::Output::File && !t.FlushFile())
+    return CURL_WRITEFUNC_ERROR;
   if (t.ProgressDue()) {
     cb->progress();
     if (TupCustomThread::StopRequested()) return CURL_WRITEFUNC_ERROR;
@@ -848,6 +941,10 @@ int OnPrereq(void* user, char*, char*, int, int) {
 struct SList {
   curl_slist* list = nullptr;
   ~SList() { curl_slist_free_all(list); }
+  void Clear() {
+    curl_slist_free_all(list);
+    list = nullptr;
+  }
   void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
 };
 
@@ -1010,8 +1107,16 @@ class TransferSteps {
     if (!curl) return;
     t_.curl = curl;
     TupCustomThread::SetStopHook([tp = tp_] { tp->ShutdownSockets(); });
+    if (t_.keepPartial) TakePartialFile();
     SetRequestOptions(curl, parts);
     CURLcode rc = SendUntilAnswered(curl, parts);
+    if (t_.stage == Transfer::Stage::Refused && t_.partialFrom > 0 &&
+        !TupCustomThread::StopRequested()) {
+      // The answer does not continue the partial file: it goes, and the whole body is asked for.
+      DropPartialFile();
+      SetRequestOptions(curl, parts);
+      rc = SendUntilAnswered(curl, parts);
+    }
     if (t_.stage == Transfer::Stage::Proceed && t_.stageDone) {
       t_.bodyStarted = true;
       rc = ResumeBrokenBody(t_, rc);
@@ -1068,7 +1173,9 @@ class TransferSteps {
 
   // Chooses the output. A named output file is used whether or not the length is given.
   bool OpenOutput() {
+    if (!t_.outputFileName.empty() && t_.continuing) return ContinuePartialFile();
     if (!t_.outputFileName.empty()) {
+      if (t_.keepPartial) ::unlink(PartialNoteFile(t_.outputFileName).c_str());
       ::unlink(t_.outputFileName.c_str());
       t_.fd = ::open(t_.outputFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (t_.fd < 0) {
@@ -1087,6 +1194,96 @@ class TransferSteps {
         t_.memory.reserve(static_cast<size_t>(std::min(t_.headers.ContentLength, kMaxReserve)));
     }
     return true;
+  }
+
+  // The partial file is reopened where it ends; the body goes on from there.
+  bool ContinuePartialFile() {
+    t_.fd = ::open(t_.outputFileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    const off_t from = static_cast<off_t>(t_.partialFrom);
+    if (t_.fd < 0 || ::ftruncate(t_.fd, from) != 0 || ::lseek(t_.fd, from, SEEK_SET) != from) {
+      t_.outputErrno = errno;
+      t_.CloseFile();
+      t_.succeeded = true;  // ends with no stream: OnAnyFailure (and OnOutputFailed)
+      t_.output = Transfer::Output::None;
+      return false;
+    }
+    t_.fileCreated = true;
+    t_.noted = true;
+    t_.output = Transfer::Output::File;
+    t_.bytesRead = t_.resumedFrom = t_.partialFrom;
+    return true;
+  }
+
+  // The partial file an earlier transfer left beside its note, when the rest can be asked for
+  // (see ResumePartialFile); a note that does not fit the file goes.
+  void TakePartialFile() {
+    if (t_.outputFileName.empty() || t_.range.StartRange != 0 || t_.range.EndRange != 0) return;
+    const auto note = ReadPartialNote(t_.outputFileName);
+    struct stat st {};
+    const bool usable = note && note->url == t_.url &&
+                        !IfRangeValue(note->etag, note->modified).empty() &&
+                        (t_.maxFile == 0 || note->length <= t_.maxFile) &&
+                        ::lstat(t_.outputFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        st.st_size > 0 && static_cast<uint64_t>(st.st_size) < note->length;
+    if (!usable) {
+      ::unlink(PartialNoteFile(t_.outputFileName).c_str());
+      return;
+    }
+    t_.partialFrom = static_cast<uint64_t>(st.st_size);
+    t_.partialLength = note->length;
+    t_.partialEtag = note->etag;
+    t_.partialModified = note->modified;
+  }
+
+  // The partial file and its note are of no use; the next request asks for the whole body.
+  void DropPartialFile() {
+    ::unlink(PartialNoteFile(t_.outputFileName).c_str());
+    ::unlink(t_.outputFileName.c_str());
+    t_.partialFrom = 0;
+    t_.continuing = false;
+    t_.statusCode = -1;
+    t_.stage = Transfer::Stage::Proceed;
+    t_.stageDone = false;
+  }
+
+  // The answer to a request for the rest of the partial file: a 206 that continues it exactly
+  // (its range, the noted length and validators) is taken as the whole body's 200; a 206
+  // that does not, or 416, is refused; any other answer leaves the partial file behind (the
+  // body, if any, starts the file again).
+  Transfer::Stage JudgePartialAnswer() {
+    if (t_.statusCode == 416) return Transfer::Stage::Refused;
+    if (t_.statusCode != 206) {
+      t_.partialFrom = 0;
+      return Transfer::Stage::Proceed;
+    }
+    const auto same = [&](std::string_view name, const std::string& noted) {
+      return noted.empty() || HeaderValue(t_.rawHeaders, name) == noted;
+    };
+    unsigned long long first = 0, last = 0, whole = 0;
+    const std::string range = HeaderValue(t_.rawHeaders, "Content-Range").value_or("");
+    if (std::sscanf(range.c_str(), "bytes %llu-%llu/%llu", &first, &last, &whole) != 3 ||
+        first != t_.partialFrom || whole != t_.partialLength || last + 1 != whole ||
+        !same("ETag", t_.partialEtag) || !same("Last-Modified", t_.partialModified)) {
+      return Transfer::Stage::Refused;
+    }
+    t_.continuing = true;
+    t_.statusCode = 200;
+    t_.lengthGiven = true;
+    t_.headers.ContentLength = static_cast<int64_t>(t_.partialLength);
+    return Transfer::Stage::Proceed;
+  }
+
+  // The note of a whole body about to be written to the output file, when it has a length
+  // and a validator to ask for its rest with.
+  void NotePartialFile() {
+    if (t_.continuing || t_.output != Transfer::Output::File || t_.statusCode != 200 ||
+        !t_.lengthGiven || t_.headers.ContentLength <= 0 ||
+        IfRangeValue(t_.etag, t_.lastModifiedText).empty()) {
+      return;
+    }
+    t_.noted = WritePartialNote(
+        t_.outputFileName,
+        {t_.url, t_.etag, t_.lastModifiedText, static_cast<uint64_t>(t_.headers.ContentLength)});
   }
 
   // The most body bytes to take: the announced length, and MaxFileBody for a file. An answer
@@ -1186,12 +1383,15 @@ class TransferSteps {
     if (TupCustomThread::StopRequested()) return Transfer::Stage::Cancel;
     if (t_.tryAgain) return Transfer::Stage::Retry;
     ReadLengthAndType();
+    if (t_.partialFrom > 0 && JudgePartialAnswer() == Transfer::Stage::Refused)
+      return Transfer::Stage::Refused;
     if (t_.wantHeaders) {
       const bool cont = RaiseHeaders();
       if (TupCustomThread::StopRequested() || !cont) return Transfer::Stage::Cancel;
     }
     const bool lengthGiven = t_.lengthGiven;
     if (!OpenOutput()) return Transfer::Stage::NoStream;
+    if (t_.keepPartial) NotePartialFile();
     t_.succeeded = lengthGiven;
     SetBodyLimit();
     return Transfer::Stage::Proceed;
@@ -1233,10 +1433,15 @@ class TransferSteps {
                                                                   : kDefaultConnectTimeoutMs));
     if (t_.useCookies) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     SetProxy(curl);
+    headerLines_.Clear();
     headerLines_.Add("Accept: " + t_.acceptTypes);
     for (const auto& line : t_.extraHeaders) {
       if (line.find_first_of("\r\n") == std::string::npos && !line.empty()) headerLines_.Add(line);
     }
+    const std::string partialRange = std::to_string(t_.partialFrom) + "-";
+    curl_easy_setopt(curl, CURLOPT_RANGE, t_.partialFrom > 0 ? partialRange.c_str() : nullptr);
+    if (t_.partialFrom > 0)
+      headerLines_.Add("If-Range: " + IfRangeValue(t_.partialEtag, t_.partialModified));
     if (t_.range.StartRange != 0 || t_.range.EndRange != 0) {
       headerLines_.Add(
           "RANGE: bytes=" + std::to_string(t_.range.StartRange) + "-" +
@@ -1347,9 +1552,14 @@ void TupCustomHTTP::Finish(const std::shared_ptr<Transfer>& tp) {
   const std::string* stream = t.output == Transfer::Output::Memory ? &t.memory : nullptr;
   Publish(t);
   // The output file could not be created or written: a local fault, not the network's.
+  // A partial file stays with its note only when its body broke off (see ResumePartialFile).
+  const auto dropNote = [&t] {
+    if (t.keepPartial) ::unlink(PartialNoteFile(t.outputFileName).c_str());
+  };
   if (t.cont && t.outputErrno != 0 && OnOutputFailed) {
     t.CloseFile();
     if (t.fileCreated) ::unlink(t.outputFileName.c_str());
+    if (t.fileCreated) dropNote();
     std::string().swap(t.memory);
     if (OnAnyFailure) OnAnyFailure();
     OnOutputFailed(t.outputFileName, t.outputErrno);
@@ -1362,6 +1572,7 @@ void TupCustomHTTP::Finish(const std::shared_ptr<Transfer>& tp) {
         return;
       }
       t.CloseFile();
+      if (toFile) dropNote();
       if (OnTransferDone)
         OnTransferDone(t.headers.ContentType, static_cast<uint32_t>(t.bytesRead), stream);
     } else {
@@ -1378,7 +1589,11 @@ void TupCustomHTTP::Finish(const std::shared_ptr<Transfer>& tp) {
       } else if (OnHttpStatusError) {
         OnHttpStatusError(t.statusCode, stream);
       }
-      if (toFile) ::unlink(t.outputFileName.c_str());
+      const bool brokeOff = t.noted && t.statusCode == 200 && !t.overLimit && t.outputErrno == 0;
+      if (toFile && !brokeOff) {
+        ::unlink(t.outputFileName.c_str());
+        dropNote();
+      }
     }
   }
   t.CloseFile();

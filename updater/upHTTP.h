@@ -117,6 +117,23 @@ struct TupHTTPResume {
   std::vector<uint32_t> PausesMs;
 };
 
+// Resuming, in a later transfer, a download to a file that an earlier one left unfinished (the
+// program was killed, or the connection was lost for good). With ResumePartialFile set, a body
+// written to OutputFileName over HTTP(S) keeps beside it, in PartialNoteFile(OutputFileName),
+// the address, the whole length and the validators (ETag, Last-Modified) of the answer it
+// comes from; the note is written before the first byte of the body. A body that breaks off is
+// then left in place with its note (instead of being deleted), as is the file when the
+// transfer is aborted. The next transfer of the same address to the same file asks only for
+// the rest: "Range: bytes=N-" (N the file's size) with "If-Range" (a strong ETag, else the
+// Last-Modified date). The rest is appended only from a 206 whose Content-Range runs from N to
+// the end of the noted length and whose ETag and Last-Modified are the noted ones; such a
+// transfer is reported as the whole body's 200 (ContentLength the whole length, BytesRead
+// counting from the start) with ResumedFrom = N. A 200 (the file changed, or Range ignored)
+// starts the file again; a 206 that does not fit, or 416, is dropped unread and the whole body
+// asked for. A file without its note, a note for another address, a size not below the noted
+// length or a noted length above MaxFileBody: the file is fetched whole.
+std::string PartialNoteFile(const std::string& outputFile);
+
 // The headers of the final answer, handed to OnHeaders.
 struct TupHeaders {
   AnsiString RawHeaders, ContentType, ContentLanguage, ContentEncoding, Location;
@@ -158,6 +175,7 @@ class TupCustomHTTP : public TupLoginComponent {
   TupHTTPTimeouts Timeouts;
   TupHTTPRateFloor RateFloor;
   TupHTTPResume Resume;
+  bool ResumePartialFile = false;
   bool UseCache = true;
   bool UseCookies = true;
   bool WorkOffline = false;
@@ -187,6 +205,9 @@ class TupCustomHTTP : public TupLoginComponent {
   TupProgress Progress;
   // The body went (or was announced to go) beyond its limit (see MaxFileBody).
   bool BodyOverLimit = false;
+  // The bytes of the body taken from the partial file an earlier transfer left (see
+  // ResumePartialFile); 0 when the whole body came in this transfer.
+  uint64_t ResumedFrom = 0;
 
   // --- events (body streams are valid only during the event; nullptr when the body went to
   // a file) ---
@@ -220,7 +241,8 @@ class TupCustomHTTP : public TupLoginComponent {
   // Starts a transfer of URL on a fresh worker; false (doing nothing) while Busy.
   bool Start();
   // Ends the current transfer at once: the worker is stopped, no completion event follows, its
-  // partial output file is deleted and OnAbortWhileBusy is raised. Safe when idle.
+  // partial output file is deleted (kept with its note when it can be resumed, see
+  // ResumePartialFile) and OnAbortWhileBusy is raised. Safe when idle.
   void Abort();
   // True from Start until the transfer's body has ended; false while the completion events run.
   bool Busy() const { return busy_; }

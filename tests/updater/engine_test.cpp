@@ -339,6 +339,8 @@ TEST_F(EngineTest, PasswordDialogCredentialsFetchAProtectedFileAndCancelAborts) 
   engine.HTTPPassword.clear();
   ui.wizard.reset();
   events.clear();
+  // As the finishing step leaves it (a verified staged copy would not be fetched again).
+  fs::remove_all(inst.folder() + "UpdateTempFile");
   Check();
   EXPECT_EQ(events.back(), "Aborted");
   EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "BackupAndInstall"),
