@@ -34,11 +34,6 @@ constexpr const char* kBackupFailedCaption = "友情提示";
 // Status passed with the lost-file question for files refused by the engine itself (a path
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
-// Shown when the staging folder's file system lacks room for the release (the needed and the
-// free megabytes; UTF-8 here, code page 936 at use).
-constexpr const char* kNoRoomText =
-    "磁盘空间不足：下载新版本需要 %.1f MB，升级文件夹所在的磁盘只有 %.1f MB 可用。\r\r"
-    "将直接启动原有程序。";
 
 // The bytes an unprivileged user may still write on the file system of `path`.
 std::optional<uint64_t> FreeBytes(const std::string& path) {
@@ -850,10 +845,9 @@ bool TupUpgrader::EnoughRoomForRelease() {
                "is downloaded\n",
                static_cast<double>(needed) / mib, staging.c_str(),
                static_cast<double>(*room) / mib);
-  char text[512];
-  std::snprintf(text, sizeof text, kNoRoomText, static_cast<double>(needed) / mib,
-                static_cast<double>(*room) / mib);
-  Dialogs().ShowNote(Utf8ToAnsi(text), Utf8ToAnsi(kBackupFailedCaption));
+  Log("the release needs " + std::to_string(needed) + " bytes in " + staging + ", but only " +
+      std::to_string(*room) + " are free; nothing was downloaded");
+  Dialogs().ShowNoRoom(staging, needed, *room);
   StartMainApplication();
   AbortUpgrade();
   return false;

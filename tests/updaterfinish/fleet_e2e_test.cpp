@@ -220,7 +220,7 @@ class Fleet : public ::testing::Test {
                 "template of workstation " + std::to_string(i));
       EXPECT_TRUE(WaitFor([&] { return fs::exists(p + "started-new"); }, 10000))
           << ReadFile(p + "stderr");
-      EXPECT_FALSE(fs::exists(p + "started-old"));
+      EXPECT_FALSE(fs::exists(p + "started-old")) << ReadFile(p + "stderr");
     }
   }
 

@@ -35,9 +35,7 @@ class KilledUpdater : public UpdaterOnX {
     Publish();
   }
 
-  std::string Served(const std::string& file) const {
-    return nginx_.Root() + "/release/" + file;
-  }
+  std::string Served(const std::string& file) const { return nginx_.Root() + "/release/" + file; }
   std::string Part() const { return p_ + "UpdateTempFile/data/big.bin.part"; }
 
   // Starts the updater, accepts the upgrade and kills the updater once `bytes` of big.bin are
@@ -79,7 +77,8 @@ class KilledUpdater : public UpdaterOnX {
     std::vector<std::pair<int, uint64_t>> answers;
     std::istringstream log(nginx_.AccessLog());
     for (std::string path, status, bytes; log >> path >> status >> bytes;) {
-      if (path == "/release/data/big.bin") answers.emplace_back(std::stoi(status), std::stoull(bytes));
+      if (path == "/release/data/big.bin")
+        answers.emplace_back(std::stoi(status), std::stoull(bytes));
     }
     return answers;
   }
