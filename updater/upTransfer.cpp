@@ -888,7 +888,6 @@ class TransferSteps {
   SList headerLines_;
 };
 
-
 void RunTransferSteps(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t) {
   TransferSteps(self, t).Run();
 }

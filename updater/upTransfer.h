@@ -215,7 +215,6 @@ struct Transfer {
   }
 };
 
-
 // One worker run of the transfer `t`: request, answer, body, resumes and outcome, with the
 // events raised on the user-interface thread through `self`.
 void RunTransferSteps(TupCustomHTTP* self, const std::shared_ptr<Transfer>& t);
