@@ -33,24 +33,13 @@ UpdaterSettings UpdaterSettings::Load(const std::string& builtInUrl, const std::
   if (!builtInKey.empty()) builtIn.releaseKeys = {builtInKey};
   builtIn.allowEnvironment = builtInAllowsEnvironment;
   s.policy = LoadPolicy(builtIn, s.programFolder);
-  s.infoFileUrl = s.policy.infoUrl;
-  if (!s.policy.releaseKeys.empty()) {
-    s.releasePublicKey = s.policy.releaseKeys.front();
-    s.moreReleaseKeys.assign(s.policy.releaseKeys.begin() + 1, s.policy.releaseKeys.end());
-  }
-  s.updates = s.policy.updates;
-  s.mirrorBase = s.policy.mirrorBase;
-  if (!s.policy.proxyServer.empty())
-    s.proxy = s.policy.proxyServer + ":" + std::to_string(s.policy.proxyPort);
-  s.proxyUsername = s.policy.proxyUser;
-  s.proxyPassword = s.policy.proxyPassword;
   const auto env = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");
   };
   if (const std::string user = env("UPDATER_PROXY_USER"); !user.empty()) {
-    s.proxyUsername = user;
-    s.proxyPassword = env("UPDATER_PROXY_PASSWORD");
+    s.policy.proxyUser = user;
+    s.policy.proxyPassword = env("UPDATER_PROXY_PASSWORD");
   }
   return s;
 }
@@ -124,15 +113,19 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
 
   TupUpgrader& u = *upgrader_;
   u.ProgramFolder = settings.programFolder;
-  u.ReleasePublicKey = settings.releasePublicKey;
-  u.InfoFileURL = settings.infoFileUrl;
-  u.MirrorBase = settings.mirrorBase;
-  u.ProxyUsername = settings.proxyUsername;
-  u.ProxyPassword = settings.proxyPassword;
-  if (const auto colon = settings.proxy.rfind(':'); colon != std::string::npos) {
+  const UpdaterPolicy& policy = settings.policy;
+  if (!policy.releaseKeys.empty()) {
+    u.ReleasePublicKey = policy.releaseKeys.front();
+    u.MoreReleaseKeys.assign(policy.releaseKeys.begin() + 1, policy.releaseKeys.end());
+  }
+  u.InfoFileURL = policy.infoUrl;
+  u.MirrorBase = policy.mirrorBase;
+  u.ProxyUsername = policy.proxyUser;
+  u.ProxyPassword = policy.proxyPassword;
+  if (!policy.proxyServer.empty()) {
     u.Proxy.AccessType = TupHTTPAccessType::atUseProxy;
-    u.Proxy.ProxyServer = settings.proxy.substr(0, colon);
-    u.Proxy.ProxyPort = std::atoi(settings.proxy.c_str() + colon + 1);
+    u.Proxy.ProxyServer = policy.proxyServer;
+    u.Proxy.ProxyPort = policy.proxyPort;
     u.Proxy.ProxyBypass.clear();
   }
   u.VersionControl = TupUpgraderVersionControl::byNumber;
@@ -141,11 +134,10 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
   u.VersionDateAutoSet = true;
   u.ShowMessages = mAskUpgrade | mLostFile | mNoInfoFile;
   u.InfoFile.UpgradeMsg = "first release";
-  u.MoreReleaseKeys = settings.moreReleaseKeys;
-  u.MayDecline = settings.updates != UpdatesMode::Locked;
+  u.MayDecline = policy.updates != UpdatesMode::Locked;
   u.ReleaseFileBase = settings.releaseFileBase;
   u.UpdaterVersion = cli::Version();
-  updates_ = settings.updates;
+  updates_ = policy.updates;
   if (settings.logRuns) {
     log_ = std::make_unique<RunLog>(settings.programFolder);
     u.OnLog = [this](const std::string& line) { Log(line); };
@@ -153,7 +145,7 @@ TAutoUpdateForm::TAutoUpdateForm(const UpdaterSettings& settings, const UiFactor
     for (const auto& source : settings.policy.sources) sources += " " + source;
     Log("start: updater " + std::string(cli::Version()) + ", installation " +
         settings.programFolder + ", installed version " + AnsiToUtf8(u.GetInstalledVersion()) +
-        ", updates " + UpdatesModeName(settings.updates) + ", policy from built-in" + sources +
+        ", updates " + UpdatesModeName(policy.updates) + ", policy from built-in" + sources +
         (settings.releaseFileBase.empty() ? "" : ", release from " + settings.releaseFileBase));
     for (const auto& problem : settings.policy.problems) Log("policy: " + problem);
   }

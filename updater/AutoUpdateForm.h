@@ -38,31 +38,20 @@ inline constexpr const char* kUnfinishedRestoreAdvice =
 inline constexpr const char* kInstallationBusyText =
     "another updater is already working on this installation folder";
 
-// The program's settings: the defaults built in, the administrator's policy (upPolicy.h), and
-// the environment where the policy allows it.
+// The program's settings: the administrator's policy (upPolicy.h) over the defaults built in,
+// with the environment where the policy allows it, and what the program itself decides.
 struct UpdaterSettings {
-  std::string infoFileUrl;
-  std::string releasePublicKey;
   std::string programFolder;  // with a trailing '/'
-  std::vector<std::string> moreReleaseKeys;
-  UpdatesMode updates = UpdatesMode::On;
+  // The policy in force: info address, release keys (the first one and further ones, all
+  // trusted), mirror base, proxy and its user name and password (UPDATER_PROXY_USER and
+  // UPDATER_PROXY_PASSWORD, the user's own, replace the two), updates on/off/locked; its
+  // sources and problems for the log.
+  UpdaterPolicy policy;
   // Where release files are read from instead of their addresses (an offline bundle's folder
   // as a "file://" address); empty: their addresses.
   std::string releaseFileBase;
-  // The whole policy in force (proxy, mirror; its sources and problems for the log).
-  UpdaterPolicy policy;
   // Whether each run is recorded (upRunLog.h) in the system log or the installation's log.
   bool logRuns = false;
-  // Where release files are fetched from instead of the server the info file names (the
-  // folder on a mirror that holds the release's root folders); empty: as the info file says.
-  // The policy's mirror-base (UPDATER_MIRROR_BASE where the policy allows the environment).
-  std::string mirrorBase;
-  // The proxy as "host:port" (empty: the system's settings, http_proxy and no_proxy), and the
-  // user name and password it asks for (empty: asked in a dialog when the proxy wants them).
-  // The policy's proxy, proxy-user and proxy-password; UPDATER_PROXY_USER and
-  // UPDATER_PROXY_PASSWORD, the user's own, replace the two.
-  std::string proxy;
-  std::string proxyUsername, proxyPassword;
   // The built-in defaults, the policy and (where allowed) the environment, for the real
   // program folder.
   static UpdaterSettings Load(const std::string& builtInUrl, const std::string& builtInKey,

@@ -2,13 +2,16 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/cli.h"
+#include "common/display.h"
 #include "updater/AutoUpdateForm.h"
 #include "updater/release_integrity.h"
 #ifdef TS_UPDATER_HAS_FINISH
@@ -50,12 +53,10 @@ std::string KeyProblem(const std::string& publicKey) {
   return "";
 }
 
+// A screen to show a box on: a display server, or a Qt platform chosen for this run.
 bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return ts::DisplayServerNamed() || (platform && *platform);
 }
 
 void Box(const std::string& text, const std::string& caption) {
@@ -65,12 +66,17 @@ void Box(const std::string& text, const std::string& caption) {
 }
 
 // Says why the program ends before it starts its work: on stderr, and in a box when a display
-// is there. Returns the exit status.
-int Refuse(int argc, char** argv, const std::string& stderrText, const std::string& boxText) {
+// is there, in the language the messages take (boxText gives the text of a note language).
+// Returns the exit status.
+int Refuse(int argc, char** argv, const std::string& stderrText,
+           const std::function<std::string(int language)>& boxText) {
   std::fprintf(stderr, "updater: %s\n", stderrText.c_str());
   if (!HasDisplay()) return 1;
   QApplication app(argc, argv);
-  Box(boxText, ts::updater::kNoticeCaption);
+  const int language = ts::updater::SystemAdminNoteLanguage();
+  std::string text = boxText(language);
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  Box(text, ts::updater::AdminNoteCaptionUtf8(language));
   return 1;
 }
 
@@ -81,12 +87,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto settings =
       UpdaterSettings::Load(TS_UPDATE_INFO_URL, TS_UPDATE_PUBLIC_KEY, TS_UPDATER_ALLOW_ENVIRONMENT);
-  const std::string keyProblem = KeyProblem(settings.releasePublicKey);
-  std::string keyLine = keyProblem.empty() ? "release key: SHA-256 " +
-                                                 *PublicKeyFingerprint(settings.releasePublicKey)
-                                           : "release key: none (" + keyProblem + ")";
-  for (const auto& key : settings.moreReleaseKeys) {
-    if (const auto fingerprint = PublicKeyFingerprint(key)) {
+  const std::vector<std::string>& keys = settings.policy.releaseKeys;
+  const std::string firstKey = keys.empty() ? "" : keys.front();
+  const std::string keyProblem = KeyProblem(firstKey);
+  std::string keyLine = keyProblem.empty()
+                            ? "release key: SHA-256 " + *PublicKeyFingerprint(firstKey)
+                            : "release key: none (" + keyProblem + ")";
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (const auto fingerprint = PublicKeyFingerprint(keys[i])) {
       keyLine += "\nrelease key: SHA-256 " + *fingerprint;
     }
   }
@@ -118,10 +126,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "updater: %s\n", why.c_str());
       return 1;
     }
-    return Refuse(argc, argv, why,
-                  "此文件夹不是票据软件的安装文件夹（其中没有 " + std::string(kBillApplication) +
-                      "）：\n" + settings.programFolder +
-                      "\n\n升级程序只能在票据软件的安装文件夹中运行。");
+    return Refuse(argc, argv, why, [&](int language) {
+      return NotInstallationNoteUtf8(settings.programFolder, language);
+    });
   }
   if (installed) {
     std::printf("%s\n", ts::AnsiToUtf8(InstalledVersion(settings.programFolder)).c_str());
@@ -130,27 +137,32 @@ int main(int argc, char** argv) {
   for (const auto& problem : settings.policy.problems) {
     std::fprintf(stderr, "updater: policy: %s\n", problem.c_str());
   }
-  if (!keyProblem.empty() && settings.moreReleaseKeys.empty()) {
+  if (!keyProblem.empty() && keys.size() <= 1) {
     std::fprintf(stderr, "updater: %s.\n", keyProblem.c_str());
   }
 
   std::string unpacked;
   if (!bundle.empty()) {
-    if (settings.updates == UpdatesMode::Off) {
+    if (settings.policy.updates == UpdatesMode::Off) {
       return Refuse(argc, argv,
                     "updates are off by policy for this installation; the bundle is not installed",
-                    "管理员的策略关闭了此安装的升级，未安装升级包。");
+                    UpdatesOffBundleNoteUtf8);
     }
 #ifdef TS_UPDATER_HAS_FINISH
     try {
       unpacked = UnpackBundle(bundle);
+    } catch (const BundleFolderError& e) {
+      // No folder to unpack into: the note about a folder that cannot be written.
+      return Refuse(argc, argv, e.what(),
+                    [&](int language) { return CannotWriteNoteUtf8(e.folder, e.error, language); });
     } catch (const std::exception& e) {
-      return Refuse(argc, argv, e.what(), std::string("无法使用升级包：\n") + e.what());
+      return Refuse(argc, argv, e.what(),
+                    [&](int language) { return UnusableBundleNoteUtf8(bundle, language); });
     }
-    settings.infoFileUrl = "file://" + unpacked + kBundleInfoName;
+    settings.policy.infoUrl = "file://" + unpacked + kBundleInfoName;
     settings.releaseFileBase = "file://" + unpacked + kBundleReleaseFolder;
 #else
-    return Refuse(argc, argv, "this build cannot install bundles", "此版本不能安装升级包。");
+    return Refuse(argc, argv, "this build cannot install bundles", NoBundlesNoteUtf8);
 #endif
   }
   settings.logRuns = true;

@@ -26,16 +26,8 @@ struct JournalEntry {
   std::string path;
 };
 
-std::string ReadWhole(FileSystem& fs, const std::string& path) {
-  auto in = fs.OpenRead(path);
-  std::string text;
-  char buffer[4096];
-  while (size_t n = in->Read(buffer, sizeof buffer)) text.append(buffer, n);
-  return text;
-}
-
 std::vector<JournalEntry> ReadJournal(FileSystem& fs, const std::string& path) {
-  std::string text = ReadWhole(fs, path);
+  std::string text = ReadWholeFile(fs, path);
   std::vector<JournalEntry> entries;
   size_t pos = 0;
   for (size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1) {

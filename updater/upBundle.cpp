@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -12,22 +14,10 @@
 #include "updater/upUpgrader.h"
 
 namespace ts::updater {
-namespace {
-
-std::string ReadWhole(FileSystem& fs, const std::string& path) {
-  auto in = fs.OpenRead(path);
-  std::string text;
-  char buffer[65536];
-  while (size_t n = in->Read(buffer, sizeof buffer)) text.append(buffer, n);
-  return text;
-}
-
-}  // namespace
-
 void WriteBundle(const std::string& infoFile, const std::string& releaseFolder,
                  const std::string& bundle) {
   PosixFileSystem fs;
-  const std::string info = ReadWhole(fs, infoFile);
+  const std::string info = ReadWholeFile(fs, infoFile);
   if (!fs.IsFile(infoFile + ".sig")) {
     throw std::runtime_error(infoFile + ".sig is missing: a bundle carries the signed release");
   }
@@ -70,7 +60,9 @@ std::string UnpackBundle(const std::string& bundle) {
   if (temp.empty()) temp = "/tmp/";
   std::string pattern = temp + "tessaro-bundle-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
-    throw std::runtime_error("no private folder for the bundle in " + temp);
+    const int error = errno;
+    throw BundleFolderError(
+        "no private folder for the bundle in " + temp + ": " + std::strerror(error), temp, error);
   }
   const std::string folder = pattern + "/";
   try {

@@ -8,7 +8,9 @@
 // Threading: none; blocking file work.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ts::updater {
 
@@ -26,6 +28,14 @@ void WriteBundle(const std::string& infoFile, const std::string& releaseFolder,
 // it (trailing '/'); the info file is its kBundleInfoName, the release files lie below
 // kBundleReleaseFolder. Throws std::runtime_error for a file that is not a bundle, is damaged,
 // or names a path outside the folder (nothing is written outside it).
+// A BundleFolderError when no private folder can be made (the temporary folder, errno).
 std::string UnpackBundle(const std::string& bundle);
+
+struct BundleFolderError : std::runtime_error {
+  BundleFolderError(const std::string& what, std::string folder, int error)
+      : std::runtime_error(what), folder(std::move(folder)), error(error) {}
+  std::string folder;
+  int error;
+};
 
 }  // namespace ts::updater

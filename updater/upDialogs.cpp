@@ -542,6 +542,14 @@ void UpgradeDialogs::ShowNoTrustedKey() {
   ShowBox(wizard_, NoTrustedKeyNoteUtf8(row), AdminNoteCaptionUtf8(row), BoxIcon::Warning, false);
 }
 
+void UpgradeDialogs::ShowNoRoom(const std::string& folder, uint64_t needed, uint64_t free) {
+  const int row = AdminNoteRow();
+  ShowBox(wizard_,
+          NoRoomNoteUtf8(folder, static_cast<double>(needed) / (1 << 20),
+                         static_cast<double>(free) / (1 << 20), row),
+          AdminNoteCaptionUtf8(row), BoxIcon::Warning, false);
+}
+
 bool UpgradeDialogs::AskUpgrade(const AnsiString& message) {
   if (!question_) question_ = new TupUpgraderUpgradeMessageForm();
   question_->Prepare(AnsiToUtf8(message), mayDecline_);

@@ -185,6 +185,7 @@ class UpgradeDialogs : public IUpgradeUi {
   void SetDeclineAllowed(bool allowed) override { mayDecline_ = allowed; }
   void ShowCannotWrite(const std::string& folder, int error) override;
   void ShowNoTrustedKey() override;
+  void ShowNoRoom(const std::string& folder, uint64_t needed, uint64_t free) override;
 
   // The same without the engine object (the link already names it).
   bool AskPassword(bool proxy = false);

@@ -190,6 +190,14 @@ std::string ParentOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string ReadWholeFile(FileSystem& fs, const std::string& path) {
+  auto in = fs.OpenRead(path);
+  std::string text;
+  char buffer[65536];
+  while (size_t n = in->Read(buffer, sizeof buffer)) text.append(buffer, n);
+  return text;
+}
+
 void MakeDirsBelow(FileSystem& fs, const std::string& base, const std::string& relative,
                    const std::function<void(const std::string&)>& onCreate) {
   size_t pos = 0;

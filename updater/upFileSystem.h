@@ -108,6 +108,9 @@ class PosixFileSystem : public FileSystem {
 // The folder part of a path ("a/b/c" -> "a/b"; "c" -> "").
 std::string ParentOf(const std::string& path);
 
+// The whole content of a file (the errors of OpenRead and Read pass through).
+std::string ReadWholeFile(FileSystem& fs, const std::string& path);
+
 // Creates `folder` and its missing parents below `base` (which must exist), refusing to pass
 // through a link. `relative` uses '/' between folders. Calls onCreate(relative folder) before
 // creating each one. Throws FileError.

@@ -18,52 +18,31 @@
 
 #include "common/codepage.h"
 #include "updater/upThread.h"
+#include "updater/upUrlDate.h"
 
 namespace ts::updater {
 
-// A date and time as days since 1899-12-30 with the time of day as the fraction; 0 = none.
-using TDateTime = double;
-
-// Parts of a URL as CrackUrl splits them.
-struct TupUrlParts {
-  AnsiString scheme, host, user, password, path, extra;
-  int port = 0;
+// The status notifications a transfer reports through OnStatusText, by name.
+enum TupStatus : int {
+  kStatusResolvingName = 10,
+  kStatusNameResolved = 11,
+  kStatusConnecting = 20,
+  kStatusConnected = 21,
+  kStatusSendingRequest = 30,
+  kStatusRequestSent = 31,
+  kStatusReceivingResponse = 40,
+  kStatusResponseReceived = 41,
+  kStatusCtlResponseReceived = 42,
+  kStatusPrefetch = 43,
+  kStatusClosingConnection = 50,
+  kStatusConnectionClosed = 51,
+  kStatusHandleCreated = 60,
+  kStatusHandleClosing = 70,
+  kStatusRequestComplete = 100,
+  kStatusRedirect = 110,
+  kStatusIntermediateResponse = 120,
+  kStatusStateChange = 200,
 };
-
-// Splits `url` ("http://" is put in front when it has no "://") into its parts; unsafe bytes of
-// the path and extra part (blanks, control and 8-bit characters, quotes, angle brackets...)
-// are written as %XX. The port is the URL's or the scheme's default. Returns false, with every
-// part empty, when the URL cannot be split or a part is longer than its limit (scheme 32, host
-// 256, user name and password 128, path and extra part 2048 characters).
-bool CrackUrl(const AnsiString& url, TupUrlParts& parts);
-
-// Reads the three HTTP date forms (RFC 1123, RFC 850, asctime) with an optional numeric zone
-// offset after the time, converted to local time (UtcToLocal). 0 when the text is empty or
-// cannot be read.
-TDateTime ParseHttpDate(std::string_view text);
-// "+hhmm" or "-hhmm" (first 5 characters after trimming) as a time span; 0 for anything else.
-TDateTime GmtOffsetStrToDateTime(std::string_view text);
-// Adds the system's current offset from UTC (daylight saving included when in effect now).
-TDateTime UtcToLocal(TDateTime utc);
-// A calendar date and time as TDateTime; nothing when it does not exist.
-std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
-                                        int second = 0);
-
-// ASCII letter case of a byte string (other bytes, code page 936 ones included, unchanged).
-std::string AsciiLower(std::string_view s);
-std::string AsciiUpper(std::string_view s);
-
-// part * 100 / whole rounded (ties to even) and kept in one byte; 0 when whole is 0.
-uint8_t PercentOf(uint32_t part, uint32_t whole);
-
-// Progress figures of one chunk.
-struct TupProgress {
-  uint8_t percentsDone = 0;
-  uint32_t elapsedTime = 0;       // whole seconds
-  int32_t estimatedTimeLeft = 0;  // seconds
-  float transferRate = 0;         // kilobytes per second
-};
-TupProgress ComputeProgress(uint32_t bytesRead, uint32_t contentLength, uint64_t elapsedMs);
 
 // The text of a transfer status notification code ("Unknown status" for unknown codes).
 const char* StatusText(int code);
@@ -117,6 +96,23 @@ struct TupHTTPResume {
   std::vector<uint32_t> PausesMs;
 };
 
+// Resuming, in a later transfer, a download to a file that an earlier one left unfinished (the
+// program was killed, or the connection was lost for good). With ResumePartialFile set, a body
+// written to OutputFileName over HTTP(S) keeps beside it, in PartialNoteFile(OutputFileName),
+// the address, the whole length and the validators (ETag, Last-Modified) of the answer it
+// comes from; the note is written before the first byte of the body. A body that breaks off is
+// then left in place with its note (instead of being deleted), as is the file when the
+// transfer is aborted. The next transfer of the same address to the same file asks only for
+// the rest: "Range: bytes=N-" (N the file's size) with "If-Range" (a strong ETag, else the
+// Last-Modified date). The rest is appended only from a 206 whose Content-Range runs from N to
+// the end of the noted length and whose ETag and Last-Modified are the noted ones; such a
+// transfer is reported as the whole body's 200 (ContentLength the whole length, BytesRead
+// counting from the start) with ResumedFrom = N. A 200 (the file changed, or Range ignored)
+// starts the file again; a 206 that does not fit, or 416, is dropped unread and the whole body
+// asked for. A file without its note, a note for another address, a size not below the noted
+// length or a noted length above MaxFileBody: the file is fetched whole.
+std::string PartialNoteFile(const std::string& outputFile);
+
 // The headers of the final answer, handed to OnHeaders.
 struct TupHeaders {
   AnsiString RawHeaders, ContentType, ContentLanguage, ContentEncoding, Location;
@@ -158,6 +154,7 @@ class TupCustomHTTP : public TupLoginComponent {
   TupHTTPTimeouts Timeouts;
   TupHTTPRateFloor RateFloor;
   TupHTTPResume Resume;
+  bool ResumePartialFile = false;
   bool UseCache = true;
   bool UseCookies = true;
   bool WorkOffline = false;
@@ -187,6 +184,9 @@ class TupCustomHTTP : public TupLoginComponent {
   TupProgress Progress;
   // The body went (or was announced to go) beyond its limit (see MaxFileBody).
   bool BodyOverLimit = false;
+  // The bytes of the body taken from the partial file an earlier transfer left (see
+  // ResumePartialFile); 0 when the whole body came in this transfer.
+  uint64_t ResumedFrom = 0;
 
   // --- events (body streams are valid only during the event; nullptr when the body went to
   // a file) ---
@@ -220,7 +220,8 @@ class TupCustomHTTP : public TupLoginComponent {
   // Starts a transfer of URL on a fresh worker; false (doing nothing) while Busy.
   bool Start();
   // Ends the current transfer at once: the worker is stopped, no completion event follows, its
-  // partial output file is deleted and OnAbortWhileBusy is raised. Safe when idle.
+  // partial output file is deleted (kept with its note when it can be resumed, see
+  // ResumePartialFile) and OnAbortWhileBusy is raised. Safe when idle.
   void Abort();
   // True from Start until the transfer's body has ended; false while the completion events run.
   bool Busy() const { return busy_; }

@@ -99,6 +99,21 @@ std::string AdminNoteCaptionUtf8(int language);
 // a read-only file system, a full disk, or the system's text).
 std::string CannotWriteNoteUtf8(const std::string& folder, int error, int language);
 std::string NoTrustedKeyNoteUtf8(int language);
+// The staging folder's disk lacks room for the release: the folder, the mebibytes needed and
+// those free.
+std::string NoRoomNoteUtf8(const std::string& folder, double neededMiB, double freeMiB,
+                           int language);
+// Why the program ends before its work: `folder` is no installation of the bill application;
+// the policy has turned updates off, so a bundle is not installed; the bundle `bundle` cannot
+// be used (not a bundle, or damaged); this build cannot install bundles.
+std::string NotInstallationNoteUtf8(const std::string& folder, int language);
+std::string UpdatesOffBundleNoteUtf8(int language);
+std::string UnusableBundleNoteUtf8(const std::string& bundle, int language);
+std::string NoBundlesNoteUtf8(int language);
+// The row of the system's language (LC_ALL, LC_MESSAGES, LANG), as the message table chooses
+// it when no language is set: Chinese of China Simplified, other Chinese Traditional, any
+// other language English.
+int SystemAdminNoteLanguage();
 // The name of the user the program runs as ("uid N" without one); not the login session's,
 // as the program may run for another user.
 std::string CurrentUserName();
@@ -177,6 +192,14 @@ class IUpgradeUi {
   virtual void ShowNoTrustedKey() {
     ShowNote(Utf8ToAnsi(NoTrustedKeyNoteUtf8(kNoteChineseSimplified)),
              Utf8ToAnsi(AdminNoteCaptionUtf8(kNoteChineseSimplified)));
+  }
+  // Tells the user that the disk of `folder` lacks room for the release (`needed` bytes, `free`
+  // free), so nothing is downloaded and the bill application starts as it is.
+  virtual void ShowNoRoom(const std::string& folder, uint64_t needed, uint64_t free) {
+    ShowNote(
+        Utf8ToAnsi(NoRoomNoteUtf8(folder, static_cast<double>(needed) / (1 << 20),
+                                  static_cast<double>(free) / (1 << 20), kNoteChineseSimplified)),
+        Utf8ToAnsi(AdminNoteCaptionUtf8(kNoteChineseSimplified)));
   }
 };
 

@@ -34,11 +34,6 @@ constexpr const char* kBackupFailedCaption = "友情提示";
 // Status passed with the lost-file question for files refused by the engine itself (a path
 // that would leave the staging folder, or a digest that does not match).
 constexpr int kRefusedFileStatus = 0;
-// Shown when the staging folder's file system lacks room for the release (the needed and the
-// free megabytes; UTF-8 here, code page 936 at use).
-constexpr const char* kNoRoomText =
-    "磁盘空间不足：下载新版本需要 %.1f MB，升级文件夹所在的磁盘只有 %.1f MB 可用。\r\r"
-    "将直接启动原有程序。";
 
 // The bytes an unprivileged user may still write on the file system of `path`.
 std::optional<uint64_t> FreeBytes(const std::string& path) {
@@ -294,6 +289,8 @@ AnsiString ReleaseFileAddress(std::string_view url, std::string_view infoFileUrl
   return info.substr(0, info.rfind('/') + 1) + below;
 }
 
+std::string PartialFileOf(const std::string& stagedFile) { return stagedFile + ".part"; }
+
 AnsiString UrlFileName(std::string_view url) {
   const auto slash = url.rfind('/');
   return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
@@ -474,6 +471,7 @@ void TupUpgrader::CheckForUpdate() {
   Resume = {};
   URL = InfoFileURL;
   OutputFileName.clear();
+  ResumePartialFile = false;
   MaxMemoryBody = kMaxInfoFileSize;
   Start();
 }
@@ -559,13 +557,14 @@ void TupUpgrader::DownloadNextFile(bool first) {
     Resume = ReleaseResume;
     fileIndex_ = 0;
     verified_.clear();
-    // Only the files of this release stay staged (with the partial download of one, which a
-    // transfer may resume); the rest was left by an earlier run.
+    // Only the files of this release stay staged (with the partial downloads an earlier run
+    // left, which a transfer resumes); the rest was left by an earlier run.
     std::set<std::string> keep;
     for (const auto& relative : staging_) {
       if (relative) {
         keep.insert(*relative);
-        keep.insert(*relative + ".part");
+        keep.insert(PartialFileOf(*relative));
+        keep.insert(PartialNoteFile(PartialFileOf(*relative)));
       }
     }
     PruneStaging(ProgramFolder + kStagingFolder, keep);
@@ -594,10 +593,23 @@ void TupUpgrader::DownloadNextFile(bool first) {
     }
     currentFile_ = staging + *relative;
     fs::create_directories(fs::path(currentFile_).parent_path(), ec);
+    // A copy an earlier run staged and verified is not fetched again while its digest holds.
+    if (MiscFilesUpgrade == TupMiscFilesUpgradeBehavior::mfuAlwaysDownload &&
+        fs::is_regular_file(fs::symlink_status(currentFile_, ec)) &&
+        StagedCopyIsTrusted(currentFile_)) {
+      Log("already staged and verified: " + AnsiToUtf8(currentFile_));
+      verified_.insert(currentFile_);
+      if (OnFileDone) OnFileDone(currentFile_);
+      continue;
+    }
     if (!ReleaseFileBase.empty()) {
       URL = ReleaseFileBase + (ReleaseFileBase.ends_with("/") ? "" : "/") + *relative;
     }
-    OutputFileName = currentFile_;
+    // The body goes to "<file>.part", which a later run resumes when this one is cut short,
+    // and becomes the staged file once its digest holds.
+    OutputFileName = PartialFileOf(currentFile_);
+    ResumePartialFile = true;
+    wholeAgain_ = false;
     // Never more than the signed size; without one, never more than the free room.
     const auto& size = sizes_[static_cast<size_t>(fileIndex_)];
     MaxFileBody = size ? *size : 0;
@@ -723,9 +735,34 @@ void TupUpgrader::HandleFileDone(const std::string* stream) {
     ParseInfoFile();
     return;
   }
-  if (!StagedCopyIsTrusted(currentFile_)) {
+  const std::string part = PartialFileOf(currentFile_);
+  if (!StagedCopyIsTrusted(part)) {
+    if (ResumedFrom > 0 && !wholeAgain_) {
+      // What an earlier run left is not this file's start after all: fetched whole once more.
+      std::fprintf(stderr,
+                   "updater: %s resumed from byte %llu does not match its digest; "
+                   "fetched whole again\n",
+                   URL.c_str(), static_cast<unsigned long long>(ResumedFrom));
+      Log(AnsiToUtf8(URL) +
+          " resumed from a partial file does not match its digest; fetched "
+          "whole again");
+      std::error_code ec;
+      fs::remove(part, ec);
+      fs::remove(PartialNoteFile(part), ec);
+      wholeAgain_ = true;
+      Start();
+      return;
+    }
     RefuseReleaseFile("");
     return;
+  }
+  if (::rename(part.c_str(), currentFile_.c_str()) != 0) {
+    CannotWrite(fs::path(currentFile_).parent_path().string() + "/", errno);
+    return;
+  }
+  if (ResumedFrom > 0) {
+    Log(AnsiToUtf8(URL) + " resumed from byte " + std::to_string(ResumedFrom) +
+        " of an earlier run");
   }
   verified_.insert(currentFile_);
   if (remoteFileTime_ != 0) SetFileTimeFromLocal(currentFile_, remoteFileTime_);
@@ -783,6 +820,8 @@ void TupUpgrader::RefuseReleaseFile(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "updater: %s; refused\n", why.c_str());
   std::error_code ec;
   fs::remove(currentFile_, ec);
+  fs::remove(PartialFileOf(currentFile_), ec);
+  fs::remove(PartialNoteFile(PartialFileOf(currentFile_)), ec);
   if (AskLostFile(kRefusedFileStatus)) {
     DownloadNextFile(false);
   } else {
@@ -806,10 +845,9 @@ bool TupUpgrader::EnoughRoomForRelease() {
                "is downloaded\n",
                static_cast<double>(needed) / mib, staging.c_str(),
                static_cast<double>(*room) / mib);
-  char text[512];
-  std::snprintf(text, sizeof text, kNoRoomText, static_cast<double>(needed) / mib,
-                static_cast<double>(*room) / mib);
-  Dialogs().ShowNote(Utf8ToAnsi(text), Utf8ToAnsi(kBackupFailedCaption));
+  Log("the release needs " + std::to_string(needed) + " bytes in " + staging + ", but only " +
+      std::to_string(*room) + " are free; nothing was downloaded");
+  Dialogs().ShowNoRoom(staging, needed, *room);
   StartMainApplication();
   AbortUpgrade();
   return false;

@@ -103,6 +103,9 @@ AnsiString UrlToRelativePath(std::string_view url);
 std::optional<std::string> StagingRelativePath(std::string_view url);
 // The part after the last "/".
 AnsiString UrlFileName(std::string_view url);
+// Where a release file is downloaded to before its digest is checked (a later run resumes it
+// when the download is cut short); `stagedFile` is its place in the staging folder.
+std::string PartialFileOf(const std::string& stagedFile);
 // The FileVersion of the bill application in `programFolder` (trailing '/'), "0.0.0.0" when it
 // has no version resource: the version a release is compared with.
 AnsiString InstalledVersion(const std::string& programFolder);
@@ -263,6 +266,7 @@ class TupUpgrader : public TupCustomHTTP {
   std::vector<std::optional<uint64_t>> sizes_;       // declared size of each file
   bool refusedForLength_ = false;                    // the current answer was refused unread
   bool proxyDeclined_ = false;                       // the proxy's credentials were not given
+  bool wholeAgain_ = false;  // the current file is fetched whole after a resume went wrong
   // Staged copies (full paths) whose digest this run checked; only these are installed.
   std::set<std::string> verified_;
   int fileIndex_ = 0;

@@ -146,5 +146,47 @@ TEST(CannotWriteNote, NamesTheFolderAndTheMissingRight) {
   }
 }
 
+// The notes of a run that ends before its work (outside an installation, an unusable bundle)
+// and of a disk without room for the release name what they concern, in each note language;
+// the language is the system's as the message table picks it.
+TEST(AdminNotes, RefusalsAndTheFreeSpaceNoteNameWhatTheyConcernInEachLanguage) {
+  const struct {
+    int language;
+    const char* room;
+    const char* installation;
+    const char* bundle;
+  } rows[] = {{kNoteEnglish, "not enough disk space", "not an installation", "upgrade package"},
+              {kNoteChineseSimplified, "磁盘空间不足", "不是票据软件的安装文件夹", "升级包"},
+              {kNoteChineseTraditional, "磁碟空間不足", "不是票據軟體的安裝資料夾", "升級套件"}};
+  for (const auto& row : rows) {
+    const std::string room =
+        NoRoomNoteUtf8("/opt/tessaro/UpdateTempFile/", 120.5, 3.3, row.language);
+    for (const char* part : {row.room, "/opt/tessaro/UpdateTempFile/", "120.5 MB", "3.3 MB"})
+      EXPECT_NE(room.find(part), std::string::npos) << part << " in " << room;
+    const std::string folder = NotInstallationNoteUtf8("/usr/bin/", row.language);
+    for (const char* part : {row.installation, "/usr/bin/", "TessaroProj.exe"})
+      EXPECT_NE(folder.find(part), std::string::npos) << part << " in " << folder;
+    const std::string bundle = UnusableBundleNoteUtf8("/media/r2001.bundle", row.language);
+    for (const char* part : {row.bundle, "/media/r2001.bundle"})
+      EXPECT_NE(bundle.find(part), std::string::npos) << part << " in " << bundle;
+  }
+  const char* const saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  for (const auto& [locale, language] :
+       std::vector<std::pair<const char*, int>>{{"zh_CN.UTF-8", kNoteChineseSimplified},
+                                                {"zh_TW.UTF-8", kNoteChineseTraditional},
+                                                {"zh_HK.UTF-8", kNoteChineseTraditional},
+                                                {"de_DE.UTF-8", kNoteEnglish},
+                                                {"C", kNoteEnglish}}) {
+    ::setenv("LC_ALL", locale, 1);
+    EXPECT_EQ(SystemAdminNoteLanguage(), language) << locale;
+  }
+  if (saved) {
+    ::setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
 }  // namespace
 }  // namespace ts::updater

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/display.h"
+
 namespace ts::com {
 
 namespace {
@@ -19,19 +21,14 @@ void PinLibrary() {
     dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
 }
 
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
 }  // namespace
 
 bool EnsureApplication() {
   if (QCoreApplication* app = QCoreApplication::instance())
     return qobject_cast<QApplication*>(app) != nullptr;
   PinLibrary();
-  if (!HasDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!DisplayServerNamed() && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // The host's own program name, so that Qt names the application after it.
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};

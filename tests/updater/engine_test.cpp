@@ -322,6 +322,58 @@ TEST_F(EngineTest, ConnectionLostOnAReleaseFileEndsTheUpgrade) {
   EXPECT_FALSE(fs::exists(inst.Staged("data/big.bin")));
 }
 
+// A download cut short is resumed by the next run from its partial file (the file staged
+// before it is not fetched again). When the server's file kept its ETag and Last-Modified but
+// not its bytes (replaced in place with its size and time), the joined file fails its digest:
+// it is fetched whole once more, and only the right bytes are staged.
+TEST_F(EngineTest, ADownloadCutShortIsResumedByTheNextRunAndAWrongJoinIsFetchedWhole) {
+  std::string good(300 << 10, '\0'), other(300 << 10, 'x');
+  for (size_t i = 0; i < good.size(); ++i) good[i] = static_cast<char>(i * 7 % 251);
+  struct Row {
+    const char* name;
+    bool sameBytes;
+    std::vector<std::string> ranges;
+  };
+  for (const Row& row :
+       {Row{"the same file", true, {"", "bytes=102400-"}},
+        Row{"other bytes under the same validators", false, {"", "bytes=102400-", ""}}}) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(inst.folder() + "UpdateTempFile");
+    ReleaseServer release(nginx.Root());
+    Release r = TwoFiles();
+    r.files.back() = {"data/big.bin", good};
+    r.base = release.Url("/release");
+    r.Publish(nginx, key);
+    // Replaces the served file's bytes, keeping its size and time (and so its validators).
+    const std::string served = nginx.Root() + "/release/data/big.bin";
+    const auto serve = [&](const std::string& bytes) {
+      const auto time = fs::last_write_time(served);
+      WriteFile(served, bytes);
+      fs::last_write_time(served, time);
+    };
+    if (!row.sameBytes) serve(other);
+    release.PlanFor("big.bin", {.fault = ReleaseServer::Fault::kDrop, .at = 100 << 10, .times = 1});
+    engine.ReleaseResume = {};  // the first run loses the connection for good
+    events.clear();
+    ui.wizard.reset();
+    Check();
+    EXPECT_EQ(events.back(), "ConnLost");
+    EXPECT_EQ(fs::file_size(inst.Staged("data/big.bin.part")), 100u << 10);
+
+    serve(good);
+    engine.ReleaseResume = {3, {20}};
+    events.clear();
+    ui.wizard.reset();
+    Check();
+    EXPECT_EQ(release.Ranges(), row.ranges);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "FileStart:TessaroProj.exe:11"), 0);
+    EXPECT_NE(std::find(events.begin(), events.end(), "FileDone:big.bin"), events.end());
+    EXPECT_TRUE(ReadFile(inst.Staged("data/big.bin")) == good);  // not printed: 300 KiB
+    EXPECT_FALSE(fs::exists(inst.Staged("data/big.bin.part")));
+    EXPECT_EQ(ui.calls.back(), "BackupAndInstall");
+  }
+}
+
 TEST_F(EngineTest, PasswordDialogCredentialsFetchAProtectedFileAndCancelAborts) {
   // A release whose root folder is /private/, which asks for basic authentication.
   const std::string info = "#version=2.0\r\n#url1=" + nginx.Url("/private/r.bin") +
@@ -339,6 +391,8 @@ TEST_F(EngineTest, PasswordDialogCredentialsFetchAProtectedFileAndCancelAborts) 
   engine.HTTPPassword.clear();
   ui.wizard.reset();
   events.clear();
+  // As the finishing step leaves it (a verified staged copy would not be fetched again).
+  fs::remove_all(inst.folder() + "UpdateTempFile");
   Check();
   EXPECT_EQ(events.back(), "Aborted");
   EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "BackupAndInstall"),

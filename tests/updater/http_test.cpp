@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 #include "tests/updater/release_server.h"
 #include "tests/updater/servers.h"
@@ -507,6 +508,143 @@ TEST_F(HttpTest, NginxAnswersTheRestOfABrokenBodyAndAChangedFileIsNotJoined) {
     } else {
       EXPECT_TRUE(ReadFile(out.path() + "f.bin") == body);  // not printed: 600 KiB
     }
+  }
+}
+
+// A download to a file that is cut short (here: no tries left) leaves the partial file with
+// its note; a later transfer of the same address asks nginx only for the rest (Range with
+// If-Range) and appends it. A file changed on the server meanwhile comes whole (nginx answers
+// the If-Range with 200), as does a partial file without its note or noted for another
+// address.
+TEST_F(HttpTest, APartialFileLeftByAnEarlierTransferIsResumedOnlyWhileTheFileIsTheSame) {
+  const std::string body = Bytes(600 << 10), file = nginx.Root() + "/release/f.bin";
+  std::string changed = body;
+  std::reverse(changed.begin(), changed.end());
+  const std::string output = out.path() + "f.bin", note = PartialNoteFile(output);
+  struct Row {
+    const char* name;
+    std::function<void()> between;
+    std::string range;  // of the second transfer's request
+    int status;         // nginx's answer to it
+    bool changed;
+  };
+  const Row rows[] = {
+      {"the same file", [] {}, "bytes=204800-", 206, false},
+      {"changed on the server",
+       [&] {
+         testing::WriteFile(file, changed);
+         std::filesystem::last_write_time(
+             file, std::filesystem::last_write_time(file) + std::chrono::hours(1));
+       },
+       "bytes=204800-", 200, true},
+      {"no note", [&] { std::filesystem::remove(note); }, "", 200, false},
+      {"noted for another address",
+       [&] {
+         testing::WriteFile(note, std::regex_replace(ReadFile(note), std::regex("url [^\n]*"),
+                                                     "url http://127.0.0.1:1/f.bin"));
+       },
+       "", 200, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    nginx.Put("/release/f.bin", body);
+    testing::CuttingProxy proxy(
+        nginx.port(),
+        {.fault = testing::ReleaseServer::Fault::kDrop, .every = 200 << 10, .times = 1});
+    {
+      TupCustomHTTP http;
+      Recorder rec(http);
+      ResumeQuickly(http, proxy.Url("/release/f.bin"), output);
+      http.Resume = {};
+      http.ResumePartialFile = true;
+      ASSERT_TRUE(RunTransfer(http));
+      EXPECT_EQ(rec.Endings(), (Events{"failure", "incomplete(614400,204800)"}));
+      EXPECT_EQ(std::filesystem::file_size(output), 204800u);
+      ASSERT_TRUE(std::filesystem::exists(note));
+    }
+    row.between();
+    TupCustomHTTP http;
+    Recorder rec(http);
+    std::vector<uint32_t> progress;
+    http.OnTransferProgress = [&](const AnsiString&, uint32_t length, uint32_t bytes,
+                                  const TupProgress&, const std::string*) {
+      EXPECT_EQ(length, body.size());
+      progress.push_back(bytes);
+    };
+    ResumeQuickly(http, proxy.Url("/release/f.bin"), output);
+    http.ResumePartialFile = true;
+    ASSERT_TRUE(RunTransfer(http));
+    EXPECT_EQ(rec.Endings(), (Events{"done(614400)"}));
+    EXPECT_EQ(http.StatusCode, 200);
+    EXPECT_EQ(proxy.Ranges(), (std::vector<std::string>{"", row.range}));
+    EXPECT_EQ(proxy.Statuses(), (std::vector<int>{200, row.status}));
+    EXPECT_EQ(http.ResumedFrom, row.status == 206 ? 204800u : 0u);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front() > 204800, row.status == 206);
+    EXPECT_TRUE(ReadFile(output) == (row.changed ? changed : body));  // not printed: 600 KiB
+    EXPECT_FALSE(std::filesystem::exists(note));
+  }
+}
+
+// A server that does not honour If-Range: an answer for the rest that does not continue the
+// partial file (another length, another ETag, or 416) is dropped unread and the whole file
+// asked for, which replaces the partial one; the noted validator went out as If-Range.
+TEST(HttpResume, AnAnswerThatDoesNotContinueThePartialFileBringsTheWholeFile) {
+  const std::string first = Bytes(300 << 10), now(320 << 10, '#');
+  const std::string range = "bytes " + std::to_string(100 << 10) + "-";
+  struct Row {
+    const char* name;
+    std::string rest;  // the answer to the request for the rest
+  };
+  const Row rows[] = {
+      {"another length",
+       "HTTP/1.1 206 Partial Content\r\nContent-Length: 225280\r\nETag: "
+       "\"v1\"\r\nContent-Range: " +
+           range + "327679/327680\r\n\r\n" + now.substr(100 << 10)},
+      {"another ETag",
+       "HTTP/1.1 206 Partial Content\r\nContent-Length: 204800\r\nETag: "
+       "\"v2\"\r\nContent-Range: " +
+           range + "307199/307200\r\n\r\n" + first.substr(100 << 10)},
+      {"416", "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int answers = 0;
+    FaultServer server([&](int fd, const std::string& request) {
+      if (answers++ == 0) {  // the first transfer: cut short
+        FaultServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 307200\r\nETag: \"v1\"\r\n\r\n" +
+                                  first.substr(0, 100 << 10));
+        testing::DrainThenReset(fd);
+      } else if (request.find("Range:") != std::string::npos) {
+        FaultServer::Send(fd, row.rest);
+      } else {
+        FaultServer::Send(
+            fd, "HTTP/1.1 200 OK\r\nContent-Length: 327680\r\nETag: \"v2\"\r\n\r\n" + now);
+      }
+    });
+    TempFolder out;
+    const std::string output = out.path() + "p.bin";
+    for (int transfer = 0; transfer < 2; ++transfer) {
+      TupCustomHTTP http;
+      Recorder rec(http);
+      ResumeQuickly(http, server.Url("/p.bin"), output);
+      http.Resume = {};
+      http.ResumePartialFile = true;
+      ASSERT_TRUE(RunTransfer(http));
+      if (transfer == 0) {
+        EXPECT_EQ(std::filesystem::file_size(output), 102400u);
+      } else {
+        EXPECT_EQ(rec.Endings(), (Events{"done(327680)"}));
+        EXPECT_EQ(http.ResumedFrom, 0u);
+      }
+    }
+    EXPECT_TRUE(ReadFile(output) == now);  // not printed: 320 KiB
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[1].find("Range: bytes=102400-\r\n"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find("If-Range: \"v1\"\r\n"), std::string::npos) << requests[1];
+    EXPECT_EQ(requests[2].find("Range:"), std::string::npos) << requests[2];
+    EXPECT_FALSE(std::filesystem::exists(PartialNoteFile(output)));
   }
 }
 

@@ -66,14 +66,15 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
        {"Error:msg25"}},
       {"server unreachable",
        [](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings& s) {
-         s.infoFileUrl = "http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf";
+         s.policy.infoUrl =
+             "http://127.0.0.1:" + std::to_string(FreePort()) + "/TessaroUpgrade.inf";
        },
        true,
        false,
        {}},
       {"connection lost on the info file",
        [&](const Nginx&, const std::string&, ScriptedUi&, UpdaterSettings& s) {
-         s.infoFileUrl = broken.Url("/TessaroUpgrade.inf");
+         s.policy.infoUrl = broken.Url("/TessaroUpgrade.inf");
        },
        true,
        false,
@@ -143,7 +144,10 @@ TEST(UpdaterProgram, EveryOutcomeOfARun) {
     Nginx nginx;
     Installation inst;
     const std::string key = NewPrivateKey();
-    UpdaterSettings settings{nginx.Url("/TessaroUpgrade.inf"), *PublicKeyOf(key), inst.folder()};
+    UpdaterSettings settings;
+    settings.programFolder = inst.folder();
+    settings.policy.infoUrl = nginx.Url("/TessaroUpgrade.inf");
+    settings.policy.releaseKeys = {*PublicKeyOf(key)};
     ScriptedUi* ui = nullptr;
     auto scripted = std::make_unique<ScriptedUi>();
     ui = scripted.get();

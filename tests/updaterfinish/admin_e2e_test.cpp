@@ -213,6 +213,66 @@ TEST_F(PolicyAsAUser, LockedUpgradesCannotBeDeclinedAndTheRunIsLogged) {
   }
 }
 
+// The info address on a mirror's copy of the origin's tree (the signed info file as it is),
+// with the origin down: the release installs from the mirror. Published with locations
+// relative to the info file, the copy is all a mirror needs; published with the origin's
+// addresses, the policy's mirror-base sends every file request to the mirror. Trust is the
+// signature's and the digests', as from the origin.
+class MirrorAsAUser : public PolicyAsAUser {
+ protected:
+  void InstallFromAMirror(bool relative) {
+    if (relative) Publish("release");  // else SetUp's, with the origin's addresses
+    Nginx mirror;
+    fs::copy(nginx_.Root(), mirror.Root(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    nginx_.Stop();
+    infoUrl_ = mirror.Url("/TessaroUpgrade.inf");
+    if (!relative) Policy("mirror-base = " + mirror.Url("") + "\n");
+    StartUpdater();
+    ASSERT_TRUE(AcceptUpgrade()) << ReadFile(p_ + "stderr");
+    ASSERT_TRUE(WaitFor([&] { return Installed(); }, 60000)) << ReadFile(p_ + "stderr");
+    ASSERT_TRUE(FinishByClicking()) << ReadFile(p_ + "stderr");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(p_ + "started-new"); }, 10000));
+    EXPECT_FALSE(fs::exists(p_ + "started-old"));
+    EXPECT_EQ(ReadFile(p_ + "TessaroProj.exe"),
+              ReadFile(mirror.Root() + "/release/TessaroProj.exe"));
+    const std::string log = mirror.AccessLog();
+    for (const char* answer : {"/TessaroUpgrade.inf.sig 200 ", "/release/TessaroProj.exe 200 ",
+                               "/release/data/tessaro.mdb 200 "}) {
+      EXPECT_NE(log.find(answer), std::string::npos) << answer << "\n" << log;
+    }
+  }
+};
+
+TEST_F(MirrorAsAUser, AReleaseWithRelativeLocationsInstallsFromTheMirrorsCopy) {
+  InstallFromAMirror(true);
+}
+
+TEST_F(MirrorAsAUser, TheOriginsAddressesAreFetchedBelowThePolicysMirrorBase) {
+  InstallFromAMirror(false);
+}
+
+// Started outside an installation, the updater says so in a box in the user's language (the
+// caption tells it on screen; the texts themselves are checked in the unit tests), on stderr
+// in English, and ends having written nothing.
+TEST_F(PolicyAsAUser, OutsideAnInstallationTheRefusalIsInTheUsersLanguage) {
+  fs::remove(p_ + "TessaroProj.exe");
+  for (const auto& [locale, caption] : std::vector<std::pair<std::string, std::string>>{
+           {"zh_CN.UTF-8", "提示"}, {"C.UTF-8", "Notice"}}) {
+    SCOPED_TRACE(locale);
+    extraEnv_ = {"LC_ALL=" + locale};
+    StartUpdater();
+    std::vector<std::string> box;
+    ASSERT_TRUE(WaitFor([&] { return !(box = Windows(caption)).empty(); }, 30000))
+        << ReadFile(p_ + "stderr");
+    Xdo("windowfocus --sync " + box.back() + " key Return");
+    ASSERT_TRUE(Ended(15000));
+    EXPECT_NE(ReadFile(p_ + "stderr").find("holds no TessaroProj.exe"), std::string::npos)
+        << ReadFile(p_ + "stderr");
+    EXPECT_FALSE(fs::exists(p_ + "UpdateTempFile"));
+  }
+}
+
 // "updates = off": no question, no download; the bill application starts and the log says why.
 TEST_F(PolicyAsAUser, UpdatesOffStartTheBillApplicationWithoutAsking) {
   Policy("updates = off\n");

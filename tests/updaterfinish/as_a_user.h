@@ -75,6 +75,19 @@ inline const char* kSchema =
     "CREATE TABLE BatchBillPrintRecords(id INTEGER, payee TEXT, amount REAL);"
     "CREATE TABLE Operators(Log_Name TEXT, User_Password TEXT, Permission INTEGER);";
 
+// The body bytes nginx sent for the release's files, and the release's own size.
+inline std::pair<uint64_t, uint64_t> BytesServedAndReleaseSize(const Nginx& nginx) {
+  uint64_t served = 0, release = 0;
+  std::istringstream log(nginx.AccessLog());
+  for (std::string path, status, bytes; log >> path >> status >> bytes;) {
+    if (path.starts_with("/release/")) served += std::stoull(bytes);
+  }
+  for (const auto& e : fs::recursive_directory_iterator(nginx.Root() + "/release")) {
+    if (e.is_regular_file()) release += e.file_size();
+  }
+  return {served, release};
+}
+
 // An X server of our own; it picks a free display number itself (-displayfd) and is stopped
 // with the object. It never resets (-noreset): by default an X server regenerates itself when
 // its last client leaves, and a program that connects during that moment (the next updater
@@ -122,6 +135,9 @@ class XServer {
 // The real updater in an installation folder of its own, on its own X server.
 class UpdaterOnX : public ::testing::Test {
  protected:
+  // `nginxConfig`: directives for nginx's server block (a rate limit, say).
+  explicit UpdaterOnX(const std::string& nginxConfig = "") : nginx_(nginxConfig) {}
+
   void SetUp() override {
     if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
       GTEST_SKIP() << "xdotool or Xvfb missing (scripts/setup-deps installs them)";
@@ -158,12 +174,15 @@ class UpdaterOnX : public ::testing::Test {
   }
 
   // Signs the release under nginx's html/release/ as version 2.0.0.0 with its files listed at
-  // `baseUrl` (nginx's /release by default); the info file is served by nginx.
+  // `baseUrl` (nginx's /release by default); the info file is served by nginx. The key is made
+  // at the first call; later calls publish again with it.
   void Publish(std::string baseUrl = "") {
     if (baseUrl.empty()) baseUrl = nginx_.Url("/release");
     const std::string tool = ProgramDir() + "/upgrade-publish";
     const std::string key = work_.path() + "release.key";
-    publicKey_ = Shell(tool + " keygen --key " + key).substr(0, 64);
+    publicKey_ =
+        Shell(tool + (fs::exists(key) ? " pubkey" : " keygen") + " --key " + key + " 2>/dev/null")
+            .substr(0, 64);
     ASSERT_EQ(publicKey_.size(), 64u);
     ASSERT_EQ(std::system((tool + " --release " + nginx_.Root() +
                            "/release/ --version 2.0.0.0 --base-url " + baseUrl + " --key " + key +

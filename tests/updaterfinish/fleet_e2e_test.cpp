@@ -23,16 +23,20 @@ class Fleet : public ::testing::Test {
   struct Workstation {
     TempFolder inst, runtime;
     pid_t pid = -1;
+    bool killed = false;
     std::string Folder() const { return inst.path(); }
   };
 
   // For the outage, nginx hands each answer out at 1 MiB/s, so that the downloads are still
-  // under way when it is stopped.
-  Fleet()
-      : nginx_(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                           .find("Nginx") != std::string::npos
-                   ? "    limit_rate 1m;\n"
-                   : "") {}
+  // under way when it is stopped; for the killed updaters at 256 KiB/s, so that each is seen
+  // in the middle of its download.
+  Fleet() : nginx_(RateLimit()) {}
+  static std::string RateLimit() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (name.find("Nginx") != std::string::npos) return "    limit_rate 1m;\n";
+    if (name.find("Killed") != std::string::npos) return "    limit_rate 256k;\n";
+    return "";
+  }
 
   void SetUp() override {
     if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
@@ -79,25 +83,26 @@ class Fleet : public ::testing::Test {
   }
 
   void StartAll() {
+    for (auto& w : fleet_) Start(*w);
+  }
+
+  void Start(Workstation& w) {
     const pid_t test = ::getpid();
-    for (auto& w : fleet_) {
-      fs::permissions(w->runtime.path(), fs::perms::owner_all);
-      w->pid = ::fork();
-      if (w->pid == 0) {
-        ::ts::testing::EndWithTest(test);
-        std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
-                                        "QT_QPA_PLATFORM=xcb",
-                                        "XDG_RUNTIME_DIR=" + w->runtime.path(),
-                                        "UPDATER_INFO_URL=" + nginx_.Url("/TessaroUpgrade.inf"),
-                                        "UPDATER_PUBLIC_KEY=" + publicKey_,
-                                        "LC_ALL=zh_CN.UTF-8"};
-        for (auto& e : env) ::putenv(e.data());
-        const int err =
-            ::open((w->Folder() + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, 2);
-        ::execl((w->Folder() + "updater").c_str(), "updater", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
+    fs::permissions(w.runtime.path(), fs::perms::owner_all);
+    w.pid = ::fork();
+    if (w.pid == 0) {
+      ::ts::testing::EndWithTest(test);
+      std::vector<std::string> env = {"DISPLAY=" + x_.Display(),
+                                      "QT_QPA_PLATFORM=xcb",
+                                      "XDG_RUNTIME_DIR=" + w.runtime.path(),
+                                      "UPDATER_INFO_URL=" + nginx_.Url("/TessaroUpgrade.inf"),
+                                      "UPDATER_PUBLIC_KEY=" + publicKey_,
+                                      "LC_ALL=zh_CN.UTF-8"};
+      for (auto& e : env) ::putenv(e.data());
+      const int err = ::open((w.Folder() + "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::execl((w.Folder() + "updater").c_str(), "updater", static_cast<char*>(nullptr));
+      ::_exit(127);
     }
   }
 
@@ -113,6 +118,13 @@ class Fleet : public ::testing::Test {
     return nullptr;
   }
 
+  // The bytes of big.bin downloaded so far (into its partial file).
+  static uint64_t StagedBytes(const Workstation& w) {
+    std::error_code ec;
+    const auto size = fs::file_size(w.Folder() + "UpdateTempFile/data/big.bin.part", ec);
+    return ec ? 0 : size;
+  }
+
   bool Installed(const Workstation& w) {
     return ReadFile(w.Folder() + "data/big.bin") ==
                ReadFile(nginx_.Root() + "/release/data/big.bin") &&
@@ -123,8 +135,10 @@ class Fleet : public ::testing::Test {
   // Plays the user at every workstation until all updaters have ended (false after `ms`, the
   // ones still running then killed): accepts each upgrade question and confirms each
   // completion page once that installation is complete. `during` runs once, after the first
-  // byte of a release file has been staged anywhere.
-  bool ClickThrough(int ms, const std::function<void()>& during = nullptr) {
+  // byte of a release file has been staged anywhere; `each` at every round for every
+  // workstation whose updater runs.
+  bool ClickThrough(int ms, const std::function<void()>& during = nullptr,
+                    const std::function<void(Workstation&)>& each = nullptr) {
     bool duringDone = !during;
     // By the clock: one round of clicks takes long on a busy machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -135,11 +149,11 @@ class Fleet : public ::testing::Test {
         for (auto& w : fleet_) {
           if (w->pid > 0 && ::waitpid(w->pid, nullptr, WNOHANG) == w->pid) w->pid = 0;
           running = running || w->pid > 0;
-          if (!duringDone && fs::exists(w->Folder() + "UpdateTempFile/data/big.bin") &&
-              fs::file_size(w->Folder() + "UpdateTempFile/data/big.bin") > 0) {
+          if (!duringDone && StagedBytes(*w) > 0) {
             duringDone = true;
             during();
           }
+          if (each && w->pid > 0) each(*w);
         }
         std::istringstream ids(Xdo("search --onlyvisible --name ."));
         for (std::string id; ids >> id;) {
@@ -206,7 +220,7 @@ class Fleet : public ::testing::Test {
                 "template of workstation " + std::to_string(i));
       EXPECT_TRUE(WaitFor([&] { return fs::exists(p + "started-new"); }, 10000))
           << ReadFile(p + "stderr");
-      EXPECT_FALSE(fs::exists(p + "started-old"));
+      EXPECT_FALSE(fs::exists(p + "started-old")) << ReadFile(p + "stderr");
     }
   }
 
@@ -217,19 +231,6 @@ class Fleet : public ::testing::Test {
   std::vector<std::unique_ptr<Workstation>> fleet_;
 };
 
-// The body bytes nginx sent for the release's files, and the release's own size.
-std::pair<uint64_t, uint64_t> BytesServedAndReleaseSize(const Nginx& nginx) {
-  uint64_t served = 0, release = 0;
-  std::istringstream log(nginx.AccessLog());
-  for (std::string path, status, bytes; log >> path >> status >> bytes;) {
-    if (path.starts_with("/release/")) served += std::stoull(bytes);
-  }
-  for (const auto& e : fs::recursive_directory_iterator(nginx.Root() + "/release")) {
-    if (e.is_regular_file()) release += e.file_size();
-  }
-  return {served, release};
-}
-
 TEST_F(Fleet, EightUpdatersAtOnceEachInstallTheWholeRelease) {
   const auto start = std::chrono::steady_clock::now();
   StartAll();
@@ -239,6 +240,40 @@ TEST_F(Fleet, EightUpdatersAtOnceEachInstallTheWholeRelease) {
   const auto [served, release] = BytesServedAndReleaseSize(nginx_);
   EXPECT_EQ(served, release * static_cast<uint64_t>(FleetSize()));  // each file once
   // The fleet benchmark's figures: the run's wall time, the bytes served, the release's size.
+  if (const char* figures = std::getenv("TS_FLEET_FIGURES")) {
+    std::ofstream(figures) << std::chrono::duration<double>(wall).count() << " " << served << " "
+                           << release << "\n";
+  }
+}
+
+// Each updater is killed (SIGKILL) in the middle of its download and started again at once,
+// as a workstation switched off and on: every one resumes from its partial file, and nginx
+// serves little more than one release per workstation.
+TEST_F(Fleet, EightUpdatersKilledMidDownloadResumeOnTheirNextStart) {
+  const auto start = std::chrono::steady_clock::now();
+  StartAll();
+  ASSERT_TRUE(ClickThrough(300000, nullptr, [&](Workstation& w) {
+    if (w.killed || StagedBytes(w) < (512 << 10)) return;
+    ::kill(w.pid, SIGKILL);
+    ::waitpid(w.pid, nullptr, 0);
+    w.killed = true;
+    Start(w);
+  })) << state_;
+  const auto wall = std::chrono::steady_clock::now() - start;
+  ExpectEveryInstallationUpgraded();
+  for (const auto& w : fleet_) EXPECT_TRUE(w->killed) << w->Folder();
+  const auto [served, release] = BytesServedAndReleaseSize(nginx_);
+  const uint64_t fleet = release * static_cast<uint64_t>(FleetSize());
+  EXPECT_GE(served, fleet);
+  EXPECT_LT(served, fleet + fleet / 16) << nginx_.AccessLog();
+  // One request for the rest of big.bin per workstation.
+  size_t rests = 0;
+  for (size_t at = 0;
+       (at = nginx_.AccessLog().find("/release/data/big.bin 206 ", at)) != std::string::npos;
+       ++at) {
+    ++rests;
+  }
+  EXPECT_EQ(rests, fleet_.size()) << nginx_.AccessLog();
   if (const char* figures = std::getenv("TS_FLEET_FIGURES")) {
     std::ofstream(figures) << std::chrono::duration<double>(wall).count() << " " << served << " "
                            << release << "\n";
