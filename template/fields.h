@@ -42,7 +42,7 @@ struct ModelField {
 
 template <class Record, class Type>
 constexpr ModelField<Record, Type> Field(std::string_view name, Type Record::*member,
-                                        FieldUse use) {
+                                         FieldUse use) {
   return {name, member, use};
 }
 
@@ -65,18 +65,18 @@ inline constexpr auto kAreaFields = std::make_tuple(
     Field("MaxFontSize", &TArea::MaxFontSize, FieldUse::Stored),
     Field("IsPrint", &TArea::IsPrint, FieldUse::Stored));
 
-inline constexpr auto kTemplateFields = std::make_tuple(
-    Field("ID", &TTemplateFields::ID, FieldUse::Stored),
-    Field("Desc", &TTemplateFields::Desc, FieldUse::Stored),
-    Field("Width", &TTemplateFields::Width, FieldUse::Stored),
-    Field("Height", &TTemplateFields::Height, FieldUse::Stored),
-    Field("FontName", &TTemplateFields::FontName, FieldUse::Stored),
-    Field("FontSize", &TTemplateFields::FontSize, FieldUse::Stored),
-    Field("File", &TTemplateFields::File, FieldUse::Stored),
-    Field("SelectedIndex", &TTemplateFields::SelectedIndex, FieldUse::Selection),
-    Field("IsDrawBack", &TTemplateFields::IsDrawBack, FieldUse::Stored),
-    Field("IsPrintBack", &TTemplateFields::IsPrintBack, FieldUse::Stored),
-    Field("MultiSelected", &TTemplateFields::MultiSelected, FieldUse::Selection));
+inline constexpr auto kTemplateFields =
+    std::make_tuple(Field("ID", &TTemplateFields::ID, FieldUse::Stored),
+                    Field("Desc", &TTemplateFields::Desc, FieldUse::Stored),
+                    Field("Width", &TTemplateFields::Width, FieldUse::Stored),
+                    Field("Height", &TTemplateFields::Height, FieldUse::Stored),
+                    Field("FontName", &TTemplateFields::FontName, FieldUse::Stored),
+                    Field("FontSize", &TTemplateFields::FontSize, FieldUse::Stored),
+                    Field("File", &TTemplateFields::File, FieldUse::Stored),
+                    Field("SelectedIndex", &TTemplateFields::SelectedIndex, FieldUse::Selection),
+                    Field("IsDrawBack", &TTemplateFields::IsDrawBack, FieldUse::Stored),
+                    Field("IsPrintBack", &TTemplateFields::IsPrintBack, FieldUse::Stored),
+                    Field("MultiSelected", &TTemplateFields::MultiSelected, FieldUse::Selection));
 
 // Calls f(desc) for each description of `fields`, in order.
 template <class Fields, class F>
@@ -119,8 +119,7 @@ constexpr size_t Count() {
 
 static_assert(field_count::Count<TArea>() == std::tuple_size_v<decltype(kAreaFields)>,
               "a field of TArea is not described in kAreaFields");
-static_assert(field_count::Count<TTemplateFields>() ==
-                  std::tuple_size_v<decltype(kTemplateFields)>,
+static_assert(field_count::Count<TTemplateFields>() == std::tuple_size_v<decltype(kTemplateFields)>,
               "a field of TTemplateFields is not described in kTemplateFields");
 
 }  // namespace pagina
