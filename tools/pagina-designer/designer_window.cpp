@@ -307,10 +307,10 @@ void DesignerWindow::BuildActions() {
   tools->addWidget(backCheck_);
   connect(backCheck_, &QCheckBox::toggled, this, [this](bool on) {
     if (refreshing_) return;
-    doc_->Checkpoint(on ? tr("Show the background") : tr("Hide the background"));
-    ctl_->put_isDrawBack(on ? VARIANT_TRUE : VARIANT_FALSE);
-    ctl_->paint();
-    Refresh();
+    Step(on ? tr("Show the background") : tr("Hide the background"), [this, on] {
+      ctl_->put_isDrawBack(on ? VARIANT_TRUE : VARIANT_FALSE);
+      ctl_->paint();
+    });
   });
 }
 
@@ -346,9 +346,8 @@ void DesignerWindow::BuildDocks() {
   host.preparePrint = [this] { return ComputePassword(); };
   host.checkDevice = [this] { CheckDevice(); };
   host.printBackChanged = [this](bool on) {
-    doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
-    ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
-    Refresh();
+    Step(on ? tr("Print the background") : tr("Do not print the background"),
+         [this, on] { ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE); });
   };
   print_ = new PrintPanel(ctl_.Get(), doc_.Get(), std::move(host));
   auto* printDock = new QDockWidget(tr("Print"), this);
@@ -684,20 +683,23 @@ void DesignerWindow::EditValue(int index, const QString& value) {
   if (index < 0 || index >= static_cast<int>(areas.size())) return;
   const QString& id = areas[index].id;
   if (bill_.IsDerived(id) && !bill_.IsOwnSource(id)) return;  // filled from its source
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Value of %1").arg(id));
-  if (bill_.IsDerived(id)) {
-    bill_.Type(id, value);
-  } else {
-    doc_->SetValueAt(index, value);
-  }
-  // A password computed for other values must not print with these.
-  const auto& profile = bill_.Profile();
-  if (profile && profile->Password && id != QString::fromStdString(profile->Password->Target)) {
-    const int password = IndexOf(QString::fromStdString(profile->Password->Target));
-    if (password >= 0) doc_->SetValueAt(password, QString());
-  }
-  ApplyBillProfile();
+  Step(tr("Value of %1").arg(id),
+       [&] {
+         if (bill_.IsDerived(id)) {
+           bill_.Type(id, value);
+         } else {
+           doc_->SetValueAt(index, value);
+         }
+         // A password computed for other values must not print with these.
+         const auto& profile = bill_.Profile();
+         if (profile && profile->Password &&
+             id != QString::fromStdString(profile->Password->Target)) {
+           const int password = IndexOf(QString::fromStdString(profile->Password->Target));
+           if (password >= 0) doc_->SetValueAt(password, QString());
+         }
+         ApplyBillProfile();
+       },
+       {.callerRefreshes = true});
 }
 
 QString DesignerWindow::Value(const QString& id) const {
@@ -718,11 +720,11 @@ void DesignerWindow::ApplyInspector() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(count > 1 ? tr("Properties of %1 areas").arg(count)
-                             : tr("Properties of %1").arg(inspector().id->text()));
-  if (inspector_->Apply() == 0) Warn(tr("Changing the area failed."));
-  Refresh();
+  Step(count > 1 ? tr("Properties of %1 areas").arg(count)
+                 : tr("Properties of %1").arg(inspector().id->text()),
+       [this] {
+         if (inspector_->Apply() == 0) Warn(tr("Changing the area failed."));
+       });
 }
 
 QStringList DesignerWindow::OverflowingAreas() const {
@@ -734,6 +736,14 @@ QStringList DesignerWindow::OverflowingAreas() const {
 }
 
 // ---- editing ----
+
+void DesignerWindow::Step(const QString& label, const std::function<void()>& edit,
+                          StepOptions options) {
+  if (!options.merging) doc_->EndMerge();
+  doc_->Checkpoint(label, options.merging);
+  edit();
+  if (!options.callerRefreshes) Refresh();
+}
 
 void DesignerWindow::Undo() {
   doc_->Undo();
@@ -764,10 +774,8 @@ int DesignerWindow::DeleteSelected() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return 0;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Delete"));
-  const int n = doc_->DeleteSelected();
-  Refresh();
+  int n = 0;
+  Step(tr("Delete"), [&] { n = doc_->DeleteSelected(); });
   return n;
 }
 
@@ -775,10 +783,8 @@ int DesignerWindow::DuplicateSelected() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return 0;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Duplicate"));
-  const int n = doc_->DuplicateSelected();
-  Refresh();
+  int n = 0;
+  Step(tr("Duplicate"), [&] { n = doc_->DuplicateSelected(); });
   return n;
 }
 
@@ -791,41 +797,32 @@ bool DesignerWindow::RequireModify() {
 
 void DesignerWindow::AlignSelected(TxDirection direction) {
   if (!doc_->HasTemplate() || !RequireModify()) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Align"));
-  ctl_->SetSelectedAlign(direction);
-  Refresh();
+  Step(tr("Align"), [&] { ctl_->SetSelectedAlign(direction); });
+}
+
+void DesignerWindow::SameSize(const QString& label, double TxArea::*field,
+                              HRESULT (IPrintedFormX::*set)(double)) {
+  AreaRecord rec;
+  int32_t count = 0;
+  ctl_->get_SelectCount(&count);
+  if (count < 2 || !RequireModify() || Failed(ctl_->get_SelectedArea(&rec.r))) return;
+  Step(label, [&] { (ctl_.Get()->*set)(rec.r.*field); });
 }
 
 void DesignerWindow::SameWidth() {
-  AreaRecord rec;
-  int32_t count = 0;
-  ctl_->get_SelectCount(&count);
-  if (count < 2 || !RequireModify() || Failed(ctl_->get_SelectedArea(&rec.r))) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Same width"));
-  ctl_->SetSelectedWidth(rec.r.Width);
-  Refresh();
+  SameSize(tr("Same width"), &TxArea::Width, &IPrintedFormX::SetSelectedWidth);
 }
 
 void DesignerWindow::SameHeight() {
-  AreaRecord rec;
-  int32_t count = 0;
-  ctl_->get_SelectCount(&count);
-  if (count < 2 || !RequireModify() || Failed(ctl_->get_SelectedArea(&rec.r))) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Same height"));
-  ctl_->SetSelectedHeight(rec.r.Height);
-  Refresh();
+  SameSize(tr("Same height"), &TxArea::Height, &IPrintedFormX::SetSelectedHeight);
 }
 
 void DesignerWindow::MoveAll(double dxMm, double dyMm) {
   if (!doc_->HasTemplate() || !RequireModify()) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Move all areas"));
-  if (dxMm != 0) ctl_->MoveAllArea(dtRight, dxMm);
-  if (dyMm != 0) ctl_->MoveAllArea(dtDown, dyMm);
-  Refresh();
+  Step(tr("Move all areas"), [&] {
+    if (dxMm != 0) ctl_->MoveAllArea(dtRight, dxMm);
+    if (dyMm != 0) ctl_->MoveAllArea(dtDown, dyMm);
+  });
 }
 
 // ---- zoom ----
@@ -897,9 +894,12 @@ bool DesignerWindow::Nudge(int key, Qt::KeyboardModifiers modifiers) {
   int32_t count = 0;
   if (!doc_->HasTemplate() || Failed(ctl_->get_SelectCount(&count)) || count == 0) return false;
   if (!RequireModify()) return true;
-  doc_->Checkpoint(tr("Nudge"), true);
-  ctl_->MoveSelectedArea(direction, modifiers == Qt::ShiftModifier ? kCoarseNudgeMm : kFineNudgeMm);
-  Refresh();
+  Step(tr("Nudge"),
+       [&] {
+         ctl_->MoveSelectedArea(direction,
+                                modifiers == Qt::ShiftModifier ? kCoarseNudgeMm : kFineNudgeMm);
+       },
+       {.merging = true});
   return true;
 }
 
@@ -928,11 +928,10 @@ bool DesignerWindow::DrawEvent(QEvent* event) {
         mm =
             QRectF(bandStart_.x() * sx, bandStart_.y() * sy, kClickAreaWidthMm, kClickAreaHeightMm);
       }
-      doc_->EndMerge();
-      doc_->Checkpoint(tr("Draw an area"));
-      doc_->AddArea(mm);
-      SetDrawMode(false);
-      Refresh();
+      Step(tr("Draw an area"), [&] {
+        doc_->AddArea(mm);
+        SetDrawMode(false);
+      });
       return true;
     }
     default:

@@ -4,9 +4,9 @@
 //
 // The document lives in the control: the window edits it through the control's members and
 // through the control's private editing face IDesignDocument (undo stack of template states,
-// area editing, layout results, preview). The window records each edit with Checkpoint just
-// before making it; mouse drags in the view are recorded by the document itself. Nothing is
-// written to disk while editing.
+// area editing, layout results, preview). Every command of the window makes its edit through
+// Step, which records the undo step just before the edit; mouse drags in the view are
+// recorded by the document itself. Nothing is written to disk while editing.
 //
 // Threading: GUI thread only (the control is apartment-threaded).
 #pragma once
@@ -53,6 +53,15 @@ struct Prompts {
   // `file` is damaged (`reason`): show what could be read of it in place of the open
   // template? Asked only when a template is open.
   std::function<bool(const QString& file, const QString& reason)> showDamaged;
+};
+
+// How an edit of the window joins the undo steps and when the views follow it.
+struct StepOptions {
+  // A run of merging steps with one label (arrow-key nudges) is one undo step.
+  bool merging = false;
+  // The views are brought up to date by the caller (a values panel edit refreshes after the
+  // panel's signal, not inside it).
+  bool callerRefreshes = false;
 };
 
 class DesignerWindow : public QMainWindow {
@@ -181,6 +190,12 @@ class DesignerWindow : public QMainWindow {
   // capitals and its figures for the same reason).
   QString BillProblemsText() const;
   bool ConfirmDiscard(const QString& action);
+  // Runs `edit` as one undoable step labelled `label`: ends a run of merging steps (unless
+  // this one merges), records the state to return to, makes the edit and refreshes the views.
+  void Step(const QString& label, const std::function<void()>& edit, StepOptions options = {});
+  // Gives every selected area the primary area's value of `field` through `set`.
+  void SameSize(const QString& label, double com::TxArea::*field,
+                ts::com::HRESULT (com::IPrintedFormX::*set)(double));
   // The value typed into the area at `index` (the values panel's row).
   void EditValue(int index, const QString& value);
   // Fills the derived areas from the values as given.
