@@ -90,7 +90,9 @@ DesignerWindow::DesignerWindow(ComPtr<IPrintedFormX> control, QWidget* form)
       form_(form),
       sink_(std::make_unique<EventSink>()),
       device_(std::make_unique<PasswordDevice>()) {
-  if (Failed(ctl_.As(IID_IDesignDocument, &doc_))) {
+  ComPtr<IDesignDocumentSource> source;
+  if (Failed(ctl_.As(IID_IDesignDocumentSource, &source)) ||
+      Failed(source->GetDesignDocument(&doc_))) {
     throw std::runtime_error("The control offers no editing interface.");
   }
   doc_->SetDragLabels(tr("Move"), tr("Resize"));
@@ -144,7 +146,7 @@ DesignerWindow::~DesignerWindow() {
   if (point_ && cookie_) point_->Unadvise(cookie_);
   point_.Reset();
   takeCentralWidget();  // the control owns its form
-  doc_.Reset();
+  doc_ = nullptr;
   ctl_.Reset();
 }
 
@@ -315,7 +317,7 @@ void DesignerWindow::BuildActions() {
 }
 
 void DesignerWindow::BuildDocks() {
-  values_ = new ValuesPanel(doc_.Get());
+  values_ = new ValuesPanel(doc_);
   values_->valueEdited = [this](int row, const QString& value) {
     EditValue(row, value);
     QTimer::singleShot(0, this, [this] { Refresh(); });
@@ -349,7 +351,7 @@ void DesignerWindow::BuildDocks() {
     Step(on ? tr("Print the background") : tr("Do not print the background"),
          [this, on] { ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE); });
   };
-  print_ = new PrintPanel(ctl_.Get(), doc_.Get(), std::move(host));
+  print_ = new PrintPanel(ctl_.Get(), doc_, std::move(host));
   auto* printDock = new QDockWidget(tr("Print"), this);
   printDock->setObjectName(QStringLiteral("printDock"));
   printDock->setWidget(print_);

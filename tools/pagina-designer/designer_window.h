@@ -81,7 +81,7 @@ class DesignerWindow : public QMainWindow {
 
   Prompts& prompts() { return prompts_; }
   com::IPrintedFormX* Control() { return ctl_.Get(); }
-  IDesignDocument* Document() { return doc_.Get(); }
+  IDesignDocument* Document() { return doc_; }
   QWidget* View() { return form_; }
   QWidget* Image() { return image_; }
   ValuesPanel* Values() { return values_; }
@@ -221,7 +221,7 @@ class DesignerWindow : public QMainWindow {
   bool DrawEvent(QEvent* event);
 
   ts::com::ComPtr<com::IPrintedFormX> ctl_;
-  ts::com::ComPtr<IDesignDocument> doc_;
+  IDesignDocument* doc_ = nullptr;  // the control's; lives as long as ctl_
   QWidget* form_;
   QWidget* image_ = nullptr;
   std::unique_ptr<EventSink> sink_;
