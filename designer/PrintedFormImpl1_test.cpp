@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "designer/Pagina_TLB.h"
-#include "designer/designer_test_util.h"
+#include "designer/testing/designer_test_util.h"
 #include "template/fields.h"
 
 namespace pagina {

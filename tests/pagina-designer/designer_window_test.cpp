@@ -1333,7 +1333,7 @@ TEST_F(DerivedValuesTest, ThePasswordComesFromTheDeviceAndABillWithoutOneDoesNot
   if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
     GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
   }
-  ts::testing::TempDir simDir;
+  ts::testing::TempFolder simDir;
   setenv("KADENZ_COM5", (simDir.path() + "/unplugged").c_str(), 1);
   OpenCheque(
       "derive amount=figures:amount\n"
