@@ -331,12 +331,12 @@ void DesignerWindow::BuildDocks() {
   valuesDock->setWidget(values_);
   addDockWidget(Qt::LeftDockWidgetArea, valuesDock);
 
-  inspector_ = new AreaPropertiesPanel(ctl_.Get());
-  inspector_->applyRequested = [this] { ApplyInspector(); };
-  auto* inspectorDock = new QDockWidget(tr("Selected area"), this);
-  inspectorDock->setObjectName(QStringLiteral("inspectorDock"));
-  inspectorDock->setWidget(inspector_);
-  addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+  areaProperties_ = new AreaPropertiesPanel(ctl_.Get());
+  areaProperties_->applyRequested = [this] { ApplyAreaProperties(); };
+  auto* areaPropertiesDock = new QDockWidget(tr("Selected area"), this);
+  areaPropertiesDock->setObjectName(QStringLiteral("areaPropertiesDock"));
+  areaPropertiesDock->setWidget(areaProperties_);
+  addDockWidget(Qt::RightDockWidgetArea, areaPropertiesDock);
 
   PrintHost host;
   host.warn = [this](const QString& text) { Warn(text); };
@@ -357,7 +357,7 @@ void DesignerWindow::BuildDocks() {
   printDock->setWidget(print_);
   addDockWidget(Qt::RightDockWidgetArea, printDock);
   // A panel closed by its button comes back from View > Panels.
-  for (QDockWidget* dock : {valuesDock, inspectorDock, printDock})
+  for (QDockWidget* dock : {valuesDock, areaPropertiesDock, printDock})
     panelsMenu_->addAction(dock->toggleViewAction());
 }
 
@@ -449,7 +449,7 @@ void DesignerWindow::Refresh() {
   refreshing_ = true;
   ApplyBillProfile();
   values_->Refresh(billOutcome_);
-  inspector_->Refresh();
+  areaProperties_->Refresh();
   VARIANT_BOOL back = VARIANT_TRUE, printBack = VARIANT_FALSE;
   ctl_->get_isDrawBack(&back);
   ctl_->get_isPrintBack(&printBack);
@@ -665,7 +665,7 @@ bool DesignerWindow::Save(const QString& file) {
 
 bool DesignerWindow::IsModified() const { return doc_->IsModified(); }
 
-// ---- values, selection, inspector ----
+// ---- values, selection, area properties ----
 
 int DesignerWindow::IndexOf(const QString& id) const {
   const std::vector<DocumentArea> areas = doc_->Areas();
@@ -677,7 +677,7 @@ int DesignerWindow::IndexOf(const QString& id) const {
 
 void DesignerWindow::SetValue(const QString& id, const QString& value) {
   EditValue(IndexOf(id), value);
-  Refresh();  // the inspector shows the new value, so Apply keeps it
+  Refresh();  // the area properties panel shows the new value, so Apply keeps it
 }
 
 void DesignerWindow::EditValue(int index, const QString& value) {
@@ -718,14 +718,14 @@ void DesignerWindow::Select(const QString& id) {
 
 void DesignerWindow::SetCanModify(bool on) { modifyCheck_->setChecked(on); }
 
-void DesignerWindow::ApplyInspector() {
+void DesignerWindow::ApplyAreaProperties() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return;
   Step(count > 1 ? tr("Properties of %1 areas").arg(count)
-                 : tr("Properties of %1").arg(inspector().id->text()),
+                 : tr("Properties of %1").arg(AreaProperties()->fields().id->text()),
        [this] {
-         if (inspector_->Apply() == 0) Warn(tr("Changing the area failed."));
+         if (areaProperties_->Apply() == 0) Warn(tr("Changing the area failed."));
        });
 }
 
@@ -983,7 +983,7 @@ void DesignerWindow::ConnectEvents() {
   sink_->onEvent = [this](DISPID id) {
     if (id != dispOnSelectedChange) return;
     doc_->EndMerge();
-    QTimer::singleShot(0, this, [this] { inspector_->Refresh(); });
+    QTimer::singleShot(0, this, [this] { areaProperties_->Refresh(); });
   };
   ComPtr<IConnectionPointContainer> container;
   if (Failed(ctl_.As(IID_IConnectionPointContainer, &container))) return;

@@ -1,6 +1,6 @@
 // The main window of pagina-designer: the PrintedFormX control hosted through the COM layer,
 // its menus and toolbar, and its views, each a class of its own: the values panel, the
-// inspector of the selected area, the print panel (with preview and calibration).
+// area properties panel of the selected area, the print panel (with preview and calibration).
 //
 // The document lives in the control: the window edits it through the control's members and
 // through the control's private editing face IDesignDocument (undo stack of template states,
@@ -85,7 +85,7 @@ class DesignerWindow : public QMainWindow {
   QWidget* View() { return form_; }
   QWidget* Image() { return image_; }
   ValuesPanel* Values() { return values_; }
-  AreaPropertiesPanel* InspectorView() { return inspector_; }
+  AreaPropertiesPanel* AreaProperties() { return areaProperties_; }
   PrintPanel* Printing() { return print_; }
 
   // --- files ---
@@ -135,9 +135,8 @@ class DesignerWindow : public QMainWindow {
   QString Value(const QString& id) const;
   void Select(const QString& id);
   void SetCanModify(bool on);
-  // Writes the inspector's fields into the selected area (its Apply button).
-  void ApplyInspector();
-  Inspector& inspector() { return inspector_->fields(); }
+  // Writes the area properties panel's fields into the selected area (its Apply button).
+  void ApplyAreaProperties();
   // Identifiers of the areas whose value does not fit at any size down to 2 mm.
   QStringList OverflowingAreas() const;
 
@@ -244,7 +243,7 @@ class DesignerWindow : public QMainWindow {
   bool refreshing_ = false;
 
   ValuesPanel* values_ = nullptr;
-  AreaPropertiesPanel* inspector_ = nullptr;
+  AreaPropertiesPanel* areaProperties_ = nullptr;
   PrintPanel* print_ = nullptr;
   NewTemplateDialog* newDialog_ = nullptr;
   QAction* undoAction_ = nullptr;  // the menu's, with the step's label
