@@ -337,7 +337,7 @@ TPrintedFormX::TPrintedFormX()
   TPrintedForm* form = form_;
   view->RuleChange = [form](TShowFrame*) { form->DrawRulers(); };
   view->CanModify = false;
-  document_ = std::make_unique<TDesignDocument>(*static_cast<com::IPrintedFormX*>(this), *view);
+  document_ = std::make_unique<TDesignDocument>(*view);
   BindFormEvents();
   events_.SetAdviseHandler([this](DWORD, unsigned earlier) {
     if (earlier == 0) FireEvent(com::dispOnCreate);
@@ -408,13 +408,19 @@ HRESULT TPrintedFormX::QueryInterface(REFIID iid, void** object) {
       {&IID_ISupportErrorInfo, static_cast<ISupportErrorInfo*>(this)},
       {&IID_IProvideTypeDescription, static_cast<IProvideTypeDescription*>(this)},
       {&IID_IWidgetWindow, static_cast<IWidgetWindow*>(this)},
-      {&IID_IDesignDocument, form_ ? static_cast<IDesignDocument*>(document_.get()) : nullptr},
+      {&IID_IDesignDocumentSource, static_cast<IDesignDocumentSource*>(this)},
   };
   return QueryInterfaceFrom(table, iid, object);
 }
 
 HRESULT TPrintedFormX::InterfaceSupportsErrorInfo(REFIID iid) {
   return iid == com::IID_IPrintedFormX ? S_OK : S_FALSE;
+}
+
+HRESULT TPrintedFormX::GetDesignDocument(IDesignDocument** document) {
+  if (!document) return E_POINTER;
+  *document = form_ ? document_.get() : nullptr;
+  return form_ ? S_OK : E_FAIL;
 }
 
 HRESULT TPrintedFormX::GetWidget(QWidget** widget) {

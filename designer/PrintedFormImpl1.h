@@ -115,6 +115,7 @@ class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
                             public ts::com::ISupportErrorInfo,
                             public ts::com::TypeDescriptionImpl,
                             public ts::com::IWidgetWindow,
+                            public IDesignDocumentSource,
                             private ts::com::ObjectBase {
  public:
   using HRESULT = ts::com::HRESULT;
@@ -179,6 +180,8 @@ class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
   // IWidgetWindow
   HRESULT GetWidget(QWidget** widget) override;
+  // IDesignDocumentSource
+  HRESULT GetDesignDocument(IDesignDocument** document) override;
 
  private:
   template <class Body>
@@ -191,7 +194,7 @@ class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
   void MoveAreas(com::TxDirection direction, double value, bool selectedOnly);
 
   QPointer<TPrintedForm> form_;
-  // The editing face handed out as IDesignDocument (while the form lives).
+  // The editing face handed out through IDesignDocumentSource (while the form lives).
   std::unique_ptr<TDesignDocument> document_;
   ts::com::ConnectionPoint events_;
   com::TxActiveFormBorderStyle borderStyle_ = com::afbSingle;

@@ -4,14 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "designer/designer_test_util.h"
+#include "designer/Pagina_TLB.h"
+#include "designer/testing/designer_test_util.h"
+#include "template/fields.h"
 
 namespace pagina {
 namespace {
+
+TEST(TxAreaRecord, CarriesExactlyTheAreaFieldsThatAreStoredOrValues) {
+  // The record is fixed by the type library; an area field that files store (or the host's
+  // value) but the record does not carry could be neither read nor edited by a host.
+  std::vector<std::string> described, carried;
+  ForEachField(kAreaFields, [&](const auto& desc) {
+    if (desc.use == FieldUse::Stored || desc.use == FieldUse::Value) {
+      described.emplace_back(desc.name);
+    }
+  });
+  for (const ts::com::FieldDesc& f : com::TxAreaDesc.fields) carried.emplace_back(f.name);
+  std::sort(described.begin(), described.end());
+  std::sort(carried.begin(), carried.end());
+  EXPECT_EQ(described, carried);
+}
 
 class RulerTest : public ::testing::Test {
  protected:

@@ -50,8 +50,7 @@ std::string RequireListedPrinter(const QString& name) {
 }
 }  // namespace
 
-TDesignDocument::TDesignDocument(ts::com::IUnknown& outer, TShowFrame& view)
-    : outer_(outer), view_(view) {
+TDesignDocument::TDesignDocument(TShowFrame& view) : view_(view) {
   view_.EditStarting = [this](TShowFrame* view) {
     history_.EndMerge();
     Checkpoint(view->HitZone == hzInside ? moveLabel_ : resizeLabel_);
@@ -59,12 +58,6 @@ TDesignDocument::TDesignDocument(ts::com::IUnknown& outer, TShowFrame& view)
 }
 
 TDesignDocument::~TDesignDocument() { view_.EditStarting = nullptr; }
-
-ts::com::HRESULT TDesignDocument::QueryInterface(ts::com::REFIID iid, void** object) {
-  return outer_.QueryInterface(iid, object);
-}
-ts::com::ULONG TDesignDocument::AddRef() { return outer_.AddRef(); }
-ts::com::ULONG TDesignDocument::Release() { return outer_.Release(); }
 
 TTemplate* TDesignDocument::T() const {
   return view_.Drawable() ? view_.CurrentTemplate() : nullptr;

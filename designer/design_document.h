@@ -3,11 +3,13 @@
 // editing beyond the control's members (add, delete, duplicate, a template from a scanned
 // form), the layout results (which values overflow) and a preview of the printed page.
 //
-// Like IWidgetWindow it is private to this project: it is reached by QueryInterface on the
-// control (IID_IDesignDocument) and is not part of the control's type library; hosts that do
-// not ask for it see the control exactly as before. Its members are plain C++ (Qt types
-// cross, both sides use the same Qt libraries) and every call runs inside the library, next
-// to the engine state the control owns.
+// It is a plain C++ interface, not a COM interface: its members take and give Qt types (both
+// sides use the same Qt libraries), report failures by throwing std::exception with the
+// reason, as documented member by member, and every call runs inside the library, next to
+// the engine state the control owns. The control hands it out through the small COM
+// interface IDesignDocumentSource (reached by QueryInterface, private to this project like
+// IWidgetWindow and not part of the type library); hosts that do not ask for it see the
+// control exactly as before.
 //
 // Threading: the control's thread only, as every member of the control.
 #pragma once
@@ -63,7 +65,8 @@ struct OpenOutcome {
   QString error;       // why it was not read whole, else empty
 };
 
-struct IDesignDocument : ts::com::IUnknown {
+class IDesignDocument {
+ public:
   // --- undo stack ---
   // Records the current state of the template as the state to return to by undoing the edit
   // that follows, labelled `label`. A mergeable checkpoint directly after another mergeable
@@ -153,7 +156,17 @@ struct IDesignDocument : ts::com::IUnknown {
  protected:
   ~IDesignDocument() = default;
 };
-constexpr ts::com::IID IID_IDesignDocument =
-    ts::com::MakeGuid("{9B3F2C61-4E7A-4D85-B0C2-6A1D8E5F3B47}");
+
+// How a designer in the same process reaches the control's document. The document belongs to
+// the control and lives as long as the control's form: hold the control while using it.
+struct IDesignDocumentSource : ts::com::IUnknown {
+  // The document, or E_FAIL (and null) once the control's form is gone.
+  virtual ts::com::HRESULT GetDesignDocument(IDesignDocument** document) = 0;
+
+ protected:
+  ~IDesignDocumentSource() = default;
+};
+constexpr ts::com::IID IID_IDesignDocumentSource =
+    ts::com::MakeGuid("{5735D03F-27AC-4754-927C-D7AF852BC658}");
 
 }  // namespace pagina

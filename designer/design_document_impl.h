@@ -1,5 +1,5 @@
 // The implementation of IDesignDocument over the control's design view. The control owns one
-// and hands it out through QueryInterface; its reference count is the control's.
+// and hands it out through IDesignDocumentSource.
 //
 // Threading: the control's thread only.
 #pragma once
@@ -18,15 +18,11 @@ inline constexpr int32_t kNewTemplateFontSize = 5;
 
 class TDesignDocument final : public IDesignDocument {
  public:
-  // `outer` counts the references (the control); `view` must outlive the document.
-  TDesignDocument(ts::com::IUnknown& outer, TShowFrame& view);
+  // `view` must outlive the document.
+  explicit TDesignDocument(TShowFrame& view);
   ~TDesignDocument();
   TDesignDocument(const TDesignDocument&) = delete;
   TDesignDocument& operator=(const TDesignDocument&) = delete;
-
-  ts::com::HRESULT QueryInterface(ts::com::REFIID iid, void** object) override;
-  ts::com::ULONG AddRef() override;
-  ts::com::ULONG Release() override;
 
   void Checkpoint(const QString& label, bool mergeable = false) override;
   void EndMerge() override;
@@ -69,7 +65,6 @@ class TDesignDocument final : public IDesignDocument {
   void Restore(const TemplateState& state);
   AnsiString FreeId() const;
 
-  ts::com::IUnknown& outer_;
   TShowFrame& view_;
   TemplateHistory history_;
   std::optional<TemplateState> saved_;

@@ -1,38 +1,13 @@
 // The designer's undo stack. See template_history.h.
 #include "designer/template_history.h"
 
-#include <tuple>
+#include <initializer_list>
 
 namespace pagina {
 
-namespace {
-
-auto Stored(const TArea& a) {
-  return std::tie(a.ID, a.Desc, a.AreaType, a.Align, a.WordsPerLine, a.LineCount, a.Left, a.Top,
-                  a.Width, a.Height, a.SplitCount, a.IsAutoWrap, a.FontName, a.MaxFontSize,
-                  a.IsPrint);
-}
-
-auto Form(const TemplateState& s) {
-  return std::tie(s.ID, s.Desc, s.FontName, s.File, s.Width, s.Height, s.FontSize, s.IsDrawBack,
-                  s.IsPrintBack);
-}
-
-}  // namespace
-
 TemplateState TemplateState::Capture(const TTemplate& t, const std::vector<bool>& overflows) {
   TemplateState s;
-  s.ID = t.ID;
-  s.Desc = t.Desc;
-  s.FontName = t.FontName;
-  s.File = t.File;
-  s.Width = t.Width;
-  s.Height = t.Height;
-  s.FontSize = t.FontSize;
-  s.IsDrawBack = t.IsDrawBack;
-  s.IsPrintBack = t.IsPrintBack;
-  s.MultiSelected = t.MultiSelected;
-  s.SelectedIndex = t.SelectedIndex;
+  s.Form = t;
   s.Areas.reserve(t.Areas.size());
   for (const auto& a : t.Areas) s.Areas.push_back(*a);
   s.Overflow = overflows;
@@ -41,36 +16,35 @@ TemplateState TemplateState::Capture(const TTemplate& t, const std::vector<bool>
 }
 
 void TemplateState::ApplyTo(TTemplate& t) const {
-  t.ID = ID;
-  t.Desc = Desc;
-  t.FontName = FontName;
-  t.File = File;
-  t.Width = Width;
-  t.Height = Height;
-  t.FontSize = FontSize;
-  t.IsDrawBack = IsDrawBack;
-  t.IsPrintBack = IsPrintBack;
-  t.MultiSelected = MultiSelected;
+  static_cast<TTemplateFields&>(t) = Form;
   t.Areas.clear();
   for (const TArea& a : Areas) t.Areas.push_back(std::make_unique<TArea>(a));
-  t.SelectedIndex =
-      SelectedIndex >= 0 && SelectedIndex < static_cast<int32_t>(Areas.size()) ? SelectedIndex : -1;
+  if (t.SelectedIndex < 0 || t.SelectedIndex >= static_cast<int32_t>(Areas.size())) {
+    t.SelectedIndex = -1;
+  }
 }
 
-bool TemplateState::SameDocument(const TemplateState& o) const {
-  if (Form(*this) != Form(o) || Areas.size() != o.Areas.size()) return false;
-  for (size_t i = 0; i < Areas.size(); ++i) {
-    if (Stored(Areas[i]) != Stored(o.Areas[i])) return false;
+namespace {
+
+// Equal in the fields of the given uses, the template's and every area's.
+bool Same(const TemplateState& a, const TemplateState& b, std::initializer_list<FieldUse> uses) {
+  if (!SameFields(a.Form, b.Form, kTemplateFields, uses) || a.Areas.size() != b.Areas.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.Areas.size(); ++i) {
+    if (!SameFields(a.Areas[i], b.Areas[i], kAreaFields, uses)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool TemplateState::SameDocument(const TemplateState& o) const {
+  return Same(*this, o, {FieldUse::Stored});
 }
 
 bool TemplateState::SameContent(const TemplateState& o) const {
-  if (!SameDocument(o)) return false;
-  for (size_t i = 0; i < Areas.size(); ++i) {
-    if (Areas[i].Value != o.Areas[i].Value) return false;
-  }
-  return true;
+  return Same(*this, o, {FieldUse::Stored, FieldUse::Value});
 }
 
 void TemplateHistory::Checkpoint(const QString& label, TemplateState before, bool mergeable) {

@@ -8,18 +8,16 @@
 #include <optional>
 #include <vector>
 
-#include "template/model.h"
+#include "template/fields.h"
 
 namespace pagina {
 
-// A template's state without its picture: the form, the areas with their values and layout
-// results, and the selection.
+// A template's state without its picture: a copy of the template's own fields and of its
+// areas (values, layout results and selection included). Both are whole copies of the
+// model's records, so a field added to the model is carried without an edit here; what
+// counts as a change is told by each field's use (template/fields.h).
 struct TemplateState {
-  AnsiString ID, Desc, FontName, File;
-  double Width = 0, Height = 0;
-  int32_t FontSize = 0;
-  bool IsDrawBack = false, IsPrintBack = false, MultiSelected = false;
-  int32_t SelectedIndex = -1;
+  TTemplateFields Form;
   std::vector<TArea> Areas;
   std::vector<bool> Overflow;  // per area: its last layout overflowed
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "template/testing/field_values.h"
+
 namespace pagina {
 namespace {
 
@@ -88,6 +90,33 @@ TEST(TemplateHistoryTest, ValuesAndSelectionAreNotPartOfTheDocument) {
   EXPECT_FALSE(State(t).SameContent(saved));
   t.Areas[1]->ID = "A2,|x";
   EXPECT_FALSE(State(t).SameDocument(saved));
+}
+
+TEST(TemplateHistoryTest, EveryFieldComesBackByUndoAndRedo) {
+  // Walked from the field descriptions: a field the snapshot forgot would fail here.
+  TTemplate t = TwoAreas();
+  const TemplateState before = State(t);
+  TemplateHistory h;
+  h.Checkpoint("Everything", State(t), false);
+  for (FieldUse use : {FieldUse::Stored, FieldUse::Value, FieldUse::Layout, FieldUse::Selection}) {
+    testing::ChangeFields<TTemplateFields>(t, kTemplateFields, use);
+    for (auto& a : t.Areas) testing::ChangeFields(*a, kAreaFields, use);
+  }
+  t.SelectedIndex = 1;  // a valid index, as the view keeps it
+  const TemplateState after = State(t);
+
+  h.Undo(State(t))->ApplyTo(t);
+  const TemplateState undone = State(t);
+  h.Redo(State(t))->ApplyTo(t);
+  const TemplateState redone = State(t);
+  for (FieldUse use : {FieldUse::Stored, FieldUse::Value, FieldUse::Layout, FieldUse::Selection}) {
+    testing::ExpectSameFields(undone.Form, before.Form, kTemplateFields, use, "undo");
+    testing::ExpectSameFields(redone.Form, after.Form, kTemplateFields, use, "redo");
+    for (size_t i = 0; i < 2; ++i) {
+      testing::ExpectSameFields(undone.Areas[i], before.Areas[i], kAreaFields, use, "undo");
+      testing::ExpectSameFields(redone.Areas[i], after.Areas[i], kAreaFields, use, "redo");
+    }
+  }
 }
 
 }  // namespace

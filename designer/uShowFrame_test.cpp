@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "designer/designer_test_util.h"
+#include "designer/testing/designer_test_util.h"
 #include "designer/engine_bridge.h"
 #include "render/draw.h"
 #include "template/sample_template.h"

@@ -1,4 +1,5 @@
 #include "paydevice/ZFMMFront.h"
+#include "common/testing/temp_folder.h"
 #include "platform/serial/testing/pty.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every test runs in a fresh folder, so the trace file of this process lands there.
-class TempFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zfmm_test_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::current_path(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
- private:
-  std::string dir_;
-};
-const auto* const kTempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+const auto* const kTempFolder =
+    ::testing::AddGlobalTestEnvironment(new ts::testing::TempCurrentFolder("zfmm_test"));
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 

@@ -4,7 +4,7 @@
 
 #include "platform/gdi/gui.h"
 #include "render/printer_setup.h"
-#include "render/render_testing.h"
+#include "render/testing/render_testing.h"
 #include "template/sample_template.h"
 
 namespace pagina {

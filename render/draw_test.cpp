@@ -6,7 +6,7 @@
 #include "render/layout.h"
 #include "render/printer_setup.h"
 #include "render/qstring_ansi.h"
-#include "render/render_testing.h"
+#include "render/testing/render_testing.h"
 #include "template/sample_template.h"
 
 namespace pagina {

@@ -7,7 +7,7 @@
 #include "render/print_job.h"
 #include "render/print_pages.h"
 #include "render/printer_setup.h"
-#include "render/render_testing.h"
+#include "render/testing/render_testing.h"
 #include "template/sample_template.h"
 
 namespace pagina {

@@ -57,6 +57,7 @@ int32_t ClampFontSizeIndex(int64_t index);
 // One area of a template: a rectangle in millimetres into which one value is printed.
 // A record: copy it by value where a private copy is needed. A new area has every number 0,
 // every string empty and every flag false (the file reader then applies its defaults).
+// template/fields.h describes each field's use; a field added here is described there too.
 struct TArea {
   AnsiString ID;
   AnsiString Desc;
@@ -79,9 +80,26 @@ struct TArea {
   bool IsPrint = false;
 };
 
+// The template's own fields: everything but its picture and its areas. A record: the
+// designer's undo steps copy it whole, so a field added here is carried by undo without
+// another edit (template/fields.h describes each field's use).
+struct TTemplateFields {
+  AnsiString ID;
+  AnsiString Desc;
+  double Width = 0;   // millimetres
+  double Height = 0;  // millimetres
+  AnsiString FontName;
+  int32_t FontSize = 0;        // default font-size index of areas, 0..13
+  AnsiString File;             // picture file name as carried in the file; never opened
+  int32_t SelectedIndex = -1;  // -1 or a valid index into Areas
+  bool IsDrawBack = false;
+  bool IsPrintBack = false;
+  bool MultiSelected = false;  // maintained by the design view
+};
+
 // One bill template. Owns its picture and its areas; areas are held by pointer so that a
 // TArea* handed to the design view stays valid while the list grows or is reordered.
-class TTemplate {
+class TTemplate : public TTemplateFields {
  public:
   TTemplate() = default;
   ~TTemplate() = default;
@@ -90,19 +108,8 @@ class TTemplate {
   TTemplate(TTemplate&&) = default;
   TTemplate& operator=(TTemplate&&) = default;
 
-  AnsiString ID;
-  AnsiString Desc;
   TPicture Picture;
-  double Width = 0;   // millimetres
-  double Height = 0;  // millimetres
-  AnsiString FontName;
-  int32_t FontSize = 0;                       // default font-size index of areas, 0..13
   std::vector<std::unique_ptr<TArea>> Areas;  // file order; nothing sorts it
-  AnsiString File;             // picture file name as carried in the file; never opened
-  int32_t SelectedIndex = -1;  // -1 or a valid index into Areas
-  bool IsDrawBack = false;
-  bool IsPrintBack = false;
-  bool MultiSelected = false;  // maintained by the design view
 };
 
 // Rectangle in pixels; Right and Bottom are the rectangle's far edges.

@@ -138,24 +138,13 @@ double PeakMbInChild(int argc, char** argv, int zoom) {
   return got ? kb / 1024.0 : -1;
 }
 
-// The document's reference count belongs to the control; the benchmark has none.
-struct NoOwner final : ts::com::IUnknown {
-  ts::com::HRESULT QueryInterface(ts::com::REFIID, void** object) override {
-    *object = nullptr;
-    return ts::com::E_NOINTERFACE;
-  }
-  ts::com::ULONG AddRef() override { return 1; }
-  ts::com::ULONG Release() override { return 1; }
-};
-
 double NudgeMs(int steps) {
   QTemporaryDir dir;
   const std::string path = WriteFortyAreaTemplate(dir, 4800, 1600);
   TShowFrame view;
   view.resize(1046, 494);
   view.show();
-  NoOwner owner;
-  pagina::TDesignDocument doc(owner, view);
+  pagina::TDesignDocument doc(view);
   view.LoadTemplate(path, "");
   FillValues(view);
   doc.ResetHistory();

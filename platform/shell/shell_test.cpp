@@ -11,25 +11,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/testing/temp_folder.h"
 #include "tests/end_with_test.h"
 
 namespace ts::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/shell_test_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string path() const { return path_ + "/"; }
-
- private:
-  std::string path_;
-};
 
 bool WaitForFile(const std::string& path) {
   for (int i = 0; i < 500; ++i) {
@@ -40,12 +28,12 @@ bool WaitForFile(const std::string& path) {
 }
 
 TEST(NamedMutex, SecondHolderSeesItExistsUntilTheFirstEnds) {
-  TempDir dir;
-  ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  ts::testing::TempFolder dir("shell_test");
+  ::setenv("XDG_RUNTIME_DIR", (dir.path() + "/").c_str(), 1);
   {
     NamedMutex first("OnlyOneTessaroAutoUpdate");
     ASSERT_EQ(first.state(), NamedMutex::State::Created) << first.Error();
-    EXPECT_EQ(first.Path(), dir.path() + "OnlyOneTessaroAutoUpdate.lock");
+    EXPECT_EQ(first.Path(), dir.path() + "/OnlyOneTessaroAutoUpdate.lock");
     NamedMutex second("OnlyOneTessaroAutoUpdate");
     EXPECT_EQ(second.state(), NamedMutex::State::AlreadyExists);
   }
@@ -61,9 +49,9 @@ TEST(NamedMutex, NamesThatCouldLeaveTheFolderFail) {
 }
 
 TEST(ShellOpen, StartsAnExecutableFileDetached) {
-  TempDir dir;
-  const std::string program = dir.path() + "TessaroProj.exe";
-  const std::string marker = dir.path() + "started";
+  ts::testing::TempFolder dir("shell_test");
+  const std::string program = dir.path() + "/TessaroProj.exe";
+  const std::string marker = dir.path() + "/started";
   std::ofstream(program) << "#!/bin/sh\necho \"$#\" > '" << marker << "'\n";
   fs::permissions(program, fs::perms::owner_all);
   EXPECT_TRUE(ShellOpen(program, "open"));
@@ -76,15 +64,15 @@ TEST(ShellOpen, StartsAnExecutableFileDetached) {
 }
 
 TEST(ShellOpen, MissingProgramIsNotStarted) {
-  TempDir dir;
+  ts::testing::TempFolder dir("shell_test");
   ::setenv("PATH", "/nonexistent", 1);  // no xdg-open either
-  EXPECT_FALSE(ShellOpen(dir.path() + "TessaroProj.exe", "open"));
+  EXPECT_FALSE(ShellOpen(dir.path() + "/TessaroProj.exe", "open"));
   ::setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
 }
 
 TEST(Processes, TerminatesProcessesByExecutableNameIgnoringCase) {
-  TempDir dir;
-  const std::string program = dir.path() + "TessaroProj.exe";
+  ts::testing::TempFolder dir("shell_test");
+  const std::string program = dir.path() + "/TessaroProj.exe";
   fs::copy_file("/bin/sleep", program);
   const pid_t test = ::getpid();
   const pid_t child = ::fork();

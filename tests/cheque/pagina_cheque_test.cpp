@@ -24,7 +24,7 @@ namespace {
 using ts::testing::BinaryDir;
 using ts::testing::ReadFile;
 using ts::testing::Simulator;
-using ts::testing::TempDir;
+using ts::testing::TempFolder;
 
 struct Outcome {
   int status;
@@ -33,7 +33,7 @@ struct Outcome {
 };
 
 // Runs `program` (a path) with `args`, its output collected in files of `dir`.
-Outcome Program(const TempDir& dir, const std::string& program,
+Outcome Program(const TempFolder& dir, const std::string& program,
                 const std::vector<std::string>& args) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -46,7 +46,7 @@ std::string Bin(const char* tool) { return BinaryDir() + "/bin/" + tool; }
 
 // The text of one page (from 1) of a PDF with every blank left out (split cells are drawn one
 // character at a time, so pdftotext puts blanks between them).
-std::string PageText(const TempDir& dir, const std::string& pdf, int page) {
+std::string PageText(const TempFolder& dir, const std::string& pdf, int page) {
   const std::string n = std::to_string(page);
   std::string text = Program(dir, "/usr/bin/pdftotext", {"-f", n, "-l", n, pdf, "-"}).out;
   text.erase(std::remove_if(text.begin(), text.end(),
@@ -55,14 +55,14 @@ std::string PageText(const TempDir& dir, const std::string& pdf, int page) {
   return text;
 }
 
-int PageCount(const TempDir& dir, const std::string& pdf) {
+int PageCount(const TempFolder& dir, const std::string& pdf) {
   std::smatch m;
   const std::string info = Program(dir, "/usr/bin/pdfinfo", {pdf}).out;
   return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
 }
 
 // The words of one page with their boxes, as pdftotext -bbox gives them.
-std::string PageBoxes(const TempDir& dir, const std::string& pdf, int page) {
+std::string PageBoxes(const TempFolder& dir, const std::string& pdf, int page) {
   const std::string n = std::to_string(page);
   const std::string html =
       Program(dir, "/usr/bin/pdftotext", {"-bbox", "-f", n, "-l", n, pdf, "-"}).out;
@@ -84,7 +84,7 @@ std::string ExpectedPassword(std::string_view account, uint8_t service, std::str
 class Registry : public ::testing::Environment {
  public:
   void SetUp() override {
-    dir_ = std::make_unique<TempDir>();
+    dir_ = std::make_unique<TempFolder>();
     setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
     // Under LeakSanitizer the tools are told to ignore two kinds of allocation that live as
     // long as the process: fontconfig's configuration, and what the libraries a control pulls
@@ -116,7 +116,7 @@ class Registry : public ::testing::Environment {
   void TearDown() override { dir_.reset(); }
 
  private:
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<TempFolder> dir_;
 };
 const auto* const kRegistry = ::testing::AddGlobalTestEnvironment(new Registry);
 
@@ -138,7 +138,7 @@ class Cheque : public ::testing::Test {
   std::string Pdf(const std::string& name) const { return dir_.path() + "/" + name; }
   std::string Text(const std::string& pdf, int page) { return PageText(dir_, pdf, page); }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::string tpl_;
 };
 
@@ -346,7 +346,7 @@ TEST_F(Cheque, RowsReprintOnlyThoseRowsLaidOutAsInTheWholeBatch) {
 }
 
 // The sample template with its password area printing (the sample keeps it unprinted).
-std::string TemplateWithPrintedPassword(const TempDir& dir) {
+std::string TemplateWithPrintedPassword(const TempFolder& dir) {
   const std::string xml = dir.path() + "/p.xml", jpeg = dir.path() + "/p.jpg",
                     out = dir.path() + "/pw.tpl";
   EXPECT_EQ(Program(dir, Bin("pagina-sample"),
@@ -393,7 +393,7 @@ TEST_F(Cheque, PasswordsComeFromTheDeviceForEveryRowBeforeAnythingPrints) {
   EXPECT_EQ(sim.Requests().size(), 5u);
 
   // A single bill with the set-up on the command line (a port that overrides the profile's).
-  TempDir otherDir;
+  TempFolder otherDir;
   Simulator other(otherDir, {}, 6);
   ASSERT_TRUE(other.Ready());
   const std::string single = Pdf("single.pdf");
@@ -636,7 +636,7 @@ TEST_F(Cheque, AMissingColumnIsReportedOnceBeforeAnyRow) {
 
 // The reason `kadenz --port N match` gives for a failure, as its second line of stderr
 // says it (without "kadenz: " and the final full stop).
-std::string KadenzReason(const TempDir& dir, int port) {
+std::string KadenzReason(const TempFolder& dir, int port) {
   const Outcome r = Program(dir, Bin("kadenz"), {"--port", std::to_string(port), "match"});
   const size_t start = r.err.find("kadenz: ");
   if (r.status != 1 || start == std::string::npos || r.err.size() < start + 10) return "";
@@ -676,7 +676,7 @@ TEST_F(Cheque, AnUnreachableDeviceIsNamedAsKadenzNamesIt) {
   EXPECT_EQ(r.err.find("142"), std::string::npos) << r.err;
 
   // A silent device is waited for once, not once per call, and named with its port.
-  TempDir silentDir;
+  TempFolder silentDir;
   Simulator silent(silentDir, {"--silent"}, 10);
   ASSERT_TRUE(silent.Ready());
   r = onPort(10);

@@ -285,6 +285,49 @@ TEST_F(FacadeTest, AreaListAndTheSelectedRecordReflectTheTemplate) {
   EXPECT_DOUBLE_EQ(left->dblVal, 12.346);
 }
 
+TEST_F(FacadeTest, EveryFieldOfTheRecordComesBackAsWritten) {
+  // Walked from the record's description: a field that put_SelectedArea or get_SelectedArea
+  // forgot to carry between the record and the area fails here, named.
+  Load();
+  Area("A1");
+  TxArea r{};
+  r.ID = SysAllocString(u"B1");
+  r.Desc = SysAllocString(u"Memo line");
+  r.AreaType = atSplitText;
+  r.Align = alCenter;
+  r.WordsPerLine = 3;
+  r.LineCount = 2;
+  r.Left = 11.5;
+  r.Top = 12.25;
+  r.Width = 30.125;
+  r.Height = 8.5;
+  r.Value = SysAllocString(u"v1");
+  r.SplitCount = 6;
+  r.IsPrint = VARIANT_FALSE;
+  r.FontName = SysAllocString(u"SimHei");
+  r.MaxFontSize = 7;
+  r.IsAutoWrap = VARIANT_TRUE;
+  ASSERT_EQ(ctl_->put_SelectedArea(r), S_OK);
+  TxArea got{};
+  ASSERT_EQ(ctl_->get_SelectedArea(&got), S_OK);
+  // The record's description as the control's type library gives it to hosts.
+  testing::CallResult typed = CallByName(disp_.Get(), "SelectedArea", DISPATCH_PROPERTYGET);
+  ASSERT_EQ(typed.hr, S_OK);
+  ASSERT_EQ(typed.result->vt, VT_RECORD);
+  const RecordDesc& desc = *typed.result->record.recordType;
+  ASSERT_EQ(desc.fields.size(), 16u);
+  for (const FieldDesc& field : desc.fields) {
+    Variant written, read, writtenText, readText;
+    ASSERT_EQ(RecordGetField(&r, field, written.Get()), S_OK) << field.name;
+    ASSERT_EQ(RecordGetField(&got, field, read.Get()), S_OK) << field.name;
+    ASSERT_EQ(VariantChangeType(writtenText.Get(), written.Get(), 0, VT_BSTR), S_OK);
+    ASSERT_EQ(VariantChangeType(readText.Get(), read.Get(), 0, VT_BSTR), S_OK);
+    EXPECT_EQ(BstrToUtf8(readText->bstrVal), BstrToUtf8(writtenText->bstrVal)) << field.name;
+  }
+  RecordClear(desc, &r);
+  RecordClear(desc, &got);
+}
+
 TEST_F(FacadeTest, OneSelectedAreaTakesTheRecordFieldForField) {
   Load();
   Area("A1");

@@ -255,9 +255,9 @@ TEST_F(DesignerWindowTest, ValueAndPropertyEditsAreUndoneAndRedone) {
 
   // Properties through the inspector; the value typed before survives undoing them.
   w_->Select("A2");
-  w_->inspector().desc->setText("Sum");
-  w_->inspector().width->setValue(12.5);
-  w_->ApplyInspector();
+  w_->AreaProperties()->fields().desc->setText("Sum");
+  w_->AreaProperties()->fields().width->setValue(12.5);
+  w_->ApplyAreaProperties();
   EXPECT_EQ(AreaList(), "A1|Payee,A2|Sum");
   EXPECT_NEAR(Area("A2").width, 12.5, 1e-9);
   EXPECT_TRUE(w_->IsModified());
@@ -300,9 +300,9 @@ TEST_F(DesignerWindowTest, ApplyOnSeveralAreasChangesOnlyTheEditedFields) {
   int32_t count = 0;
   w_->Control()->get_SelectCount(&count);
   ASSERT_EQ(count, 2);
-  EXPECT_FALSE(w_->inspector().value->isEnabled());
-  w_->inspector().height->setValue(6);
-  w_->ApplyInspector();
+  EXPECT_FALSE(w_->AreaProperties()->fields().value->isEnabled());
+  w_->AreaProperties()->fields().height->setValue(6);
+  w_->ApplyAreaProperties();
   const Geo a1 = Area("A1"), a2 = Area("A2");
   EXPECT_DOUBLE_EQ(a1.height, 6);
   EXPECT_DOUBLE_EQ(a2.height, 6);
@@ -465,8 +465,8 @@ TEST_F(DesignerWindowTest, OverflowingValuesAreMarked) {
 
   // Widening the area makes the value fit; undoing brings the mark back.
   w_->Select("A2");
-  w_->inspector().width->setValue(140);
-  w_->ApplyInspector();
+  w_->AreaProperties()->fields().width->setValue(140);
+  w_->ApplyAreaProperties();
   EXPECT_TRUE(w_->OverflowingAreas().isEmpty());
   w_->Undo();
   EXPECT_EQ(w_->OverflowingAreas(), QStringList{"A2"});
@@ -768,14 +768,15 @@ TEST_F(DesignerWindowTest, ApplyAfterTypingAValueKeepsTheValue) {
   ASSERT_NE(table, nullptr);
   table->item(0, 2)->setText("Li Lei");  // typed into the values panel
   QApplication::processEvents();
-  EXPECT_EQ(w_->inspector().value->text(), "Li Lei") << "the inspector follows the value";
-  w_->inspector().apply->click();
+  EXPECT_EQ(w_->AreaProperties()->fields().value->text(), "Li Lei")
+      << "the inspector follows the value";
+  w_->AreaProperties()->fields().apply->click();
   EXPECT_EQ(Area("A1").value, "Li Lei");
 }
 
 TEST_F(DesignerWindowTest, WithNothingSelectedTheInspectorIsDisabled) {
   Open();
-  designer::Inspector& in = w_->inspector();
+  designer::AreaPropertiesFields& in = w_->AreaProperties()->fields();
   EXPECT_FALSE(in.apply->isEnabled());
   EXPECT_FALSE(in.left->isEnabled());
   EXPECT_FALSE(in.id->isEnabled());
@@ -1408,7 +1409,7 @@ TEST_F(DerivedValuesTest, ThePasswordComesFromTheDeviceAndABillWithoutOneDoesNot
   if (!QPrinterInfo::availablePrinterNames().contains("PDF")) {
     GTEST_SKIP() << "the PDF queue is missing: run scripts/services start";
   }
-  ts::testing::TempDir simDir;
+  ts::testing::TempFolder simDir;
   setenv("KADENZ_COM5", (simDir.path() + "/unplugged").c_str(), 1);
   OpenCheque(
       "derive amount=figures:amount\n"

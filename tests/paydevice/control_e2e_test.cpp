@@ -33,7 +33,7 @@ namespace {
 using namespace ts::com;
 using ts::testing::ReadFile;
 using ts::testing::Simulator;
-using ts::testing::TempDir;
+using ts::testing::TempFolder;
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 std::string LibraryPath() { return ts::testing::BinaryDir() + "/lib/libKadenz.so"; }
@@ -48,7 +48,7 @@ constexpr const char* kChinesePassword = "EAD4B2AFB8441BB7B67B";
 class Registry : public ::testing::Environment {
  public:
   void SetUp() override {
-    dir_ = std::make_unique<TempDir>();
+    dir_ = std::make_unique<TempFolder>();
     setenv("COM_REGISTRY_FILE", (dir_->path() + "/registry.json").c_str(), 1);
     ServerLibrary lib;
     std::string error;
@@ -58,7 +58,7 @@ class Registry : public ::testing::Environment {
   void TearDown() override { dir_.reset(); }
 
  private:
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<TempFolder> dir_;
 };
 const auto* const kRegistry = ::testing::AddGlobalTestEnvironment(new Registry);
 
@@ -79,7 +79,7 @@ class ControlTest : public ::testing::Test {
     EXPECT_EQ(control_.GetRetString(&s), S_OK);
     return s;
   }
-  TempDir dir_;
+  TempFolder dir_;
   KadenzClient control_;
 };
 
@@ -116,7 +116,7 @@ TEST(Registration, WritesTheControlThePageAndTheTypeLibrary) {
 }
 
 TEST(Registration, UnreadableRegistryFailsWithTheTypeLibraryCodeAndUnregisterCleansUp) {
-  TempDir dir;
+  TempFolder dir;
   const std::string saved = RegistryPath();
   const std::string path = dir.path() + "/registry.json";
   ServerLibrary lib;
@@ -317,7 +317,7 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun RunKadenz(const TempDir& cwd, const std::vector<std::string>& args) {
+ToolRun RunKadenz(const TempFolder& cwd, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {ts::testing::BinaryDir() + "/bin/kadenz"};
   argv.insert(argv.end(), args.begin(), args.end());
   const std::string out = cwd.path() + "/tool.out", err = cwd.path() + "/tool.err";
@@ -329,7 +329,7 @@ ToolRun RunKadenz(const TempDir& cwd, const std::vector<std::string>& args) {
 }
 
 TEST(KadenzTool, PortNeverSetFailsWith142AndWritesNoTraceFile) {
-  TempDir cwd;
+  TempFolder cwd;
   const ToolRun run = RunKadenz(cwd, {"match"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "FFFFFFFFFF" + Utf8(u8"串口通讯其它错误[142]") + "\n");
@@ -339,7 +339,7 @@ TEST(KadenzTool, PortNeverSetFailsWith142AndWritesNoTraceFile) {
 }
 
 TEST(KadenzTool, ComputesThePasswordAndWritesNoTraceFile) {
-  TempDir cwd;
+  TempFolder cwd;
   Simulator sim(cwd, {}, 3);
   ASSERT_TRUE(sim.Ready());
   const ToolRun run =
@@ -350,7 +350,7 @@ TEST(KadenzTool, ComputesThePasswordAndWritesNoTraceFile) {
 }
 
 TEST(KadenzTool, PathThatIsNotACharacterDeviceGives142) {
-  TempDir cwd;
+  TempFolder cwd;
   const std::string file = cwd.path() + "/plain";
   std::ofstream(file) << "x";
   setenv("KADENZ_COM6", file.c_str(), 1);
@@ -363,7 +363,7 @@ TEST(KadenzTool, PathThatIsNotACharacterDeviceGives142) {
 }
 
 TEST(KadenzTool, TraceFileIsCreatedAtTheFirstFailureAndTruncatedByTheNextRun) {
-  TempDir cwd;
+  TempFolder cwd;
   const std::string trace = cwd.path() + "/zfmmlog.log";
   {
     Simulator silent(cwd, {"--silent"}, 3);
@@ -386,7 +386,7 @@ TEST(KadenzTool, TraceFileIsCreatedAtTheFirstFailureAndTruncatedByTheNextRun) {
 }
 
 TEST(KadenzTool, PortMapFileNamesTheDeviceOfAPort) {
-  TempDir cwd;
+  TempFolder cwd;
   Simulator sim(cwd, {"--match", "0102030405"}, 11);
   ASSERT_TRUE(sim.Ready());
   unsetenv("KADENZ_COM11");
@@ -409,7 +409,7 @@ TEST(KadenzTool, PortMapFileNamesTheDeviceOfAPort) {
 }
 
 TEST(KadenzTool, TraceFileThatIsASymbolicLinkIsNotFollowed) {
-  TempDir cwd;
+  TempFolder cwd;
   const std::string victim = cwd.path() + "/precious";
   std::ofstream(victim) << "keep me";
   ASSERT_EQ(symlink(victim.c_str(), (cwd.path() + "/zfmmlog.log").c_str()), 0);
@@ -493,7 +493,7 @@ TEST(KadenzTool, TheUsersOwnTerminalIsNoDevicePortAndIsLeftAsItWas) {
 }
 
 TEST(KadenzTool, ADevicePortIsGivenBackWithTheSettingsItHad) {
-  TempDir cwd;
+  TempFolder cwd;
   Simulator sim(cwd, {}, 3);
   ASSERT_TRUE(sim.Ready());
   const int fd = open(sim.link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -511,7 +511,7 @@ TEST(KadenzTool, ADevicePortIsGivenBackWithTheSettingsItHad) {
 }
 
 TEST(KadenzTool, TraceFileThatCannotBeWrittenIsSaidOnceOnStderr) {
-  TempDir cwd;
+  TempFolder cwd;
   std::filesystem::create_directory(cwd.path() + "/zfmmlog.log");  // in the file's way
   Simulator silent(cwd, {"--silent"}, 3);
   ASSERT_TRUE(silent.Ready());
@@ -524,7 +524,7 @@ TEST(KadenzTool, TraceFileThatCannotBeWrittenIsSaidOnceOnStderr) {
 }
 
 TEST(KadenzTool, UsageErrorsSayWhatIsExpected) {
-  TempDir cwd;
+  TempFolder cwd;
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"calc", "1", "2"}, {"--port"}, {"frobnicate"}, {"--port", "3"}}) {
     const ToolRun run = RunKadenz(cwd, args);

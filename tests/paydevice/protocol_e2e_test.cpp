@@ -12,7 +12,7 @@ namespace ts::zfmm {
 namespace {
 
 using ts::testing::Simulator;
-using ts::testing::TempDir;
+using ts::testing::TempFolder;
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
@@ -58,7 +58,7 @@ class DeviceTest : public ::testing::Test {
     GetLinkState().ReplyTimeoutMs = 300;
   }
   void TearDown() override { GetLinkState().ReplyTimeoutMs = kReplyTimeoutMs; }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(DeviceTest, MatchIdAndPasswordFromAHealthyDevice) {
@@ -100,7 +100,7 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsResultAndMessage) {
       {"silent device", {"--silent"}, 131, Utf8(u8"串口通讯其它错误[131]"), 1},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     Simulator sim(dir, c.options);
     ASSERT_TRUE(sim.Ready()) << c.name;
     Cheque cheque;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testing/temp_folder.h"
 #include "tests/end_with_test.h"
 
 #include <chrono>
@@ -29,20 +30,6 @@ inline std::string BinaryDir() {
   const char* dir = std::getenv("TS_BINARY_DIR");
   return dir ? dir : ".";
 }
-
-// A fresh folder under /tmp, removed when the object dies.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/paydevice_e2e_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,27 +66,13 @@ inline int Wait(pid_t pid) {
 }
 
 // The tests run in a fresh current folder, so trace files of this process land there.
-class TempCurrentFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<TempDir>();
-    std::filesystem::current_path(dir_->path());
-  }
-  void TearDown() override {
-    std::filesystem::current_path("/");
-    dir_.reset();
-  }
-
- private:
-  std::unique_ptr<TempDir> dir_;
-};
 inline const auto* const kTempCurrentFolder =
-    ::testing::AddGlobalTestEnvironment(new TempCurrentFolder);
+    ::testing::AddGlobalTestEnvironment(new TempCurrentFolder("paydevice_e2e"));
 
 class Simulator {
  public:
   // Starts zfmm-sim with `options`, linked at <dir>/ttyZFMM, and sets KADENZ_COM<port>.
-  Simulator(const TempDir& dir, std::vector<std::string> options, int port = 5)
+  Simulator(const TempFolder& dir, std::vector<std::string> options, int port = 5)
       : link_(dir.path() + "/ttyZFMM"), log_(dir.path() + "/requests.log") {
     std::vector<std::string> args = {BinaryDir() + "/bin/zfmm-sim", "--link", link_, "--log", log_};
     args.insert(args.end(), options.begin(), options.end());

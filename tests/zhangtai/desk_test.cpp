@@ -165,7 +165,7 @@ class DeskTest : public ::testing::Test {
   std::unique_ptr<DeskWindow> window_;
   QStringList warnings_, asked_;
   QList<bool> answers_;
-  ts::testing::TempDir simDir_;
+  ts::testing::TempFolder simDir_;
 };
 
 TEST_F(DeskTest, SignInMakesTheAdministratorReplaceTheDefaultPassword) {

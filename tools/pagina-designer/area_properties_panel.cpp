@@ -50,7 +50,7 @@ QString ShownFace(const QString& face) {
 AreaPropertiesPanel::AreaPropertiesPanel(IPrintedFormX* control, QWidget* parent)
     : QWidget(parent), ctl_(control) {
   auto* form = new QFormLayout(this);
-  Inspector& in = in_;
+  AreaPropertiesFields& in = in_;
   in.id = new QLineEdit;
   in.desc = new QLineEdit;
   in.type = new QComboBox;
@@ -115,7 +115,7 @@ void AreaPropertiesPanel::Refresh() {
   ctl_->get_SelectCount(&count);
   if (count > 0 && Failed(ctl_->get_SelectedArea(&rec.r))) count = 0;
   const TxArea& r = rec.r;  // an empty record with nothing selected
-  Inspector& in = in_;
+  AreaPropertiesFields& in = in_;
   in.id->setText(QStringFromBstr(r.ID));
   in.desc->setText(QStringFromBstr(r.Desc));
   in.type->setCurrentIndex(count > 0 ? r.AreaType : -1);
@@ -149,7 +149,7 @@ void AreaPropertiesPanel::Refresh() {
 }
 
 int AreaPropertiesPanel::Apply() {
-  const Inspector& in = in_;
+  const AreaPropertiesFields& in = in_;
   AreaRecord before;
   int32_t count = 0;
   ctl_->get_SelectCount(&count);

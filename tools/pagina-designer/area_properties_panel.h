@@ -1,5 +1,5 @@
-// The inspector: the selected area's record as edit fields, written back into the area (or,
-// with several areas selected, the fields the user edited into all of them) by Apply. With
+// The area properties panel: the selected area's record as edit fields, written back into the area
+// (or, with several areas selected, the fields the user edited into all of them) by Apply. With
 // nothing selected every field is empty and disabled, and so is Apply.
 //
 // Threading: GUI thread of the designer only.
@@ -21,7 +21,7 @@ class QSpinBox;
 namespace pagina::designer {
 
 // The record's fields as edit widgets.
-struct Inspector {
+struct AreaPropertiesFields {
   QLineEdit* id;
   QLineEdit* desc;
   QComboBox* type;
@@ -52,14 +52,14 @@ class AreaPropertiesPanel : public QWidget {
   // Writes the fields into the selected area or areas. Returns the number of areas written
   // (0 with nothing selected or when the control refused).
   int Apply();
-  Inspector& fields() { return in_; }
+  AreaPropertiesFields& fields() { return in_; }
 
   // Called when the user presses Apply (the window records the edit and calls Apply).
   std::function<void()> applyRequested;
 
  private:
   com::IPrintedFormX* ctl_;
-  Inspector in_{};
+  AreaPropertiesFields in_{};
 };
 
 }  // namespace pagina::designer

@@ -91,7 +91,9 @@ DesignerWindow::DesignerWindow(ComPtr<IPrintedFormX> control, QWidget* form)
       form_(form),
       sink_(std::make_unique<EventSink>()),
       device_(std::make_unique<PasswordDevice>()) {
-  if (Failed(ctl_.As(IID_IDesignDocument, &doc_))) {
+  ComPtr<IDesignDocumentSource> source;
+  if (Failed(ctl_.As(IID_IDesignDocumentSource, &source)) ||
+      Failed(source->GetDesignDocument(&doc_))) {
     throw std::runtime_error("The control offers no editing interface.");
   }
   doc_->SetDragLabels(tr("Move"), tr("Resize"));
@@ -145,7 +147,7 @@ DesignerWindow::~DesignerWindow() {
   if (point_ && cookie_) point_->Unadvise(cookie_);
   point_.Reset();
   takeCentralWidget();  // the control owns its form
-  doc_.Reset();
+  doc_ = nullptr;
   ctl_.Reset();
 }
 
@@ -308,15 +310,15 @@ void DesignerWindow::BuildActions() {
   tools->addWidget(backCheck_);
   connect(backCheck_, &QCheckBox::toggled, this, [this](bool on) {
     if (refreshing_) return;
-    doc_->Checkpoint(on ? tr("Show the background") : tr("Hide the background"));
-    ctl_->put_isDrawBack(on ? VARIANT_TRUE : VARIANT_FALSE);
-    ctl_->paint();
-    Refresh();
+    Step(on ? tr("Show the background") : tr("Hide the background"), [this, on] {
+      ctl_->put_isDrawBack(on ? VARIANT_TRUE : VARIANT_FALSE);
+      ctl_->paint();
+    });
   });
 }
 
 void DesignerWindow::BuildDocks() {
-  values_ = new ValuesPanel(doc_.Get());
+  values_ = new ValuesPanel(doc_);
   values_->valueEdited = [this](int row, const QString& value) {
     EditValue(row, value);
     QTimer::singleShot(0, this, [this] { Refresh(); });
@@ -330,12 +332,12 @@ void DesignerWindow::BuildDocks() {
   valuesDock->setWidget(values_);
   addDockWidget(Qt::LeftDockWidgetArea, valuesDock);
 
-  inspector_ = new AreaPropertiesPanel(ctl_.Get());
-  inspector_->applyRequested = [this] { ApplyInspector(); };
-  auto* inspectorDock = new QDockWidget(tr("Selected area"), this);
-  inspectorDock->setObjectName(QStringLiteral("inspectorDock"));
-  inspectorDock->setWidget(inspector_);
-  addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+  areaProperties_ = new AreaPropertiesPanel(ctl_.Get());
+  areaProperties_->applyRequested = [this] { ApplyAreaProperties(); };
+  auto* areaPropertiesDock = new QDockWidget(tr("Selected area"), this);
+  areaPropertiesDock->setObjectName(QStringLiteral("areaPropertiesDock"));
+  areaPropertiesDock->setWidget(areaProperties_);
+  addDockWidget(Qt::RightDockWidgetArea, areaPropertiesDock);
 
   PrintHost host;
   host.warn = [this](const QString& text) { Warn(text); };
@@ -348,17 +350,16 @@ void DesignerWindow::BuildDocks() {
   host.checkDevice = [this] { CheckDevice(); };
   host.printed = [this] { KeepPrintSettings(); };
   host.printBackChanged = [this](bool on) {
-    doc_->Checkpoint(on ? tr("Print the background") : tr("Do not print the background"));
-    ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE);
-    Refresh();
+    Step(on ? tr("Print the background") : tr("Do not print the background"),
+         [this, on] { ctl_->put_isPrintBack(on ? VARIANT_TRUE : VARIANT_FALSE); });
   };
-  print_ = new PrintPanel(ctl_.Get(), doc_.Get(), std::move(host));
+  print_ = new PrintPanel(ctl_.Get(), doc_, std::move(host));
   auto* printDock = new QDockWidget(tr("Print"), this);
   printDock->setObjectName(QStringLiteral("printDock"));
   printDock->setWidget(print_);
   addDockWidget(Qt::RightDockWidgetArea, printDock);
   // A panel closed by its button comes back from View > Panels.
-  for (QDockWidget* dock : {valuesDock, inspectorDock, printDock})
+  for (QDockWidget* dock : {valuesDock, areaPropertiesDock, printDock})
     panelsMenu_->addAction(dock->toggleViewAction());
 }
 
@@ -450,7 +451,7 @@ void DesignerWindow::Refresh() {
   refreshing_ = true;
   ApplyBillProfile();
   values_->Refresh(billOutcome_);
-  inspector_->Refresh();
+  areaProperties_->Refresh();
   VARIANT_BOOL back = VARIANT_TRUE, printBack = VARIANT_FALSE;
   ctl_->get_isDrawBack(&back);
   ctl_->get_isPrintBack(&printBack);
@@ -693,7 +694,7 @@ bool DesignerWindow::Save(const QString& file) {
 
 bool DesignerWindow::IsModified() const { return doc_->IsModified(); }
 
-// ---- values, selection, inspector ----
+// ---- values, selection, area properties ----
 
 int DesignerWindow::IndexOf(const QString& id) const {
   const std::vector<DocumentArea> areas = doc_->Areas();
@@ -705,7 +706,7 @@ int DesignerWindow::IndexOf(const QString& id) const {
 
 void DesignerWindow::SetValue(const QString& id, const QString& value) {
   EditValue(IndexOf(id), value);
-  Refresh();  // the inspector shows the new value, so Apply keeps it
+  Refresh();  // the area properties panel shows the new value, so Apply keeps it
 }
 
 void DesignerWindow::EditValue(int index, const QString& value) {
@@ -713,20 +714,23 @@ void DesignerWindow::EditValue(int index, const QString& value) {
   if (index < 0 || index >= static_cast<int>(areas.size())) return;
   const QString& id = areas[index].id;
   if (bill_.IsDerived(id) && !bill_.IsOwnSource(id)) return;  // filled from its source
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Value of %1").arg(id));
-  if (bill_.IsDerived(id)) {
-    bill_.Type(id, value);
-  } else {
-    doc_->SetValueAt(index, value);
-  }
-  // A password computed for other values must not print with these.
-  const auto& profile = bill_.Profile();
-  if (profile && profile->Password && id != QString::fromStdString(profile->Password->Target)) {
-    const int password = IndexOf(QString::fromStdString(profile->Password->Target));
-    if (password >= 0) doc_->SetValueAt(password, QString());
-  }
-  ApplyBillProfile();
+  Step(tr("Value of %1").arg(id),
+       [&] {
+         if (bill_.IsDerived(id)) {
+           bill_.Type(id, value);
+         } else {
+           doc_->SetValueAt(index, value);
+         }
+         // A password computed for other values must not print with these.
+         const auto& profile = bill_.Profile();
+         if (profile && profile->Password &&
+             id != QString::fromStdString(profile->Password->Target)) {
+           const int password = IndexOf(QString::fromStdString(profile->Password->Target));
+           if (password >= 0) doc_->SetValueAt(password, QString());
+         }
+         ApplyBillProfile();
+       },
+       {.callerRefreshes = true});
 }
 
 QString DesignerWindow::Value(const QString& id) const {
@@ -743,15 +747,15 @@ void DesignerWindow::Select(const QString& id) {
 
 void DesignerWindow::SetCanModify(bool on) { modifyCheck_->setChecked(on); }
 
-void DesignerWindow::ApplyInspector() {
+void DesignerWindow::ApplyAreaProperties() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(count > 1 ? tr("Properties of %1 areas").arg(count)
-                             : tr("Properties of %1").arg(inspector().id->text()));
-  if (inspector_->Apply() == 0) Warn(tr("Changing the area failed."));
-  Refresh();
+  Step(count > 1 ? tr("Properties of %1 areas").arg(count)
+                 : tr("Properties of %1").arg(AreaProperties()->fields().id->text()),
+       [this] {
+         if (areaProperties_->Apply() == 0) Warn(tr("Changing the area failed."));
+       });
 }
 
 QStringList DesignerWindow::OverflowingAreas() const {
@@ -763,6 +767,14 @@ QStringList DesignerWindow::OverflowingAreas() const {
 }
 
 // ---- editing ----
+
+void DesignerWindow::Step(const QString& label, const std::function<void()>& edit,
+                          StepOptions options) {
+  if (!options.merging) doc_->EndMerge();
+  doc_->Checkpoint(label, options.merging);
+  edit();
+  if (!options.callerRefreshes) Refresh();
+}
 
 void DesignerWindow::Undo() {
   doc_->Undo();
@@ -793,10 +805,8 @@ int DesignerWindow::DeleteSelected() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return 0;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Delete"));
-  const int n = doc_->DeleteSelected();
-  Refresh();
+  int n = 0;
+  Step(tr("Delete"), [&] { n = doc_->DeleteSelected(); });
   return n;
 }
 
@@ -804,10 +814,8 @@ int DesignerWindow::DuplicateSelected() {
   int32_t count = 0;
   ctl_->get_SelectCount(&count);
   if (count == 0) return 0;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Duplicate"));
-  const int n = doc_->DuplicateSelected();
-  Refresh();
+  int n = 0;
+  Step(tr("Duplicate"), [&] { n = doc_->DuplicateSelected(); });
   return n;
 }
 
@@ -820,41 +828,32 @@ bool DesignerWindow::RequireModify() {
 
 void DesignerWindow::AlignSelected(TxDirection direction) {
   if (!doc_->HasTemplate() || !RequireModify()) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Align"));
-  ctl_->SetSelectedAlign(direction);
-  Refresh();
+  Step(tr("Align"), [&] { ctl_->SetSelectedAlign(direction); });
+}
+
+void DesignerWindow::SameSize(const QString& label, double TxArea::*field,
+                              HRESULT (IPrintedFormX::*set)(double)) {
+  AreaRecord rec;
+  int32_t count = 0;
+  ctl_->get_SelectCount(&count);
+  if (count < 2 || !RequireModify() || Failed(ctl_->get_SelectedArea(&rec.r))) return;
+  Step(label, [&] { (ctl_.Get()->*set)(rec.r.*field); });
 }
 
 void DesignerWindow::SameWidth() {
-  AreaRecord rec;
-  int32_t count = 0;
-  ctl_->get_SelectCount(&count);
-  if (count < 2 || !RequireModify() || Failed(ctl_->get_SelectedArea(&rec.r))) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Same width"));
-  ctl_->SetSelectedWidth(rec.r.Width);
-  Refresh();
+  SameSize(tr("Same width"), &TxArea::Width, &IPrintedFormX::SetSelectedWidth);
 }
 
 void DesignerWindow::SameHeight() {
-  AreaRecord rec;
-  int32_t count = 0;
-  ctl_->get_SelectCount(&count);
-  if (count < 2 || !RequireModify() || Failed(ctl_->get_SelectedArea(&rec.r))) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Same height"));
-  ctl_->SetSelectedHeight(rec.r.Height);
-  Refresh();
+  SameSize(tr("Same height"), &TxArea::Height, &IPrintedFormX::SetSelectedHeight);
 }
 
 void DesignerWindow::MoveAll(double dxMm, double dyMm) {
   if (!doc_->HasTemplate() || !RequireModify()) return;
-  doc_->EndMerge();
-  doc_->Checkpoint(tr("Move all areas"));
-  if (dxMm != 0) ctl_->MoveAllArea(dtRight, dxMm);
-  if (dyMm != 0) ctl_->MoveAllArea(dtDown, dyMm);
-  Refresh();
+  Step(tr("Move all areas"), [&] {
+    if (dxMm != 0) ctl_->MoveAllArea(dtRight, dxMm);
+    if (dyMm != 0) ctl_->MoveAllArea(dtDown, dyMm);
+  });
 }
 
 // ---- zoom ----
@@ -926,9 +925,12 @@ bool DesignerWindow::Nudge(int key, Qt::KeyboardModifiers modifiers) {
   int32_t count = 0;
   if (!doc_->HasTemplate() || Failed(ctl_->get_SelectCount(&count)) || count == 0) return false;
   if (!RequireModify()) return true;
-  doc_->Checkpoint(tr("Nudge"), true);
-  ctl_->MoveSelectedArea(direction, modifiers == Qt::ShiftModifier ? kCoarseNudgeMm : kFineNudgeMm);
-  Refresh();
+  Step(tr("Nudge"),
+       [&] {
+         ctl_->MoveSelectedArea(direction,
+                                modifiers == Qt::ShiftModifier ? kCoarseNudgeMm : kFineNudgeMm);
+       },
+       {.merging = true});
   return true;
 }
 
@@ -957,11 +959,10 @@ bool DesignerWindow::DrawEvent(QEvent* event) {
         mm =
             QRectF(bandStart_.x() * sx, bandStart_.y() * sy, kClickAreaWidthMm, kClickAreaHeightMm);
       }
-      doc_->EndMerge();
-      doc_->Checkpoint(tr("Draw an area"));
-      doc_->AddArea(mm);
-      SetDrawMode(false);
-      Refresh();
+      Step(tr("Draw an area"), [&] {
+        doc_->AddArea(mm);
+        SetDrawMode(false);
+      });
       return true;
     }
     default:
@@ -1011,7 +1012,7 @@ void DesignerWindow::ConnectEvents() {
   sink_->onEvent = [this](DISPID id) {
     if (id != dispOnSelectedChange) return;
     doc_->EndMerge();
-    QTimer::singleShot(0, this, [this] { inspector_->Refresh(); });
+    QTimer::singleShot(0, this, [this] { areaProperties_->Refresh(); });
   };
   ComPtr<IConnectionPointContainer> container;
   if (Failed(ctl_.As(IID_IConnectionPointContainer, &container))) return;

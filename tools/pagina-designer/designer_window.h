@@ -1,12 +1,12 @@
 // The main window of pagina-designer: the PrintedFormX control hosted through the COM layer,
 // its menus and toolbar, and its views, each a class of its own: the values panel, the
-// inspector of the selected area, the print panel (with preview and calibration).
+// area properties panel of the selected area, the print panel (with preview and calibration).
 //
 // The document lives in the control: the window edits it through the control's members and
 // through the control's private editing face IDesignDocument (undo stack of template states,
-// area editing, layout results, preview). The window records each edit with Checkpoint just
-// before making it; mouse drags in the view are recorded by the document itself. Nothing is
-// written to disk while editing.
+// area editing, layout results, preview). Every command of the window makes its edit through
+// Step, which records the undo step just before the edit; mouse drags in the view are
+// recorded by the document itself. Nothing is written to disk while editing.
 //
 // Threading: GUI thread only (the control is apartment-threaded).
 #pragma once
@@ -55,6 +55,15 @@ struct Prompts {
   std::function<bool(const QString& file, const QString& reason)> showDamaged;
 };
 
+// How an edit of the window joins the undo steps and when the views follow it.
+struct StepOptions {
+  // A run of merging steps with one label (arrow-key nudges) is one undo step.
+  bool merging = false;
+  // The views are brought up to date by the caller (a values panel edit refreshes after the
+  // panel's signal, not inside it).
+  bool callerRefreshes = false;
+};
+
 class DesignerWindow : public QMainWindow {
   Q_DECLARE_TR_FUNCTIONS(DesignerWindow)
 
@@ -72,11 +81,11 @@ class DesignerWindow : public QMainWindow {
 
   Prompts& prompts() { return prompts_; }
   com::IPrintedFormX* Control() { return ctl_.Get(); }
-  IDesignDocument* Document() { return doc_.Get(); }
+  IDesignDocument* Document() { return doc_; }
   QWidget* View() { return form_; }
   QWidget* Image() { return image_; }
   ValuesPanel* Values() { return values_; }
-  AreaPropertiesPanel* InspectorView() { return inspector_; }
+  AreaPropertiesPanel* AreaProperties() { return areaProperties_; }
   PrintPanel* Printing() { return print_; }
 
   // --- files ---
@@ -131,9 +140,8 @@ class DesignerWindow : public QMainWindow {
   QString Value(const QString& id) const;
   void Select(const QString& id);
   void SetCanModify(bool on);
-  // Writes the inspector's fields into the selected area (its Apply button).
-  void ApplyInspector();
-  Inspector& inspector() { return inspector_->fields(); }
+  // Writes the area properties panel's fields into the selected area (its Apply button).
+  void ApplyAreaProperties();
   // Identifiers of the areas whose value does not fit at any size down to 2 mm.
   QStringList OverflowingAreas() const;
 
@@ -186,6 +194,12 @@ class DesignerWindow : public QMainWindow {
   // capitals and its figures for the same reason).
   QString BillProblemsText() const;
   bool ConfirmDiscard(const QString& action);
+  // Runs `edit` as one undoable step labelled `label`: ends a run of merging steps (unless
+  // this one merges), records the state to return to, makes the edit and refreshes the views.
+  void Step(const QString& label, const std::function<void()>& edit, StepOptions options = {});
+  // Gives every selected area the primary area's value of `field` through `set`.
+  void SameSize(const QString& label, double com::TxArea::*field,
+                ts::com::HRESULT (com::IPrintedFormX::*set)(double));
   // The value typed into the area at `index` (the values panel's row).
   void EditValue(int index, const QString& value);
   // Fills the derived areas from the values as given.
@@ -211,7 +225,7 @@ class DesignerWindow : public QMainWindow {
   bool DrawEvent(QEvent* event);
 
   ts::com::ComPtr<com::IPrintedFormX> ctl_;
-  ts::com::ComPtr<IDesignDocument> doc_;
+  IDesignDocument* doc_ = nullptr;  // the control's; lives as long as ctl_
   QWidget* form_;
   QWidget* image_ = nullptr;
   std::unique_ptr<EventSink> sink_;
@@ -234,7 +248,7 @@ class DesignerWindow : public QMainWindow {
   bool refreshing_ = false;
 
   ValuesPanel* values_ = nullptr;
-  AreaPropertiesPanel* inspector_ = nullptr;
+  AreaPropertiesPanel* areaProperties_ = nullptr;
   PrintPanel* print_ = nullptr;
   NewTemplateDialog* newDialog_ = nullptr;
   QAction* undoAction_ = nullptr;  // the menu's, with the step's label

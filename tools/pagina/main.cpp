@@ -5,6 +5,8 @@
 // start-up, so adding commands never touches this file:
 //   template_commands.cpp   pack, unpack, dump, resave (template files; no drawing library)
 //   render_commands.cpp     layout, render, print, proof, calibrate, printers (the render layer)
+//   cheque_commands.cpp     words, figures, date, bill-profile (the cheque rules that layout,
+//                           proof and print also apply)
 // To add a group, write NAME_commands.cpp with one RegisterCommand(...) per command and list
 // the file and its libraries in tools/pagina/CMakeLists.txt.
 //

@@ -1,4 +1,4 @@
-#include "designer/designer_test_util.h"
+#include "designer/testing/designer_test_util.h"
 
 #include "template/sample_template.h"
 #include "template/template_file.h"
