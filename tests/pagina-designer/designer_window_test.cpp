@@ -1669,16 +1669,16 @@ TEST_F(DesignerWindowTest, TheOpenDialogSpeaksChineseAndShowsItsColumnsWhole) {
   EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
 
-// The inspector shows the Chinese name of a face the template names in English (宋体 for
+// The area panel shows the Chinese name of a face the template names in English (宋体 for
 // SimSun), and Apply keeps the template's own name when the face was left as shown.
 TEST_F(DesignerWindowTest, TheInspectorShowsTheFacesChineseName) {
   ASSERT_EQ(designer::InstallTranslators(*qApp, QLocale("zh_CN")), "zh_CN");
   Open();
   w_->Select("A1");
-  auto* face = w_->InspectorView()->findChild<QLineEdit*>("font");
+  auto* face = w_->AreaProperties()->findChild<QLineEdit*>("font");
   ASSERT_NE(face, nullptr);
   EXPECT_EQ(face->text(), QString::fromUtf8("宋体"));
-  w_->ApplyInspector();
+  w_->ApplyAreaProperties();
   TxArea r{};
   w_->Control()->get_SelectedArea(&r);
   EXPECT_EQ(QString::fromStdU16String(std::u16string(BstrView(r.FontName))), "SimSun");
