@@ -118,10 +118,12 @@ std::optional<ChequeBook> ChequeBooks::Find(const QString& name) {
 }
 
 BillRecord ChequeBooks::Reserve(const QString& bookName, const QString& expectedNumber,
-                                BillRecord bill) {
+                                BillRecord bill,
+                                const std::function<void(const BillRecord&)>& alongside) {
   Transaction t(db_);
   bill.status = RecordStatus::Reserved;
   bill = Take(bookName, expectedNumber, std::move(bill));
+  if (alongside) alongside(bill);
   t.Commit();
   return bill;
 }

@@ -85,7 +85,10 @@ BillDraft::Outcome BillDraft::Compute() const {
         values[FromUtf8(d.Target)] = FromUtf8(ts::Derive(d, lookup));
       } catch (const std::exception& e) {
         values[FromUtf8(d.Target)].clear();
-        out.problems << FromUtf8(e.what());
+        if (!out.problems.contains(FromUtf8(e.what()))) {  // one source, several targets
+          out.problems << FromUtf8(e.what());
+          out.problemFields << FromUtf8(d.Source);
+        }
       }
     }
     if (profile_->Password) values[PasswordArea()] = password_;
@@ -93,6 +96,7 @@ BillDraft::Outcome BillDraft::Compute() const {
   for (const QString& required : {kind_.payeeArea, kind_.amountField}) {
     if (!required.isEmpty() && Value(required).trimmed().isEmpty()) {
       out.problems << BillDraftTr::tr("%1 is empty.").arg(Label(required));
+      out.problemFields << required;
     }
   }
   for (const AreaName& a : areas_) out.areas.emplace_back(a.id, values.value(a.id));

@@ -41,6 +41,7 @@ class BillDraft {
   struct Outcome {
     std::vector<std::pair<QString, QString>> areas;  // every area's value, in order
     QStringList problems;                            // why the bill cannot print yet
+    QStringList problemFields;  // for each problem, the field whose value is at fault
   };
   // The value of every area, and the problems (a value the profile cannot read, an empty
   // payee or amount, a password area without its password).

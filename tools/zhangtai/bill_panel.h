@@ -21,6 +21,7 @@
 
 #include "tools/zhangtai/bill_draft.h"
 #include "tools/zhangtai/bill_form.h"
+#include "tools/zhangtai/bill_printing.h"
 #include "tools/zhangtai/desk_context.h"
 
 class QComboBox;
@@ -56,6 +57,9 @@ class BillPanel : public QWidget {
   QLabel* Status() const { return status_; }
   // Reloads the cheque books (after the books panel changed them).
   void RefreshBooks();
+  // Loads the bill type's template into the control again (another panel used the control)
+  // and puts the values typed back on it.
+  void ReloadTemplate();
 
  private:
   void BuildFields();

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "register/cheque_books.h"
+#include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
 #include "tools/zhangtai/books_panel.h"
 #include "tools/zhangtai/register_panel.h"
@@ -33,7 +34,9 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
   bill_ = new BillPanel(ctx_, form, tabs_);
   register_ = new RegisterPanel(ctx_, tabs_);
   books_ = new BooksPanel(ctx_, tabs_);
+  batch_ = new BatchPanel(ctx_, form, tabs_);
   tabs_->addTab(bill_, tr("&Fill a bill"));
+  tabs_->addTab(batch_, tr("&Batches"));
   tabs_->addTab(register_, tr("&Register"));
   tabs_->addTab(books_, tr("&Cheque books"));
   if (ctx_.who.IsAdministrator()) {
@@ -41,10 +44,17 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
     tabs_->addTab(settings_, tr("&Settings"));
   }
   setCentralWidget(tabs_);
-  books_->changed = [this] { bill_->RefreshBooks(); };
+  books_->changed = [this] {
+    bill_->RefreshBooks();
+    batch_->RefreshBooks();
+  };
+  batch_->changed = [this] { bill_->RefreshBooks(); };
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (tabs_->widget(index) == register_) register_->Search();
     if (tabs_->widget(index) == books_) books_->Reload();
+    // The batch panel loads its bill type's template into the one template control.
+    if (tabs_->widget(index) == bill_) bill_->ReloadTemplate();
+    if (tabs_->widget(index) == batch_) batch_->ReloadTemplate();
   });
   statusBar()->showMessage(
       tr("Signed in as %1")

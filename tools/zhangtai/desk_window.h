@@ -14,6 +14,7 @@ class QTabWidget;
 
 namespace zhangtai {
 
+class BatchPanel;
 class BillPanel;
 class BooksPanel;
 class RegisterPanel;
@@ -28,6 +29,7 @@ class DeskWindow : public QMainWindow {
   BillPanel* Bill() const { return bill_; }
   RegisterPanel* Register() const { return register_; }
   BooksPanel* Books() const { return books_; }
+  BatchPanel* Batch() const { return batch_; }
   // Administrators only; nullptr for an operator.
   SettingsPanel* Settings() const { return settings_; }
   QTabWidget* Tabs() const { return tabs_; }
@@ -40,6 +42,7 @@ class DeskWindow : public QMainWindow {
   BillPanel* bill_;
   RegisterPanel* register_;
   BooksPanel* books_;
+  BatchPanel* batch_;
   SettingsPanel* settings_ = nullptr;
 };
 

@@ -12,9 +12,9 @@ namespace zhangtai {
 
 namespace {
 
-constexpr QFile::Permissions kProgramMode = QFile::ReadOwner | QFile::WriteOwner |
-                                            QFile::ExeOwner | QFile::ReadGroup |
-                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions kProgramMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther;
 
 void CopyProgram(const QString& from, const QString& to) {
   if (!QFile::copy(from, to) || !QFile::setPermissions(to, kProgramMode)) {

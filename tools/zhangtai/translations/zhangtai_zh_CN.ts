@@ -1,6 +1,165 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BatchPanel</name>
+    <message>
+        <source>No file is imported.</source>
+        <translation>尚未导入文件。</translation>
+    </message>
+    <message>
+        <source>&amp;Import a file...</source>
+        <translation>导入文件(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>栏目</translation>
+    </message>
+    <message>
+        <source>Column of the file</source>
+        <translation>文件中的列</translation>
+    </message>
+    <message>
+        <source>&amp;Check the rows</source>
+        <translation>检查各行(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Print the batch</source>
+        <translation>批量打印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>继续打印(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票据类型</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Unfinished batches</source>
+        <translation>未完成的批次</translation>
+    </message>
+    <message>
+        <source>Import a batch</source>
+        <translation>导入批量数据</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.xlsx *.xls *.txt);;All files (*)</source>
+        <translation>表格 (*.csv *.xlsx *.xls *.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 of %4 printed)</source>
+        <translation>%1（%2，已打印 %3/%4）</translation>
+    </message>
+    <message>
+        <source>The file cannot be imported: %1</source>
+        <translation>无法导入该文件：%1</translation>
+    </message>
+    <message>
+        <source>The file %1 has no rows below its header.</source>
+        <translation>文件 %1 在表头下没有数据行。</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows</source>
+        <translation>%1：%2 行</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Import a file first.</source>
+        <translation>请先导入文件。</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>第 %1 行，“%2”列：%3</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>Every row can be printed.</source>
+        <translation>所有行均可打印。</translation>
+    </message>
+    <message>
+        <source>%1 problems; nothing is printed until they are mended.</source>
+        <translation>有 %1 个问题；改正之前不打印任何票据。</translation>
+    </message>
+    <message>
+        <source>Choose a cheque book that has numbers left.</source>
+        <translation>请选择还有剩余号码的支票簿。</translation>
+    </message>
+    <message>
+        <source>The batch %1 is not open.</source>
+        <translation>批次 %1 未处于待打印状态。</translation>
+    </message>
+    <message>
+        <source>The batch is printed.</source>
+        <translation>该批次已打印完毕。</translation>
+    </message>
+    <message>
+        <source>Bills of the batch await an answer.</source>
+        <translation>该批次有票据等待确认打印结果。</translation>
+    </message>
+    <message>
+        <source>The cheque book %1 has %2 numbers left; the batch needs %3. Nothing was printed.</source>
+        <translation>支票簿 %1 只剩 %2 个号码，该批次需要 %3 个。没有打印任何票据。</translation>
+    </message>
+    <message>
+        <source>Row %1: %2 The batch stopped; resume it to print the rest.</source>
+        <translation>第 %1 行：%2 批量打印已停止；请继续打印其余票据。</translation>
+    </message>
+    <message>
+        <source>the printer refused the job: %1</source>
+        <translation>打印机拒绝了打印任务：%1</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill of row %2: %3. The number %4 was not used; the batch stopped.</source>
+        <translation>打印机 %1 拒绝打印第 %2 行的票据：%3。号码 %4 未被占用；批量打印已停止。</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill of row %2: %3. The number %4 is recorded as void; the batch stopped.</source>
+        <translation>打印机 %1 拒绝打印第 %2 行的票据：%3。号码 %4 已记为作废；批量打印已停止。</translation>
+    </message>
+    <message>
+        <source>Row %1 sent on number %2.</source>
+        <translation>第 %1 行已按号码 %2 送往打印机。</translation>
+    </message>
+    <message>
+        <source>The batch is printed: %1 bills.</source>
+        <translation>该批次已打印完毕：共 %1 张。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bills of the batch are printed; resume it to print the rest.</source>
+        <translation>该批次 %2 张中已打印 %1 张；请继续打印其余票据。</translation>
+    </message>
+    <message>
+        <source>The bills numbered %1 to %2 (%3 bills) of the batch were sent to the printer. Did all of them come out right?</source>
+        <translation>号码 %1 至 %2 的票据（共 %3 张）已送往打印机。全部打印正确吗？</translation>
+    </message>
+    <message>
+        <source>Which number is the first that did not come out right? The bills before it are recorded as printed, it and those after it as spoiled, and the batch prints them again on the next numbers.</source>
+        <translation>第一张打印错误的票据号码是多少？之前的票据登记为已打印，该张及其后的票据登记为作废（打坏），并按后续号码重新打印。</translation>
+    </message>
+    <message>
+        <source>"%1" is none of the numbers %2 to %3; those bills wait for an answer.</source>
+        <translation>“%1”不是 %2 至 %3 中的号码；这些票据仍等待确认。</translation>
+    </message>
+    <message>
+        <source>did not come out right in batch %1</source>
+        <translation>批次 %1 中打印错误</translation>
+    </message>
+</context>
+<context>
     <name>BillDraftTr</name>
     <message>
         <source>Date of issue</source>
@@ -45,22 +204,6 @@
         <translation>从收款人簿选择</translation>
     </message>
     <message>
-        <source>There is no bill type %1.</source>
-        <translation>没有票据类型 %1。</translation>
-    </message>
-    <message>
-        <source>The template name %1 is not valid.</source>
-        <translation>模板名称 %1 无效。</translation>
-    </message>
-    <message>
-        <source>The template %1 cannot be opened: %2</source>
-        <translation>无法打开模板 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1 (account %2, next %3, %4 left)</source>
-        <translation>%1（账号 %2，下一号 %3，剩余 %4 张）</translation>
-    </message>
-    <message>
         <source>YYYY-MM-DD, empty: today</source>
         <translation>年-月-日，留空为今天</translation>
     </message>
@@ -73,24 +216,8 @@
         <translation>无法计算支付密码：%1</translation>
     </message>
     <message>
-        <source>The payment-password control cannot be used: %1</source>
-        <translation>无法使用支付密码控件：%1</translation>
-    </message>
-    <message>
-        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
-        <translation>COM%1 口上的支付密码器没有给出密码（%2）。请检查密码器已连接并已开机，然后重新打印；本次没有打印任何内容。</translation>
-    </message>
-    <message>
-        <source>code %1</source>
-        <translation>代码 %1</translation>
-    </message>
-    <message>
         <source>Choose a cheque book that has numbers left.</source>
         <translation>请选择还有剩余号码的支票簿。</translation>
-    </message>
-    <message>
-        <source>The password area is empty; the bill is not printed.</source>
-        <translation>密码栏为空，票据不予打印。</translation>
     </message>
     <message>
         <source>the printer refused the job: %1</source>
@@ -127,6 +254,37 @@
     <message>
         <source>%1 is not in the payee book. Save it?</source>
         <translation>收款人簿中没有 %1。要保存吗？</translation>
+    </message>
+</context>
+<context>
+    <name>BillPrintingTr</name>
+    <message>
+        <source>There is no bill type %1.</source>
+        <translation>没有票据类型 %1。</translation>
+    </message>
+    <message>
+        <source>The template name %1 is not valid.</source>
+        <translation>模板名称 %1 无效。</translation>
+    </message>
+    <message>
+        <source>The template %1 cannot be opened: %2</source>
+        <translation>无法打开模板 %1：%2</translation>
+    </message>
+    <message>
+        <source>The payment-password control cannot be used: %1</source>
+        <translation>无法使用支付密码控件：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
+        <translation>COM%1 口上的支付密码器没有给出密码（%2）。请检查密码器已连接并已开机，然后重新打印；本次没有打印任何内容。</translation>
+    </message>
+    <message>
+        <source>code %1</source>
+        <translation>代码 %1</translation>
+    </message>
+    <message>
+        <source>The password area is empty; the bill is not printed.</source>
+        <translation>密码栏为空，票据不予打印。</translation>
     </message>
 </context>
 <context>
@@ -187,6 +345,10 @@
         <source>The number %1 was voided.</source>
         <translation>号码 %1 已作废。</translation>
     </message>
+    <message>
+        <source>%1 (account %2, next %3, %4 left)</source>
+        <translation>%1（账号 %2，下一号 %3，剩余 %4 张）</translation>
+    </message>
 </context>
 <context>
     <name>DeskWindow</name>
@@ -221,6 +383,10 @@
     <message>
         <source>&amp;Settings</source>
         <translation>票据设置(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Batches</source>
+        <translation>批量打印(&amp;B)</translation>
     </message>
 </context>
 <context>
@@ -455,6 +621,18 @@
     <message>
         <source>The pinyin transliterator is not available (%1).</source>
         <translation>拼音转换不可用（%1）。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be copied to %2.</source>
+        <translation>无法把 %1 复制到 %2。</translation>
+    </message>
+    <message>
+        <source>%1 holds an installation already; its updater upgrades it.</source>
+        <translation>%1 中已有安装；它由自己的升级程序升级。</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be made.</source>
+        <translation>无法建立文件 %1。</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,165 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>BatchPanel</name>
+    <message>
+        <source>No file is imported.</source>
+        <translation>尚未匯入檔案。</translation>
+    </message>
+    <message>
+        <source>&amp;Import a file...</source>
+        <translation>匯入檔案(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>欄目</translation>
+    </message>
+    <message>
+        <source>Column of the file</source>
+        <translation>檔案中的欄</translation>
+    </message>
+    <message>
+        <source>&amp;Check the rows</source>
+        <translation>檢查各列(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Print the batch</source>
+        <translation>批次列印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>繼續列印(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票據類型</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>Unfinished batches</source>
+        <translation>未完成的批次</translation>
+    </message>
+    <message>
+        <source>Import a batch</source>
+        <translation>匯入批次資料</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.xlsx *.xls *.txt);;All files (*)</source>
+        <translation>表格 (*.csv *.xlsx *.xls *.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 of %4 printed)</source>
+        <translation>%1（%2，已列印 %3/%4）</translation>
+    </message>
+    <message>
+        <source>The file cannot be imported: %1</source>
+        <translation>無法匯入該檔案：%1</translation>
+    </message>
+    <message>
+        <source>The file %1 has no rows below its header.</source>
+        <translation>檔案 %1 在表頭下沒有資料列。</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows</source>
+        <translation>%1：%2 列</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（無）</translation>
+    </message>
+    <message>
+        <source>Import a file first.</source>
+        <translation>請先匯入檔案。</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>第 %1 列，「%2」欄：%3</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 列：%2</translation>
+    </message>
+    <message>
+        <source>Every row can be printed.</source>
+        <translation>所有列均可列印。</translation>
+    </message>
+    <message>
+        <source>%1 problems; nothing is printed until they are mended.</source>
+        <translation>有 %1 個問題；改正之前不列印任何票據。</translation>
+    </message>
+    <message>
+        <source>Choose a cheque book that has numbers left.</source>
+        <translation>請選擇還有剩餘號碼的支票簿。</translation>
+    </message>
+    <message>
+        <source>The batch %1 is not open.</source>
+        <translation>批次 %1 未處於待列印狀態。</translation>
+    </message>
+    <message>
+        <source>The batch is printed.</source>
+        <translation>該批次已列印完畢。</translation>
+    </message>
+    <message>
+        <source>Bills of the batch await an answer.</source>
+        <translation>該批次有票據等待確認列印結果。</translation>
+    </message>
+    <message>
+        <source>The cheque book %1 has %2 numbers left; the batch needs %3. Nothing was printed.</source>
+        <translation>支票簿 %1 只剩 %2 個號碼，該批次需要 %3 個。沒有列印任何票據。</translation>
+    </message>
+    <message>
+        <source>Row %1: %2 The batch stopped; resume it to print the rest.</source>
+        <translation>第 %1 列：%2 批次列印已停止；請繼續列印其餘票據。</translation>
+    </message>
+    <message>
+        <source>the printer refused the job: %1</source>
+        <translation>印表機拒絕了列印工作：%1</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill of row %2: %3. The number %4 was not used; the batch stopped.</source>
+        <translation>印表機 %1 拒絕列印第 %2 列的票據：%3。號碼 %4 未被佔用；批次列印已停止。</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill of row %2: %3. The number %4 is recorded as void; the batch stopped.</source>
+        <translation>印表機 %1 拒絕列印第 %2 列的票據：%3。號碼 %4 已記為作廢；批次列印已停止。</translation>
+    </message>
+    <message>
+        <source>Row %1 sent on number %2.</source>
+        <translation>第 %1 列已按號碼 %2 送往印表機。</translation>
+    </message>
+    <message>
+        <source>The batch is printed: %1 bills.</source>
+        <translation>該批次已列印完畢：共 %1 張。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bills of the batch are printed; resume it to print the rest.</source>
+        <translation>該批次 %2 張中已列印 %1 張；請繼續列印其餘票據。</translation>
+    </message>
+    <message>
+        <source>The bills numbered %1 to %2 (%3 bills) of the batch were sent to the printer. Did all of them come out right?</source>
+        <translation>號碼 %1 至 %2 的票據（共 %3 張）已送往印表機。全部列印正確嗎？</translation>
+    </message>
+    <message>
+        <source>Which number is the first that did not come out right? The bills before it are recorded as printed, it and those after it as spoiled, and the batch prints them again on the next numbers.</source>
+        <translation>第一張列印錯誤的票據號碼是多少？之前的票據登記為已列印，該張及其後的票據登記為作廢（印壞），並按後續號碼重新列印。</translation>
+    </message>
+    <message>
+        <source>"%1" is none of the numbers %2 to %3; those bills wait for an answer.</source>
+        <translation>「%1」不是 %2 至 %3 中的號碼；這些票據仍等待確認。</translation>
+    </message>
+    <message>
+        <source>did not come out right in batch %1</source>
+        <translation>批次 %1 中列印錯誤</translation>
+    </message>
+</context>
+<context>
     <name>BillDraftTr</name>
     <message>
         <source>Date of issue</source>
@@ -45,22 +204,6 @@
         <translation>從收款人簿選擇</translation>
     </message>
     <message>
-        <source>There is no bill type %1.</source>
-        <translation>沒有票據類型 %1。</translation>
-    </message>
-    <message>
-        <source>The template name %1 is not valid.</source>
-        <translation>範本名稱 %1 無效。</translation>
-    </message>
-    <message>
-        <source>The template %1 cannot be opened: %2</source>
-        <translation>無法開啟範本 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1 (account %2, next %3, %4 left)</source>
-        <translation>%1（帳號 %2，下一號 %3，剩餘 %4 張）</translation>
-    </message>
-    <message>
         <source>YYYY-MM-DD, empty: today</source>
         <translation>年-月-日，留空為今天</translation>
     </message>
@@ -73,24 +216,8 @@
         <translation>無法計算支付密碼：%1</translation>
     </message>
     <message>
-        <source>The payment-password control cannot be used: %1</source>
-        <translation>無法使用支付密碼元件：%1</translation>
-    </message>
-    <message>
-        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
-        <translation>COM%1 埠上的支付密碼器沒有給出密碼（%2）。請檢查密碼器已連接並已開機，然後重新列印；本次沒有列印任何內容。</translation>
-    </message>
-    <message>
-        <source>code %1</source>
-        <translation>代碼 %1</translation>
-    </message>
-    <message>
         <source>Choose a cheque book that has numbers left.</source>
         <translation>請選擇還有剩餘號碼的支票簿。</translation>
-    </message>
-    <message>
-        <source>The password area is empty; the bill is not printed.</source>
-        <translation>密碼欄為空，票據不予列印。</translation>
     </message>
     <message>
         <source>the printer refused the job: %1</source>
@@ -127,6 +254,37 @@
     <message>
         <source>%1 is not in the payee book. Save it?</source>
         <translation>收款人簿中沒有 %1。要儲存嗎？</translation>
+    </message>
+</context>
+<context>
+    <name>BillPrintingTr</name>
+    <message>
+        <source>There is no bill type %1.</source>
+        <translation>沒有票據類型 %1。</translation>
+    </message>
+    <message>
+        <source>The template name %1 is not valid.</source>
+        <translation>範本名稱 %1 無效。</translation>
+    </message>
+    <message>
+        <source>The template %1 cannot be opened: %2</source>
+        <translation>無法開啟範本 %1：%2</translation>
+    </message>
+    <message>
+        <source>The payment-password control cannot be used: %1</source>
+        <translation>無法使用支付密碼元件：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
+        <translation>COM%1 埠上的支付密碼器沒有給出密碼（%2）。請檢查密碼器已連接並已開機，然後重新列印；本次沒有列印任何內容。</translation>
+    </message>
+    <message>
+        <source>code %1</source>
+        <translation>代碼 %1</translation>
+    </message>
+    <message>
+        <source>The password area is empty; the bill is not printed.</source>
+        <translation>密碼欄為空，票據不予列印。</translation>
     </message>
 </context>
 <context>
@@ -187,6 +345,10 @@
         <source>The number %1 was voided.</source>
         <translation>號碼 %1 已作廢。</translation>
     </message>
+    <message>
+        <source>%1 (account %2, next %3, %4 left)</source>
+        <translation>%1（帳號 %2，下一號 %3，剩餘 %4 張）</translation>
+    </message>
 </context>
 <context>
     <name>DeskWindow</name>
@@ -221,6 +383,10 @@
     <message>
         <source>&amp;Settings</source>
         <translation>票據設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Batches</source>
+        <translation>批次列印(&amp;B)</translation>
     </message>
 </context>
 <context>
@@ -455,6 +621,18 @@
     <message>
         <source>The pinyin transliterator is not available (%1).</source>
         <translation>拼音轉換不可用（%1）。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be copied to %2.</source>
+        <translation>無法把 %1 複製到 %2。</translation>
+    </message>
+    <message>
+        <source>%1 holds an installation already; its updater upgrades it.</source>
+        <translation>%1 中已有安裝；它由自己的升級程式升級。</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be made.</source>
+        <translation>無法建立檔案 %1。</translation>
     </message>
 </context>
 <context>
