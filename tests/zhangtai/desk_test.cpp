@@ -580,6 +580,55 @@ TEST_F(BatchTest, AfterAJamTheBatchResumesFromTheFirstUnconfirmedRow) {
   EXPECT_EQ(batch->OpenTasks()->count(), 0);
 }
 
+// A payee's name that a spreadsheet would take for a formula comes out as text: in CSV behind
+// an apostrophe, in XLSX as a text cell with the name exactly as recorded (read back by
+// openpyxl, an independent reader).
+TEST_F(DeskTest, ExportedRegisterShowsAFormulaLikePayeeAsText) {
+  const QString hostile = QString::fromUtf8("=HYPERLINK(\"http://127.0.0.1/x\",\"点我\")");
+  ChequeBooks books(*db_);
+  BillRecord bill;
+  bill.billType = kSampleChequeType;
+  bill.payee = hostile;
+  bill.payeeAccount = "6222020200112233445";
+  bill.amountFen = 123456;
+  bill.billDate = "2026-03-05";
+  books.Confirm(books.Reserve("A", "00001234", bill).id, true);
+  books.VoidNext("A", "-torn", "admin");
+  RegisterPanel* reg = window_->Register();
+
+  const QString csv = home_.filePath("register.csv");
+  ASSERT_TRUE(reg->Export(csv)) << reg->Totals()->text().toStdString();
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_NE(text.indexOf(QString::fromUtf8("'=HYPERLINK(\"\"http://127.0.0.1/x\"\",\"\"点我\"\")")),
+            -1)
+      << text.toStdString();
+  EXPECT_NE(text.indexOf("'-torn"), -1) << "the void number's reason";
+  EXPECT_NE(text.indexOf(",6222020200112233445,"), -1);
+  EXPECT_NE(text.indexOf(",1234.56,"), -1);
+
+  const QString xlsx = home_.filePath("register.xlsx");
+  ASSERT_TRUE(reg->Export(xlsx)) << reg->Totals()->text().toStdString();
+  QProcess p;
+  p.start("/usr/bin/python3",
+          {"-c",
+           "import sys, openpyxl\n"
+           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+           "for row in ws.iter_rows(min_row=2):\n"
+           "    for c in row:\n"
+           "        if c.value is not None: print(c.column, c.data_type, c.value)\n",
+           xlsx});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QStringList cells = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+  EXPECT_TRUE(cells.contains("3 s " + hostile)) << cells.join('|').toStdString();
+  EXPECT_TRUE(cells.contains("4 s 6222020200112233445")) << cells.join('|').toStdString();
+  EXPECT_TRUE(cells.contains("6 n 1234.56")) << cells.join('|').toStdString();
+  EXPECT_TRUE(cells.contains("13 s -torn")) << cells.join('|').toStdString();
+  for (const QString& c : cells)
+    EXPECT_FALSE(c.contains(" f ")) << "a formula cell: " << c.toStdString();
+}
+
 TEST(DeskLanguage, ChineseUnlessEnglishOrTraditionalIsWanted) {
   const struct {
     const char* asked;

@@ -71,9 +71,9 @@ BatchPanel::BatchPanel(DeskContext& context, BillForm& form, QWidget* parent)
   connect(types_, &QComboBox::activated, this,
           [this](int index) { Warn(ChooseType(types_->itemData(index).toInt())); });
   connect(open, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Import a batch"), QString(),
-        tr("Tables (*.csv *.xlsx *.xls *.txt);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Import a batch"), QString(),
+                                     tr("Tables (*.csv *.xlsx *.xls *.txt);;All files (*)"));
     if (!path.isEmpty()) Import(path);
   });
   connect(check, &QPushButton::clicked, this, [this] { Check(); });
@@ -224,7 +224,8 @@ QStringList BatchPanel::Check() {
   if (!draft_ || header_and_rows_.size() < 2) {
     out << tr("Import a file first.");
   } else {
-    const std::optional<ChequeBook> book = ChequeBooks(ctx_.db).Find(books_->currentData().toString());
+    const std::optional<ChequeBook> book =
+        ChequeBooks(ctx_.db).Find(books_->currentData().toString());
     const QString someNumber = book && book->NextNumber() ? *book->NextNumber() : QString();
     auto column = [this](const QString& field) {
       QComboBox* box = mapping_.value(field);
@@ -237,8 +238,9 @@ QStringList BatchPanel::Check() {
       const BillDraft::Outcome o = d.Compute();
       const int rowNo = static_cast<int>(rowNumbers_[r]);
       for (int i = 0; i < o.problems.size(); ++i) {
-        out << tr("Row %1, column %2: %3").arg(rowNo).arg(column(o.problemFields.value(i)),
-                                                          o.problems[i]);
+        out << tr("Row %1, column %2: %3")
+                   .arg(rowNo)
+                   .arg(column(o.problemFields.value(i)), o.problems[i]);
       }
       if (o.problems.isEmpty() && d.NeedsPassword()) {
         try {
@@ -250,9 +252,9 @@ QStringList BatchPanel::Check() {
     }
   }
   problems_->addItems(out);
-  status_->setText(out.isEmpty() ? tr("Every row can be printed.")
-                                 : tr("%1 problems; nothing is printed until they are mended.")
-                                       .arg(out.size()));
+  status_->setText(
+      out.isEmpty() ? tr("Every row can be printed.")
+                    : tr("%1 problems; nothing is printed until they are mended.").arg(out.size()));
   return out;
 }
 
@@ -317,7 +319,8 @@ bool BatchPanel::Resume(qint64 taskId) {
     }
     if (todo.empty()) {
       const bool done = batches.FinishIfDone(taskId);
-      status_->setText(done ? tr("The batch is printed.") : tr("Bills of the batch await an answer."));
+      status_->setText(done ? tr("The batch is printed.")
+                            : tr("Bills of the batch await an answer."));
       RefreshTasks();
       return done;
     }
@@ -422,10 +425,11 @@ void BatchPanel::Settle(const BatchTask& task, const std::vector<BillRecord>& se
   size_t firstBad = sent.size();
   if (!allRight) {
     const QString answer =
-        ctx_.prompts.reason(tr("Which number is the first that did not come out right? The "
-                               "bills before it are recorded as printed, it and those after "
-                               "it as spoiled, and the batch prints them again on the next "
-                               "numbers."))
+        ctx_.prompts
+            .reason(tr("Which number is the first that did not come out right? The "
+                       "bills before it are recorded as printed, it and those after "
+                       "it as spoiled, and the batch prints them again on the next "
+                       "numbers."))
             .trimmed();
     bool isNumber = false;
     const qint64 asked = answer.toLongLong(&isNumber);

@@ -4,8 +4,7 @@
 
 namespace zhangtai {
 
-std::unique_ptr<BillDraft> LoadBillType(DeskContext& ctx, BillForm& form, int id,
-                                        QString* error) {
+std::unique_ptr<BillDraft> LoadBillType(DeskContext& ctx, BillForm& form, int id, QString* error) {
   const std::optional<BillKind> kind = BillTypes(ctx.db).Find(id);
   if (!kind) {
     *error = BillPrintingTr::tr("There is no bill type %1.").arg(id);

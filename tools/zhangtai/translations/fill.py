@@ -10,6 +10,21 @@ import sys
 import xml.etree.ElementTree as ET
 
 T = {
+ 'awaiting an answer': ('待确认', '待確認'),
+ 'printed': ('已打印', '已列印'),
+ 'spoiled': ('打坏作废', '印壞作廢'),
+ 'void': ('空白作废', '空白作廢'),
+ 'Payee': ('收款人', '收款人'),
+ "Payee's account": ('收款人账号', '收款人帳號'),
+ "Payee's bank": ('收款人开户行', '收款人開戶行'),
+ 'Amount (yuan)': ('金额（元）', '金額（元）'),
+ 'Reason': ('原因', '原因'),
+ '&Export...': ('导出(&E)...', '匯出(&E)...'),
+ 'Export the register': ('导出登记簿', '匯出登記簿'),
+ 'Excel workbook (*.xlsx);;CSV for Excel (*.csv)': ('Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)', 'Excel 活頁簿 (*.xlsx);;CSV 檔案 (*.csv)'),
+ 'Print &again on the next number': ('按下一号码重新打印(&A)', '按下一號碼重新列印(&A)'),
+ 'The register cannot be exported: %1': ('无法导出登记簿：%1', '無法匯出登記簿：%1'),
+ '%1 records exported to %2.': ('已导出 %1 条记录到 %2。', '已匯出 %1 筆記錄到 %2。'),
  'No file is imported.': ('尚未导入文件。', '尚未匯入檔案。'),
  '&Import a file...': ('导入文件(&I)...', '匯入檔案(&I)...'),
  'Field': ('栏目', '欄目'),

@@ -390,6 +390,77 @@
     </message>
 </context>
 <context>
+    <name>RegisterExportTr</name>
+    <message>
+        <source>awaiting an answer</source>
+        <translation>待确认</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>已打印</translation>
+    </message>
+    <message>
+        <source>spoiled</source>
+        <translation>打坏作废</translation>
+    </message>
+    <message>
+        <source>void</source>
+        <translation>空白作废</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>号码</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>收款人</translation>
+    </message>
+    <message>
+        <source>Payee's account</source>
+        <translation>收款人账号</translation>
+    </message>
+    <message>
+        <source>Payee's bank</source>
+        <translation>收款人开户行</translation>
+    </message>
+    <message>
+        <source>Amount (yuan)</source>
+        <translation>金额（元）</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Purpose</source>
+        <translation>用途</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>打印机</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>原因</translation>
+    </message>
+</context>
+<context>
     <name>RegisterPanel</name>
     <message>
         <source>from YYYY-MM-DD</source>
@@ -470,6 +541,30 @@
     <message>
         <source>%1 records: %2 printed for %3 yuan, %4 spoiled, %5 void, %6 awaiting an answer</source>
         <translation>共 %1 条记录：已打印 %2 张，合计 %3 元；打坏 %4 张；作废 %5 张；待确认 %6 张</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>导出(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>Export the register</source>
+        <translation>导出登记簿</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx);;CSV for Excel (*.csv)</source>
+        <translation>Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Print &amp;again on the next number</source>
+        <translation>按下一号码重新打印(&amp;A)</translation>
+    </message>
+    <message>
+        <source>The register cannot be exported: %1</source>
+        <translation>无法导出登记簿：%1</translation>
+    </message>
+    <message>
+        <source>%1 records exported to %2.</source>
+        <translation>已导出 %1 条记录到 %2。</translation>
     </message>
 </context>
 <context>

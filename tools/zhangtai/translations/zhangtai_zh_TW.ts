@@ -390,6 +390,77 @@
     </message>
 </context>
 <context>
+    <name>RegisterExportTr</name>
+    <message>
+        <source>awaiting an answer</source>
+        <translation>待確認</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>已列印</translation>
+    </message>
+    <message>
+        <source>spoiled</source>
+        <translation>印壞作廢</translation>
+    </message>
+    <message>
+        <source>void</source>
+        <translation>空白作廢</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>號碼</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>收款人</translation>
+    </message>
+    <message>
+        <source>Payee's account</source>
+        <translation>收款人帳號</translation>
+    </message>
+    <message>
+        <source>Payee's bank</source>
+        <translation>收款人開戶行</translation>
+    </message>
+    <message>
+        <source>Amount (yuan)</source>
+        <translation>金額（元）</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Purpose</source>
+        <translation>用途</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>印表機</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>原因</translation>
+    </message>
+</context>
+<context>
     <name>RegisterPanel</name>
     <message>
         <source>from YYYY-MM-DD</source>
@@ -470,6 +541,30 @@
     <message>
         <source>%1 records: %2 printed for %3 yuan, %4 spoiled, %5 void, %6 awaiting an answer</source>
         <translation>共 %1 筆記錄：已列印 %2 張，合計 %3 元；印壞 %4 張；作廢 %5 張；待確認 %6 張</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>匯出(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>Export the register</source>
+        <translation>匯出登記簿</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx);;CSV for Excel (*.csv)</source>
+        <translation>Excel 活頁簿 (*.xlsx);;CSV 檔案 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Print &amp;again on the next number</source>
+        <translation>按下一號碼重新列印(&amp;A)</translation>
+    </message>
+    <message>
+        <source>The register cannot be exported: %1</source>
+        <translation>無法匯出登記簿：%1</translation>
+    </message>
+    <message>
+        <source>%1 records exported to %2.</source>
+        <translation>已匯出 %1 筆記錄到 %2。</translation>
     </message>
 </context>
 <context>
