@@ -39,8 +39,8 @@ qint64 Batches::Create(int billType, const QString& book, const QString& sourceF
         "INSERT INTO PLTaskRecords (Task_Id, Row_No, Area_Values, Status) VALUES"
         " (?, ?, ?, 'pending')",
         {id, r.rowNo,
-         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r.values))
-                               .toJson(QJsonDocument::Compact))},
+         QString::fromUtf8(
+             QJsonDocument(QJsonObject::fromVariantMap(r.values)).toJson(QJsonDocument::Compact))},
         "recording a batch's rows");
   }
   t.Commit();
@@ -48,18 +48,18 @@ qint64 Batches::Create(int billType, const QString& book, const QString& sourceF
 }
 
 std::optional<BatchTask> Batches::Get(qint64 taskId) {
-  QSqlQuery q = db_.Run(
-      QStringLiteral("SELECT %1 FROM PLPrintTask WHERE Task_Id = ?").arg(kTaskColumns),
-      {taskId}, "reading a batch");
+  QSqlQuery q =
+      db_.Run(QStringLiteral("SELECT %1 FROM PLPrintTask WHERE Task_Id = ?").arg(kTaskColumns),
+              {taskId}, "reading a batch");
   if (!q.next()) return std::nullopt;
   return TaskFromRow(q);
 }
 
 std::vector<BatchTask> Batches::Open() {
-  QSqlQuery q = db_.Run(
-      QStringLiteral("SELECT %1 FROM PLPrintTask WHERE Status = 'open' ORDER BY Task_Id")
-          .arg(kTaskColumns),
-      {}, "reading the batches");
+  QSqlQuery q =
+      db_.Run(QStringLiteral("SELECT %1 FROM PLPrintTask WHERE Status = 'open' ORDER BY Task_Id")
+                  .arg(kTaskColumns),
+              {}, "reading the batches");
   std::vector<BatchTask> out;
   while (q.next()) out.push_back(TaskFromRow(q));
   return out;
@@ -87,18 +87,17 @@ std::vector<BatchRow> Batches::Rows(qint64 taskId) {
 
 BillRecord Batches::Reserve(const BatchTask& task, qint64 rowId, const QString& expectedNumber,
                             BillRecord bill) {
-  return ChequeBooks(db_).Reserve(task.book, expectedNumber, std::move(bill),
-                                  [&](const BillRecord& stored) {
-                                    db_.Run(
-                                        "UPDATE BatchBillPrintRecords SET Task_Id = ? WHERE"
-                                        " Record_Id = ?",
-                                        {task.id, stored.id}, "linking the bill to its batch");
-                                    db_.Run(
-                                        "UPDATE PLTaskRecords SET Record_Id = ?, Status = 'sent'"
-                                        " WHERE Task_Record_Id = ? AND Task_Id = ?",
-                                        {stored.id, rowId, task.id},
-                                        "linking the bill to its batch");
-                                  });
+  return ChequeBooks(db_).Reserve(
+      task.book, expectedNumber, std::move(bill), [&](const BillRecord& stored) {
+        db_.Run(
+            "UPDATE BatchBillPrintRecords SET Task_Id = ? WHERE"
+            " Record_Id = ?",
+            {task.id, stored.id}, "linking the bill to its batch");
+        db_.Run(
+            "UPDATE PLTaskRecords SET Record_Id = ?, Status = 'sent'"
+            " WHERE Task_Record_Id = ? AND Task_Id = ?",
+            {stored.id, rowId, task.id}, "linking the bill to its batch");
+      });
 }
 
 bool Batches::FinishIfDone(qint64 taskId) {

@@ -185,6 +185,16 @@ void ChequeBooks::Confirm(qint64 recordId, bool printed, const QString& reason) 
   Resolve(recordId, printed ? RecordStatus::Printed : RecordStatus::Spoiled, reason);
 }
 
+void ChequeBooks::SpoilPrinted(qint64 recordId, const QString& reason) {
+  QSqlQuery q = db_.Run(
+      "UPDATE BatchBillPrintRecords SET Status = 'spoiled', Reason = ?, Resolved_At = ? WHERE"
+      " Record_Id = ? AND Status = 'printed'",
+      {reason, NowText(), recordId}, "recording a bill as spoiled");
+  if (q.numRowsAffected() != 1) {
+    throw RegisterError(RegisterTr::tr("The record %1 is not a printed bill.").arg(recordId));
+  }
+}
+
 bool ChequeBooks::Release(qint64 recordId, const QString& reason) {
   Transaction t(db_);
   Records records(db_);

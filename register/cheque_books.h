@@ -72,6 +72,10 @@ class ChequeBooks {
   // the record is not reserved.
   void Confirm(qint64 recordId, bool printed, const QString& reason = {});
 
+  // A printed bill that is no longer good (printed again on another number): recorded as
+  // spoiled with `reason`. Throws RegisterError when the record is not printed.
+  void SpoilPrinted(qint64 recordId, const QString& reason);
+
   // A reserved bill never reached the paper (the printer refused the job): when its number is
   // the last one the book gave, the record goes and the number returns to the book; otherwise
   // the record becomes void with `reason`. Returns true when the number went back.

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ QString PrintFromRecord(const QString& tpl, const BillRecord& record, const QStr
   QFile::copy(tpl, copy);
   QStringList args = {"print", copy, "--printer", "PDF"};
   for (auto it = record.areaValues.begin(); it != record.areaValues.end(); ++it) {
+    if (it.key() == "issued" || it.key() == "service") continue;  // typed, no area
     QString value = it.value().toString();
     if (it.key() == "password") value = password;
     if (it.key() == "chequeno") value = number;
@@ -346,6 +348,48 @@ TEST_F(DeskTest, SameBillPrintedBeforeIsAskedAboutFirst) {
   ASSERT_EQ(asked_.size(), 1);
   EXPECT_NE(asked_[0].indexOf(QString::fromUtf8("上海电力公司")), -1);
   EXPECT_EQ(AllRecords().size(), 1u) << "declined: nothing taken";
+}
+
+// A printed bill chosen in the register is filled in again, printed on the next number with
+// its own password, names the record it replaces, and the old number is recorded as spoiled.
+TEST_F(DeskTest, RecordIsPrintedAgainOnTheNextNumber) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Fill("上海电力公司", "1409.50", "2026-03-01");
+  print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
+  const qint64 first = AllRecords()[0].id;
+  window_->Bill()->Field("payee")->clear();
+  window_->Bill()->Field("amount")->clear();
+  RegisterPanel* reg = window_->Register();
+  window_->Tabs()->setCurrentWidget(reg);
+  ASSERT_TRUE(reg->Search());
+  reg->Table()->setCurrentCell(0, 0);
+  reg->findChild<QPushButton*>("reprint")->click();
+  EXPECT_EQ(window_->Tabs()->currentWidget(), window_->Bill());
+  EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
+  EXPECT_EQ(window_->Bill()->Field("amount")->text(), "1409.50");
+  EXPECT_EQ(window_->Bill()->Field("issued")->text(), "2026-03-01");
+  asked_.clear();
+  answers_ = {true, true};  // came out right; record the old one as spoiled
+  std::optional<QString> number;
+  const QString pdf = print_testing::ThroughCups([&] { number = window_->Bill()->Print(); });
+  ASSERT_TRUE(number) << warnings_.join('|').toStdString();
+  EXPECT_EQ(*number, "00001235");
+  EXPECT_EQ(asked_.size(), 2) << "no duplicate question for the bill it replaces: "
+                              << asked_.join('|').toStdString();
+  const auto records = AllRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].replaces, first);
+  EXPECT_EQ(records[0].status, RecordStatus::Printed);
+  EXPECT_EQ(records[1].status, RecordStatus::Spoiled);
+  EXPECT_NE(records[1].reason.indexOf("00001235"), -1) << records[1].reason.toStdString();
+  // The paper carries the new number's password.
+  const QString password =
+      QString::fromStdString(ExpectedPassword("1234567890", '1', "20260301", "00001235", "140950"));
+  const int same =
+      DifferentPixels(Raster(pdf), Raster(PrintFromRecord(installation_->TemplatePath("cheque.tpl"),
+                                                          records[0], password, "00001235")));
+  EXPECT_GE(same, 0);
+  EXPECT_LE(same, 20);
 }
 
 TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {

@@ -136,6 +136,11 @@ BillRecord BillDraft::ToRecord() const {
   for (const auto& [area, value] : Compute().areas) {
     r.areaValues[area] = (area == secret && !value.isEmpty()) ? QStringLiteral("********") : value;
   }
+  // The values typed that are no area (the date of issue, the service code): a bill printed
+  // again is filled from the record.
+  for (const QString& field : fields_) {
+    if (!r.areaValues.contains(field)) r.areaValues[field] = typed_.value(field);
+  }
   return r;
 }
 

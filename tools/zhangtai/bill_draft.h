@@ -54,8 +54,8 @@ class BillDraft {
   int ProfilePort() const { return profile_ ? profile_->Port : 0; }
   QString PasswordArea() const;
 
-  // The record of this bill (payee, amount, date, purpose and every area's value; the
-  // password area's value is kept out of the register).
+  // The record of this bill (payee, amount, date, purpose, every area's value and the
+  // values typed that are no area; the password area's value is kept out of the register).
   BillRecord ToRecord() const;
   const BillKind& Kind() const { return kind_; }
 

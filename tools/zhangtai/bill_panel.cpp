@@ -12,6 +12,7 @@
 #include "register/cheque_books.h"
 #include "register/payees.h"
 #include "tools/zhangtai/books_panel.h"
+#include "tools/zhangtai/register_panel.h"
 
 namespace zhangtai {
 
@@ -55,8 +56,10 @@ BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
   layout->addLayout(left, 1);
   if (form_.Widget()) layout->addWidget(form_.Widget(), 2);
 
-  connect(types_, &QComboBox::activated, this,
-          [this](int index) { Warn(ChooseType(types_->itemData(index).toInt())); });
+  connect(types_, &QComboBox::activated, this, [this](int index) {
+    reprintOf_ = 0;
+    Warn(ChooseType(types_->itemData(index).toInt()));
+  });
   connect(payeeBook_, &QComboBox::activated, this,
           [this](int index) { PickPayee(payeeBook_->itemData(index).toLongLong()); });
   connect(print_, &QPushButton::clicked, this, [this] { Print(); });
@@ -263,15 +266,21 @@ std::optional<QString> BillPanel::Print() {
     return std::nullopt;
   }
   const BillRecord preview = draft_->ToRecord();
-  if (preview.amountFen &&
-      !Records(ctx_.db).SameBill(preview.payee, *preview.amountFen, preview.billDate).empty()) {
+  std::vector<BillRecord> same;
+  if (preview.amountFen) {
+    for (const BillRecord& r :
+         Records(ctx_.db).SameBill(preview.payee, *preview.amountFen, preview.billDate)) {
+      if (r.id != reprintOf_) same.push_back(r);  // the bill being replaced is no duplicate
+    }
+  }
+  if (!same.empty()) {
     if (!ctx_.prompts.ask(tr("A bill to %1 of the same amount and date was printed already. "
                              "Print this one too?")
                               .arg(preview.payee))) {
       return std::nullopt;
     }
   }
-  qint64 replaces = 0;
+  qint64 replaces = reprintOf_;
   for (;;) {
     bool again = false;
     const std::optional<BillRecord> r = PrintOnce(replaces, &again);
@@ -279,11 +288,52 @@ std::optional<QString> BillPanel::Print() {
     if (!r) return std::nullopt;
     if (!again) {
       status_->setText(tr("The bill number %1 was printed and recorded.").arg(r->number));
+      if (reprintOf_ != 0) SpoilReplaced(*r);
+      reprintOf_ = 0;
       OfferPayee(*r);
       return r->number;
     }
     status_->setText(tr("The number %1 was recorded as spoiled; printing again.").arg(r->number));
     replaces = r->id;
+  }
+}
+
+QString BillPanel::PrepareReprint(qint64 recordId) {
+  const std::optional<BillRecord> r = Records(ctx_.db).Get(recordId);
+  if (!r) return tr("There is no record %1.").arg(recordId);
+  if (r->status == RecordStatus::Void || r->areaValues.isEmpty()) {
+    return tr("The number %1 was voided blank: there is no bill to print again.").arg(r->number);
+  }
+  if (const QString error = ChooseType(r->billType); !error.isEmpty()) return error;
+  ChooseBook(r->book);
+  for (const QString& field : draft_->Fields()) {
+    if (r->areaValues.contains(field)) SetFieldValue(field, r->areaValues.value(field).toString());
+  }
+  // The amount and date as typed (their areas hold what the profile derived from them).
+  if (r->amountFen) {
+    SetFieldValue(draft_->Kind().amountField, PlainYuanText(*r->amountFen));
+  }
+  if (!r->billDate.isEmpty()) SetFieldValue(draft_->Kind().dateField, r->billDate);
+  reprintOf_ = recordId;
+  status_->setText(tr("The bill number %1 is filled in again; check it and print it on the next "
+                      "number.")
+                       .arg(r->number));
+  return {};
+}
+
+void BillPanel::SpoilReplaced(const BillRecord& printed) {
+  const std::optional<BillRecord> old = Records(ctx_.db).Get(reprintOf_);
+  if (!old || old->status != RecordStatus::Printed) return;
+  if (!ctx_.prompts.ask(tr("The bill number %1 was printed again as number %2. Record the number "
+                           "%1 as spoiled (destroy that cheque)?")
+                            .arg(old->number, printed.number))) {
+    return;
+  }
+  try {
+    ChequeBooks(ctx_.db).SpoilPrinted(old->id,
+                                      tr("printed again as number %1").arg(printed.number));
+  } catch (const RegisterError& e) {
+    Warn(e.Text());
   }
 }
 

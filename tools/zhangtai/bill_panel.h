@@ -53,6 +53,11 @@ class BillPanel : public QWidget {
   // when no bill came out right (refused, cancelled or failed; the reason was shown).
   std::optional<QString> Print();
   QStringList Problems() const;
+  // Fills the panel from the record `recordId` (its bill type, cheque book and the values on
+  // its paper) to print it again on the next number: the operator checks the values and
+  // prints; the new record names the one it replaces, and a replaced printed bill may then
+  // be recorded as spoiled. Returns an empty text or why the record cannot be printed again.
+  QString PrepareReprint(qint64 recordId);
   QComboBox* BookBox() const { return books_; }
   QLabel* Status() const { return status_; }
   // Reloads the cheque books (after the books panel changed them).
@@ -69,6 +74,8 @@ class BillPanel : public QWidget {
   bool ComputePassword();
   // A payee typed rather than picked is offered for the payee book.
   void OfferPayee(const BillRecord& record);
+  // After a reprint: asks whether the printed bill it replaces is to be recorded as spoiled.
+  void SpoilReplaced(const BillRecord& printed);
   BillSettings Settings() const;
   void Warn(const QString& text);
 
@@ -84,6 +91,7 @@ class BillPanel : public QWidget {
   QPushButton* print_;
   QMap<QString, QLineEdit*> fields_;
   std::unique_ptr<BillDraft> draft_;
+  qint64 reprintOf_ = 0;  // the record the next print replaces
 };
 
 }  // namespace zhangtai

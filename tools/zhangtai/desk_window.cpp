@@ -49,6 +49,11 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
     batch_->RefreshBooks();
   };
   batch_->changed = [this] { bill_->RefreshBooks(); };
+  register_->reprint = [this](qint64 id) {
+    tabs_->setCurrentWidget(bill_);
+    const QString error = bill_->PrepareReprint(id);
+    if (!error.isEmpty() && ctx_.prompts.warning) ctx_.prompts.warning(error);
+  };
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (tabs_->widget(index) == register_) register_->Search();
     if (tabs_->widget(index) == books_) books_->Reload();

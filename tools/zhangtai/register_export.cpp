@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "sheets/sheets.h"
+#include "tools/zhangtai/register_panel.h"
 
 namespace zhangtai {
 
@@ -13,11 +14,6 @@ struct RegisterExportTr {
 };
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
-
-// Yuan with two decimals and no separators ("1409.50"), as a spreadsheet reads a number.
-QString PlainYuan(qint64 fen) {
-  return QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
-}
 
 }  // namespace
 
@@ -46,20 +42,19 @@ void ExportRecords(const std::vector<BillRecord>& records, const QString& path) 
   constexpr int kAmountColumn = 5;
   std::vector<std::vector<std::string>> rows;
   rows.push_back({});
-  for (const QString& h :
-       {RegisterExportTr::tr("Number"), RegisterExportTr::tr("State"),
-        RegisterExportTr::tr("Payee"), RegisterExportTr::tr("Payee's account"),
-        RegisterExportTr::tr("Payee's bank"), RegisterExportTr::tr("Amount (yuan)"),
-        RegisterExportTr::tr("Date"), RegisterExportTr::tr("Purpose"),
-        RegisterExportTr::tr("Cheque book"), RegisterExportTr::tr("Operator"),
-        RegisterExportTr::tr("Printer"), RegisterExportTr::tr("Time"),
-        RegisterExportTr::tr("Reason")}) {
+  for (const QString& h : {RegisterExportTr::tr("Number"), RegisterExportTr::tr("State"),
+                           RegisterExportTr::tr("Payee"), RegisterExportTr::tr("Payee's account"),
+                           RegisterExportTr::tr("Payee's bank"),
+                           RegisterExportTr::tr("Amount (yuan)"), RegisterExportTr::tr("Date"),
+                           RegisterExportTr::tr("Purpose"), RegisterExportTr::tr("Cheque book"),
+                           RegisterExportTr::tr("Operator"), RegisterExportTr::tr("Printer"),
+                           RegisterExportTr::tr("Time"), RegisterExportTr::tr("Reason")}) {
     rows.back().push_back(Utf8(h));
   }
   for (const BillRecord& r : records) {
-    rows.push_back({Utf8(r.number), Utf8(StatusText(r.status)), Utf8(r.payee),
-                    Utf8(r.payeeAccount), Utf8(r.payeeBank),
-                    r.amountFen ? Utf8(PlainYuan(*r.amountFen)) : std::string(),
+    rows.push_back({Utf8(r.number), Utf8(StatusText(r.status)), Utf8(r.payee), Utf8(r.payeeAccount),
+                    Utf8(r.payeeBank),
+                    r.amountFen ? Utf8(PlainYuanText(*r.amountFen)) : std::string(),
                     Utf8(r.billDate), Utf8(r.purpose), Utf8(r.book), Utf8(r.operatorName),
                     Utf8(r.printer), Utf8(r.printedAt), Utf8(r.reason)});
   }

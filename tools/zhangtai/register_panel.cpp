@@ -24,6 +24,10 @@ QString YuanText(qint64 fen) {
   return QStringLiteral("%1.%2").arg(yuan).arg(fen % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString PlainYuanText(qint64 fen) {
+  return QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
+}
+
 RegisterPanel::RegisterPanel(DeskContext& context, QWidget* parent)
     : QWidget(parent), ctx_(context) {
   auto field = [this](const char* name, const QString& hint) {
@@ -56,6 +60,7 @@ RegisterPanel::RegisterPanel(DeskContext& context, QWidget* parent)
     if (!path.isEmpty()) Export(path);
   });
   auto* reprintButton = new QPushButton(tr("Print &again on the next number"), this);
+  reprintButton->setObjectName("reprint");
   connect(reprintButton, &QPushButton::clicked, this, [this] {
     const qint64 id = RecordAt(table_->currentRow());
     if (id != 0 && reprint) reprint(id);

@@ -52,5 +52,7 @@ class RegisterPanel : public QWidget {
 
 // Money in yuan with two decimals ("1,409.50") from fen.
 QString YuanText(qint64 fen);
+// The same without separators ("1409.50"), as it is typed and as a spreadsheet reads it.
+QString PlainYuanText(qint64 fen);
 
 }  // namespace zhangtai

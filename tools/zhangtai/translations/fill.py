@@ -10,6 +10,12 @@ import sys
 import xml.etree.ElementTree as ET
 
 T = {
+ 'There is no record %1.': ('没有记录 %1。', '沒有記錄 %1。'),
+ 'The number %1 was voided blank: there is no bill to print again.': ('号码 %1 是空白作废的，没有可重新打印的票据。', '號碼 %1 是空白作廢的，沒有可重新列印的票據。'),
+ 'The bill number %1 is filled in again; check it and print it on the next number.': ('号码为 %1 的票据已重新填好；请核对后按下一号码打印。', '號碼為 %1 的票據已重新填好；請核對後按下一號碼列印。'),
+ 'The bill number %1 was printed again as number %2. Record the number %1 as spoiled (destroy that cheque)?': ('号码为 %1 的票据已重新打印为号码 %2。是否把号码 %1 登记为作废（并销毁该支票）？', '號碼為 %1 的票據已重新列印為號碼 %2。是否把號碼 %1 登記為作廢（並銷毀該支票）？'),
+ 'printed again as number %1': ('已重新打印为号码 %1', '已重新列印為號碼 %1'),
+ 'The record %1 is not a printed bill.': ('记录 %1 不是已打印的票据。', '記錄 %1 不是已列印的票據。'),
  'awaiting an answer': ('待确认', '待確認'),
  'printed': ('已打印', '已列印'),
  'spoiled': ('打坏作废', '印壞作廢'),

@@ -255,6 +255,26 @@
         <source>%1 is not in the payee book. Save it?</source>
         <translation>收款人簿中没有 %1。要保存吗？</translation>
     </message>
+    <message>
+        <source>There is no record %1.</source>
+        <translation>没有记录 %1。</translation>
+    </message>
+    <message>
+        <source>The number %1 was voided blank: there is no bill to print again.</source>
+        <translation>号码 %1 是空白作废的，没有可重新打印的票据。</translation>
+    </message>
+    <message>
+        <source>The bill number %1 is filled in again; check it and print it on the next number.</source>
+        <translation>号码为 %1 的票据已重新填好；请核对后按下一号码打印。</translation>
+    </message>
+    <message>
+        <source>The bill number %1 was printed again as number %2. Record the number %1 as spoiled (destroy that cheque)?</source>
+        <translation>号码为 %1 的票据已重新打印为号码 %2。是否把号码 %1 登记为作废（并销毁该支票）？</translation>
+    </message>
+    <message>
+        <source>printed again as number %1</source>
+        <translation>已重新打印为号码 %1</translation>
+    </message>
 </context>
 <context>
     <name>BillPrintingTr</name>
@@ -728,6 +748,10 @@
     <message>
         <source>The file %1 cannot be made.</source>
         <translation>无法建立文件 %1。</translation>
+    </message>
+    <message>
+        <source>The record %1 is not a printed bill.</source>
+        <translation>记录 %1 不是已打印的票据。</translation>
     </message>
 </context>
 <context>

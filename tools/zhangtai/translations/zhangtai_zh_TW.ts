@@ -255,6 +255,26 @@
         <source>%1 is not in the payee book. Save it?</source>
         <translation>收款人簿中沒有 %1。要儲存嗎？</translation>
     </message>
+    <message>
+        <source>There is no record %1.</source>
+        <translation>沒有記錄 %1。</translation>
+    </message>
+    <message>
+        <source>The number %1 was voided blank: there is no bill to print again.</source>
+        <translation>號碼 %1 是空白作廢的，沒有可重新列印的票據。</translation>
+    </message>
+    <message>
+        <source>The bill number %1 is filled in again; check it and print it on the next number.</source>
+        <translation>號碼為 %1 的票據已重新填好；請核對後按下一號碼列印。</translation>
+    </message>
+    <message>
+        <source>The bill number %1 was printed again as number %2. Record the number %1 as spoiled (destroy that cheque)?</source>
+        <translation>號碼為 %1 的票據已重新列印為號碼 %2。是否把號碼 %1 登記為作廢（並銷毀該支票）？</translation>
+    </message>
+    <message>
+        <source>printed again as number %1</source>
+        <translation>已重新列印為號碼 %1</translation>
+    </message>
 </context>
 <context>
     <name>BillPrintingTr</name>
@@ -728,6 +748,10 @@
     <message>
         <source>The file %1 cannot be made.</source>
         <translation>無法建立檔案 %1。</translation>
+    </message>
+    <message>
+        <source>The record %1 is not a printed bill.</source>
+        <translation>記錄 %1 不是已列印的票據。</translation>
     </message>
 </context>
 <context>
