@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QSettings>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QImage>
@@ -36,6 +37,8 @@
 #include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
 #include "tools/zhangtai/books_panel.h"
+#include "tools/zhangtai/operators_panel.h"
+#include "tools/zhangtai/payees_panel.h"
 #include "tools/zhangtai/desk_window.h"
 #include "tools/zhangtai/register_panel.h"
 #include "tools/zhangtai/settings_panel.h"
@@ -671,6 +674,81 @@ TEST_F(DeskTest, ExportedRegisterShowsAFormulaLikePayeeAsText) {
   EXPECT_TRUE(cells.contains("13 s -torn")) << cells.join('|').toStdString();
   for (const QString& c : cells)
     EXPECT_FALSE(c.contains(" f ")) << "a formula cell: " << c.toStdString();
+}
+
+// The payee book as the cashier keeps it: added, edited and deleted in its panel, imported
+// from a GB18030 CSV (a payee already there skipped, a row without a name refused by row),
+// found by pinyin initials, and offered on the bill panel.
+TEST_F(DeskTest, PayeeBookIsKeptInItsPanelAndImported) {
+  PayeesPanel* panel = window_->PayeeBook();
+  Type(panel->NameField(), QString::fromUtf8("杭州自来水公司"));
+  Type(panel->AccountField(), "3301001");
+  EXPECT_TRUE(panel->AddNew()) << panel->Message()->text().toStdString();
+  EXPECT_FALSE(panel->AddNew()) << "the same name and account twice";
+  Type(panel->SearchField(), "hzzls");
+  ASSERT_EQ(panel->Table()->rowCount(), 1);
+  panel->Table()->setCurrentCell(0, 0);
+  EXPECT_EQ(panel->NameField()->text(), QString::fromUtf8("杭州自来水公司"));
+  Type(panel->BankField(), QString::fromUtf8("建设银行"));
+  EXPECT_TRUE(panel->SaveSelected()) << panel->Message()->text().toStdString();
+  EXPECT_EQ(Payees(*db_).Search("3301001").at(0).bank, QString::fromUtf8("建设银行"));
+  panel->Table()->setCurrentCell(0, 0);
+  answers_ = {true};
+  EXPECT_TRUE(panel->DeleteSelected());
+  EXPECT_TRUE(Payees(*db_).Search("3301001").empty());
+
+  const QString file = home_.filePath("payees.csv");
+  WriteBytes(file, Gb18030("名称,账号,开户行\r\n"
+                           "上海电力公司,9558001234,工商银行\r\n"
+                           "南京港务局,6222000011,农业银行\r\n"
+                           ",6222000099,农业银行\r\n"
+                           "成都铁路局,,\r\n"));
+  EXPECT_EQ(panel->Import(file), 2) << panel->Message()->text().toStdString();
+  ASSERT_EQ(panel->Problems().size(), 1);
+  EXPECT_TRUE(panel->Problems()[0].startsWith("Row 4")) << panel->Problems()[0].toStdString();
+  EXPECT_EQ(Payees(*db_).Search("njgwj").size(), 1u);
+  EXPECT_EQ(Payees(*db_).Search(QString::fromUtf8("上海电力")).size(), 1u) << "not imported twice";
+  EXPECT_NE(window_->Bill()
+                ->findChild<QComboBox*>("payeeBook")
+                ->findText(QString::fromUtf8("南京港务局"), Qt::MatchStartsWith),
+            -1)
+      << "the bill panel offers the imported payee";
+}
+
+// The administrator adds an operator, who must choose a password at the first sign-in and
+// sees no administrator's panels; a disabled account cannot sign in.
+TEST_F(DeskTest, AdministratorManagesOperators) {
+  OperatorsPanel* panel = window_->OperatorsView();
+  ASSERT_TRUE(panel);
+  Type(panel->NameField(), "zhangsan");
+  Type(panel->DisplayField(), QString::fromUtf8("张三"));
+  Type(panel->PasswordField(), "short");
+  EXPECT_FALSE(panel->AddOperator());
+  panel->PasswordField()->clear();
+  Type(panel->PasswordField(), "first-pw1");
+  EXPECT_TRUE(panel->AddOperator()) << panel->Message()->text().toStdString();
+  Operators ops(*db_);
+  const SignIn first = ops.SignInAs("zhangsan", "first-pw1");
+  EXPECT_TRUE(first.mustChangePassword);
+  EXPECT_FALSE(first.who.IsAdministrator());
+  DeskContext operatorContext{*installation_, *db_, first.who, context_->prompts};
+  {
+    DeskWindow operatorWindow(operatorContext, form_);
+    EXPECT_EQ(operatorWindow.OperatorsView(), nullptr);
+    EXPECT_EQ(operatorWindow.Settings(), nullptr);
+  }
+  int row = -1;
+  for (int r = 0; r < panel->Table()->rowCount(); ++r) {
+    if (panel->Table()->item(r, 0)->text() == "zhangsan") row = r;
+  }
+  ASSERT_GE(row, 0);
+  EXPECT_TRUE(panel->ToggleDisabled(row));
+  EXPECT_THROW(ops.SignInAs("zhangsan", "first-pw1"), RegisterError);
+  int self = -1;
+  for (int r = 0; r < panel->Table()->rowCount(); ++r) {
+    if (panel->Table()->item(r, 0)->text() == "admin") self = r;
+  }
+  EXPECT_FALSE(panel->ToggleDisabled(self)) << "not one's own account";
 }
 
 TEST(DeskLanguage, ChineseUnlessEnglishOrTraditionalIsWanted) {

@@ -27,10 +27,7 @@ BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
   payeeBook_->setObjectName("payeeBook");
   payeeBook_->setEditable(true);
   payeeBook_->setInsertPolicy(QComboBox::NoInsert);
-  for (const Payee& p : Payees(ctx_.db).Search({})) {
-    payeeBook_->addItem(QStringLiteral("%1  %2").arg(p.name, p.account), p.id);
-  }
-  payeeBook_->setCurrentIndex(-1);
+  RefreshPayees();
   fieldsBox_ = new QWidget(this);
   fieldsForm_ = new QFormLayout(fieldsBox_);
   problems_ = new QLabel(this);
@@ -94,6 +91,14 @@ QString BillPanel::ChooseType(int id) {
   BuildFields();
   Refresh();
   return {};
+}
+
+void BillPanel::RefreshPayees() {
+  payeeBook_->clear();
+  for (const Payee& p : Payees(ctx_.db).Search({})) {
+    payeeBook_->addItem(QStringLiteral("%1  %2").arg(p.name, p.account), p.id);
+  }
+  payeeBook_->setCurrentIndex(-1);
 }
 
 void BillPanel::ReloadTemplate() {

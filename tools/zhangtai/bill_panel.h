@@ -65,6 +65,8 @@ class BillPanel : public QWidget {
   // Loads the bill type's template into the control again (another panel used the control)
   // and puts the values typed back on it.
   void ReloadTemplate();
+  // Lists the payee book again (after the payee panel changed it).
+  void RefreshPayees();
 
  private:
   void BuildFields();

@@ -9,6 +9,8 @@
 #include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
 #include "tools/zhangtai/books_panel.h"
+#include "tools/zhangtai/operators_panel.h"
+#include "tools/zhangtai/payees_panel.h"
 #include "tools/zhangtai/register_panel.h"
 #include "tools/zhangtai/settings_panel.h"
 
@@ -35,13 +37,17 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
   register_ = new RegisterPanel(ctx_, tabs_);
   books_ = new BooksPanel(ctx_, tabs_);
   batch_ = new BatchPanel(ctx_, form, tabs_);
+  payees_ = new PayeesPanel(ctx_, tabs_);
   tabs_->addTab(bill_, tr("&Fill a bill"));
   tabs_->addTab(batch_, tr("&Batches"));
   tabs_->addTab(register_, tr("&Register"));
   tabs_->addTab(books_, tr("&Cheque books"));
+  tabs_->addTab(payees_, tr("&Payee book"));
   if (ctx_.who.IsAdministrator()) {
     settings_ = new SettingsPanel(ctx_, tabs_);
     tabs_->addTab(settings_, tr("&Settings"));
+    operators_ = new OperatorsPanel(ctx_, tabs_);
+    tabs_->addTab(operators_, tr("&Operators"));
   }
   setCentralWidget(tabs_);
   books_->changed = [this] {
@@ -49,6 +55,7 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
     batch_->RefreshBooks();
   };
   batch_->changed = [this] { bill_->RefreshBooks(); };
+  payees_->changed = [this] { bill_->RefreshPayees(); };
   register_->reprint = [this](qint64 id) {
     tabs_->setCurrentWidget(bill_);
     const QString error = bill_->PrepareReprint(id);

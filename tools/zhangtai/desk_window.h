@@ -17,6 +17,8 @@ namespace zhangtai {
 class BatchPanel;
 class BillPanel;
 class BooksPanel;
+class OperatorsPanel;
+class PayeesPanel;
 class RegisterPanel;
 class SettingsPanel;
 
@@ -30,6 +32,9 @@ class DeskWindow : public QMainWindow {
   RegisterPanel* Register() const { return register_; }
   BooksPanel* Books() const { return books_; }
   BatchPanel* Batch() const { return batch_; }
+  PayeesPanel* PayeeBook() const { return payees_; }
+  // Administrators only; nullptr for an operator.
+  OperatorsPanel* OperatorsView() const { return operators_; }
   // Administrators only; nullptr for an operator.
   SettingsPanel* Settings() const { return settings_; }
   QTabWidget* Tabs() const { return tabs_; }
@@ -43,6 +48,8 @@ class DeskWindow : public QMainWindow {
   RegisterPanel* register_;
   BooksPanel* books_;
   BatchPanel* batch_;
+  PayeesPanel* payees_;
+  OperatorsPanel* operators_ = nullptr;
   SettingsPanel* settings_ = nullptr;
 };
 

@@ -408,6 +408,176 @@
         <source>&amp;Batches</source>
         <translation>批量打印(&amp;B)</translation>
     </message>
+    <message>
+        <source>&amp;Payee book</source>
+        <translation>收款人簿(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Operators</source>
+        <translation>操作员(&amp;O)</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsPanel</name>
+    <message>
+        <source>Administrator</source>
+        <translation>系统管理员</translation>
+    </message>
+    <message>
+        <source>Sign-in name</source>
+        <translation>登录名</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Rights</source>
+        <translation>权限</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>&amp;Add the operator</source>
+        <translation>添加操作员(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Disable / enable</source>
+        <translation>停用 / 启用(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Give a new first password</source>
+        <translation>设置新的初始密码(&amp;G)</translation>
+    </message>
+    <message>
+        <source>First password</source>
+        <translation>初始密码</translation>
+    </message>
+    <message>
+        <source>administrator</source>
+        <translation>系统管理员</translation>
+    </message>
+    <message>
+        <source>operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>已停用</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>%1 was added; the first password must be changed at the first sign-in.</source>
+        <translation>已添加 %1；首次登录时必须修改初始密码。</translation>
+    </message>
+    <message>
+        <source>Choose an operator in the list first.</source>
+        <translation>请先在列表中选择操作员。</translation>
+    </message>
+    <message>
+        <source>You cannot disable the account you are signed in with.</source>
+        <translation>不能停用您当前登录的账户。</translation>
+    </message>
+    <message>
+        <source>%1 is disabled.</source>
+        <translation>%1 已停用。</translation>
+    </message>
+    <message>
+        <source>%1 is enabled.</source>
+        <translation>%1 已启用。</translation>
+    </message>
+    <message>
+        <source>%1 has a new first password, to be changed at the next sign-in.</source>
+        <translation>%1 已设置新的初始密码，下次登录时须修改。</translation>
+    </message>
+</context>
+<context>
+    <name>PayeesPanel</name>
+    <message>
+        <source>name, account or pinyin initials</source>
+        <translation>名称、账号或拼音首字母</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账号</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>开户行</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>备注</translation>
+    </message>
+    <message>
+        <source>&amp;Add as new</source>
+        <translation>新增(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Save changes</source>
+        <translation>保存修改(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>导入(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Import payees</source>
+        <translation>导入收款人</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.xlsx *.xls *.txt);;All files (*)</source>
+        <translation>表格 (*.csv *.xlsx *.xls *.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>%1 was added to the payee book.</source>
+        <translation>%1 已加入收款人簿。</translation>
+    </message>
+    <message>
+        <source>Choose a payee in the list first.</source>
+        <translation>请先在列表中选择收款人。</translation>
+    </message>
+    <message>
+        <source>%1 was saved.</source>
+        <translation>%1 已保存。</translation>
+    </message>
+    <message>
+        <source>Delete %1 (account %2) from the payee book? Bills already printed keep the payee.</source>
+        <translation>从收款人簿中删除 %1（账号 %2）吗？已打印票据的收款人不受影响。</translation>
+    </message>
+    <message>
+        <source>%1 was deleted from the payee book.</source>
+        <translation>%1 已从收款人簿中删除。</translation>
+    </message>
+    <message>
+        <source>The file cannot be imported: %1</source>
+        <translation>无法导入该文件：%1</translation>
+    </message>
+    <message>
+        <source>The first row of %1 names no column of payees' names (名称, 收款人 or name).</source>
+        <translation>%1 的第一行没有收款人名称列（名称、收款人或 name）。</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>%1 payees imported, %2 already in the book, %3 rows refused.</source>
+        <translation>已导入 %1 个收款人，%2 个已在簿中，%3 行被拒绝。</translation>
+    </message>
 </context>
 <context>
     <name>RegisterExportTr</name>

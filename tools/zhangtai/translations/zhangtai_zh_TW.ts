@@ -408,6 +408,176 @@
         <source>&amp;Batches</source>
         <translation>批次列印(&amp;B)</translation>
     </message>
+    <message>
+        <source>&amp;Payee book</source>
+        <translation>收款人簿(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Operators</source>
+        <translation>操作員(&amp;O)</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsPanel</name>
+    <message>
+        <source>Administrator</source>
+        <translation>系統管理員</translation>
+    </message>
+    <message>
+        <source>Sign-in name</source>
+        <translation>登入名稱</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Rights</source>
+        <translation>權限</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>&amp;Add the operator</source>
+        <translation>新增操作員(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Disable / enable</source>
+        <translation>停用 / 啟用(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Give a new first password</source>
+        <translation>設定新的初始密碼(&amp;G)</translation>
+    </message>
+    <message>
+        <source>First password</source>
+        <translation>初始密碼</translation>
+    </message>
+    <message>
+        <source>administrator</source>
+        <translation>系統管理員</translation>
+    </message>
+    <message>
+        <source>operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>已停用</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>%1 was added; the first password must be changed at the first sign-in.</source>
+        <translation>已新增 %1；首次登入時必須修改初始密碼。</translation>
+    </message>
+    <message>
+        <source>Choose an operator in the list first.</source>
+        <translation>請先在清單中選擇操作員。</translation>
+    </message>
+    <message>
+        <source>You cannot disable the account you are signed in with.</source>
+        <translation>不能停用您目前登入的帳戶。</translation>
+    </message>
+    <message>
+        <source>%1 is disabled.</source>
+        <translation>%1 已停用。</translation>
+    </message>
+    <message>
+        <source>%1 is enabled.</source>
+        <translation>%1 已啟用。</translation>
+    </message>
+    <message>
+        <source>%1 has a new first password, to be changed at the next sign-in.</source>
+        <translation>%1 已設定新的初始密碼，下次登入時須修改。</translation>
+    </message>
+</context>
+<context>
+    <name>PayeesPanel</name>
+    <message>
+        <source>name, account or pinyin initials</source>
+        <translation>名稱、帳號或拼音首字母</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>開戶行</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>&amp;Add as new</source>
+        <translation>新增(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Save changes</source>
+        <translation>儲存修改(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>刪除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>匯入(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Import payees</source>
+        <translation>匯入收款人</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.xlsx *.xls *.txt);;All files (*)</source>
+        <translation>表格 (*.csv *.xlsx *.xls *.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 was added to the payee book.</source>
+        <translation>%1 已加入收款人簿。</translation>
+    </message>
+    <message>
+        <source>Choose a payee in the list first.</source>
+        <translation>請先在清單中選擇收款人。</translation>
+    </message>
+    <message>
+        <source>%1 was saved.</source>
+        <translation>%1 已儲存。</translation>
+    </message>
+    <message>
+        <source>Delete %1 (account %2) from the payee book? Bills already printed keep the payee.</source>
+        <translation>從收款人簿中刪除 %1（帳號 %2）嗎？已列印票據的收款人不受影響。</translation>
+    </message>
+    <message>
+        <source>%1 was deleted from the payee book.</source>
+        <translation>%1 已從收款人簿中刪除。</translation>
+    </message>
+    <message>
+        <source>The file cannot be imported: %1</source>
+        <translation>無法匯入該檔案：%1</translation>
+    </message>
+    <message>
+        <source>The first row of %1 names no column of payees' names (名称, 收款人 or name).</source>
+        <translation>%1 的第一列沒有收款人名稱欄（名称、收款人或 name）。</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 列：%2</translation>
+    </message>
+    <message>
+        <source>%1 payees imported, %2 already in the book, %3 rows refused.</source>
+        <translation>已匯入 %1 個收款人，%2 個已在簿中，%3 列被拒絕。</translation>
+    </message>
 </context>
 <context>
     <name>RegisterExportTr</name>
