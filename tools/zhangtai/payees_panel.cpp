@@ -70,9 +70,9 @@ PayeesPanel::PayeesPanel(DeskContext& context, QWidget* parent) : QWidget(parent
   connect(save, &QPushButton::clicked, this, [this] { SaveSelected(); });
   connect(remove, &QPushButton::clicked, this, [this] { DeleteSelected(); });
   connect(import, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Import payees"), QString(),
-        tr("Tables (*.csv *.xlsx *.xls *.txt);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Import payees"), QString(),
+                                     tr("Tables (*.csv *.xlsx *.xls *.txt);;All files (*)"));
     if (!path.isEmpty()) Import(path);
   });
   Search();
