@@ -751,6 +751,48 @@ TEST_F(DeskTest, AdministratorManagesOperators) {
   EXPECT_FALSE(panel->ToggleDisabled(self)) << "not one's own account";
 }
 
+// The desk ended while the first bill of a batch was at the printer. At the next start it
+// asks about that number (here: not on paper, so spoiled); the batch then resumes from that
+// row, every row on a new number.
+TEST_F(BatchTest, ABatchCutShortByTheDeskEndingResumesAfterTheQuestion) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Batches batches(*db_);
+  QVariantMap first{{"payee", QString::fromUtf8("上海电力公司")},
+                    {"amount", "10"},
+                    {"issued", "2026-03-01"},
+                    {"service", "1"},
+                    {"purpose", "货款"}};
+  QVariantMap second = first;
+  second["payee"] = QString::fromUtf8("北京水务集团");
+  const qint64 task =
+      batches.Create(kSampleChequeType, "A", "cut.csv", "admin", {{2, first}, {3, second}});
+  BillRecord bill;
+  bill.billType = kSampleChequeType;
+  bill.payee = QString::fromUtf8("上海电力公司");
+  batches.Reserve(*batches.Get(task), batches.Rows(task)[0].id, "00001234", bill);
+
+  // The next start.
+  window_.reset();
+  window_ = std::make_unique<DeskWindow>(*context_, form_);
+  answers_ = {false};
+  window_->ResolveUnconfirmed();
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_NE(asked_[0].indexOf("00001234"), -1) << asked_[0].toStdString();
+  ASSERT_EQ(window_->Batch()->OpenTasks()->count(), 1);
+  answers_ = {true};
+  bool done = false;
+  EXPECT_EQ(ThroughCupsMany(2, [&] { done = window_->Batch()->Resume(task); }).size(), 2);
+  EXPECT_TRUE(done) << warnings_.join('|').toStdString();
+  const std::vector<BatchRow> rows = batches.Rows(task);
+  EXPECT_EQ(rows[0].number, "00001235");
+  EXPECT_EQ(rows[1].number, "00001236");
+  EXPECT_EQ(Records(*db_).Get(rows[0].recordId)->payee, QString::fromUtf8("上海电力公司"));
+  const RecordTotals t = Records(*db_).Totals({});
+  EXPECT_EQ(t.printed, 2);
+  EXPECT_EQ(t.spoiled, 1);
+  EXPECT_EQ(t.reserved, 0);
+}
+
 TEST(DeskLanguage, ChineseUnlessEnglishOrTraditionalIsWanted) {
   const struct {
     const char* asked;

@@ -48,10 +48,10 @@ class DeskUpgrade : public UpdaterOnX {
     // The fixture's stand-in program goes; the desk makes the folder around the updater.
     fs::remove(p_ + "TessaroProj.exe");
     fs::remove(p_ + "sysconfig.ini");
-    ASSERT_EQ(std::system(("'" + ZHANGTAI_PATH + "' --make-installation '" + p_ +
-                           "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("'" + ZHANGTAI_PATH + "' --make-installation '" + p_ + "' >/dev/null 2>&1").c_str()),
+        0);
   }
 
   void TearDown() override {
@@ -72,7 +72,8 @@ TEST_F(DeskUpgrade, ReleaseOneOneKeepsEverythingTheDeskRecorded) {
     Operators ops(db, 1000);
     ops.SetPassword(kAdministrator, "admin-pw1");
     ops.Add({"lisi", QString::fromUtf8("李四"), kPermissionOperator, false}, "lisi-pw1");
-    Payees(db).Save({0, QString::fromUtf8("上海电力公司"), "9558001234", QString::fromUtf8("工商银行")});
+    Payees(db).Save(
+        {0, QString::fromUtf8("上海电力公司"), "9558001234", QString::fromUtf8("工商银行")});
     Payees(db).Save({0, QString::fromUtf8("北京水务"), "6222000011", QString()});
     ChequeBooks books(db);
     books.Add({"A", kSampleChequeType, "1234567890", "00001234", 25, 0, true});
@@ -92,8 +93,9 @@ TEST_F(DeskUpgrade, ReleaseOneOneKeepsEverythingTheDeskRecorded) {
   fs::create_directories(r + "data");
   fs::copy_file(ZHANGTAI_PATH, r + "TessaroProj.exe");
   const std::string blob = work_.path() + "version.bin";
-  ASSERT_EQ(std::system((std::string(VERSION_BLOB_PROGRAM) + " 1.1.0.0 '" + blob + "' && objcopy --update-section .vs_version_info='" +
-                         blob + "' '" + r + "TessaroProj.exe'")
+  ASSERT_EQ(std::system((std::string(VERSION_BLOB_PROGRAM) + " 1.1.0.0 '" + blob +
+                         "' && objcopy --update-section .vs_version_info='" + blob + "' '" + r +
+                         "TessaroProj.exe'")
                             .c_str()),
             0);
   ASSERT_EQ(std::system(("'" + ZHANGTAI_PATH + "' --create-database '" + r +
@@ -129,7 +131,9 @@ TEST_F(DeskUpgrade, ReleaseOneOneKeepsEverythingTheDeskRecorded) {
   EXPECT_NE(ProcessOf(fs::weakly_canonical(p_ + "TessaroProj.exe").string()), 0);
 
   Database db = Database::OpenFile(QString::fromStdString(p_ + "data/tessaro.mdb"));
-  EXPECT_EQ(Shell("sqlite3 '" + p_ + "data/tessaro.mdb' \"SELECT COUNT(*) FROM pragma_table_info('CompanyInf') WHERE name='Email'\""),
+  EXPECT_EQ(Shell("sqlite3 '" + p_ +
+                  "data/tessaro.mdb' \"SELECT COUNT(*) FROM pragma_table_info('CompanyInf') WHERE "
+                  "name='Email'\""),
             "1\n")
       << "the release's new column";
   Operators ops(db, 1000);
