@@ -54,8 +54,9 @@ set(CPACK_COMPONENT_DESK_DEPENDS runtime pagina kadenz)
 # name Chinese faces that the font aliases map to these fonts.
 set(CPACK_DEBIAN_PAGINA_PACKAGE_RECOMMENDS "kadenz, fonts-wqy-zenhei | fonts-wqy-microhei")
 set(CPACK_DEBIAN_PAGINA_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_DESK_PACKAGE_SECTION office)
 # An installation folder made by `zhangtai --make-installation` takes its updater from there.
+# Qt loads its SQLite driver as a plugin, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "tessaro-updater, fonts-wqy-zenhei | fonts-wqy-microhei")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
