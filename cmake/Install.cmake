@@ -7,6 +7,7 @@
 #   pagina   pagina, pagina-designer, pagina-sample and the template control libPagina
 #   kadenz   kadenz, zfmm-sim and the payment-password control libKadenz
 #   updater  updater and upgrade-publish
+#   desk     zhangtai (the bill desk), its shipped templates, desktop entry and icon
 #   dev      headers, libts_com.so, TessaroConfig.cmake, tessaro-com.pc
 # Tests, benchmarks and fuzz targets are not installed.
 include(CMakePackageConfigHelpers)
@@ -38,6 +39,7 @@ ts_install_programs(runtime comhost)
 ts_install_programs(pagina pagina pagina-designer pagina-sample)
 ts_install_programs(kadenz kadenz zfmm-sim)
 ts_install_programs(updater updater upgrade-publish)
+ts_install_programs(desk zhangtai)
 
 # The COM layer: the runtime library, its development link in the dev package.
 install(TARGETS ts_com EXPORT TessaroTargets
@@ -107,6 +109,19 @@ if(TARGET pagina-designer)
   install(FILES packaging/mime/pagina.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages COMPONENT pagina)
 endif()
+# The desk: the templates a new installation starts with (share/zhangtai/Template, found from
+# the program as ../share/zhangtai/Template), its menu entry and icon, and its schema.
+if(TARGET zhangtai)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/share/zhangtai/Template/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zhangtai/Template COMPONENT desk
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  install(FILES packaging/desktop/zhangtai.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desk)
+  install(FILES packaging/icons/zhangtai.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT desk)
+  install(FILES docs/desk-schema.md docs/desk-installation.md
+    DESTINATION ${TS_PACKAGE_DOCS}/zhangtai COMPONENT desk)
+endif()
 # The updater has no menu entry of its own: it works only inside an installation folder, so
 # the entry is an example for sites to adapt to their installation, beside the example policy.
 install(FILES packaging/desktop/tessaro-updater.desktop packaging/updater.conf
@@ -123,6 +138,8 @@ function(ts_man_component program out)
     set(${out} kadenz PARENT_SCOPE)
   elseif(program MATCHES "^(updater|upgrade-publish)$")
     set(${out} updater PARENT_SCOPE)
+  elseif(program STREQUAL "zhangtai")
+    set(${out} desk PARENT_SCOPE)
   else()
     set(${out} runtime PARENT_SCOPE)
   endif()

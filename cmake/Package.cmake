@@ -14,6 +14,7 @@ set(TS_DEB_PACKAGES
   "pagina|pagina|bill-template engine, designer and printing tools|The template control PrintedFormX (libPagina), the pagina command-line tool for template files, layout and printing, the pagina-designer window and pagina-sample, which writes the sample cheque template."
   "kadenz|kadenz|payment-password control and device simulator|The Kadenz control (libKadenz) that computes payment passwords with the device on a serial port, the kadenz command-line tool and zfmm-sim, a device on a pseudo-terminal for trying it out."
   "tessaro-updater|updater|update program and release publisher|The updater, which checks the update server, downloads and verifies a release, backs up, installs and migrates the database, and upgrade-publish, which makes a release's signed info file."
+  "zhangtai|desk|bill desk: fill, print and record bank bills and cheques|The desk a cashier signs in to: it fills a bill with its preview drawn by the template control, computes the payment password with the Kadenz control, prints on the bill type's printer and keeps the register of every cheque number (printed, spoiled, void), the cheque books and the payee book in an SQLite database. It also makes installation folders for the updater (zhangtai --make-installation)."
   "tessaro-dev|dev|development files for hosts of the Tessaro controls|Headers of the COM layer and of the Pagina and Kadenz controls' interfaces, the libts_com link, a CMake package configuration (find_package(Tessaro)) and a pkg-config file (tessaro-com).")
 
 set(CPACK_GENERATOR DEB)
@@ -29,7 +30,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime pagina kadenz updater dev)
+set(CPACK_COMPONENTS_ALL runtime pagina kadenz updater desk dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${TS_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TS_DEB_MAINTAINER}")
@@ -47,10 +48,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_PAGINA_DEPENDS runtime)
 set(CPACK_COMPONENT_KADENZ_DEPENDS runtime)
 set(CPACK_COMPONENT_DEV_DEPENDS runtime)
+# The desk hosts both controls (created through the system registry their packages fill).
+set(CPACK_COMPONENT_DESK_DEPENDS runtime pagina kadenz)
 # The cheque commands of pagina compute the password through the Kadenz control; templates
 # name Chinese faces that the font aliases map to these fonts.
 set(CPACK_DEBIAN_PAGINA_PACKAGE_RECOMMENDS "kadenz, fonts-wqy-zenhei | fonts-wqy-microhei")
 set(CPACK_DEBIAN_PAGINA_PACKAGE_SECTION graphics)
+# An installation folder made by `zhangtai --make-installation` takes its updater from there.
+# Qt loads its SQLite driver as a plugin, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "tessaro-updater, fonts-wqy-zenhei | fonts-wqy-microhei")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 

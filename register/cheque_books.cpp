@@ -118,10 +118,12 @@ std::optional<ChequeBook> ChequeBooks::Find(const QString& name) {
 }
 
 BillRecord ChequeBooks::Reserve(const QString& bookName, const QString& expectedNumber,
-                                BillRecord bill) {
+                                BillRecord bill,
+                                const std::function<void(const BillRecord&)>& alongside) {
   Transaction t(db_);
   bill.status = RecordStatus::Reserved;
   bill = Take(bookName, expectedNumber, std::move(bill));
+  if (alongside) alongside(bill);
   t.Commit();
   return bill;
 }
@@ -181,6 +183,16 @@ void ChequeBooks::Resolve(qint64 recordId, RecordStatus status, const QString& r
 
 void ChequeBooks::Confirm(qint64 recordId, bool printed, const QString& reason) {
   Resolve(recordId, printed ? RecordStatus::Printed : RecordStatus::Spoiled, reason);
+}
+
+void ChequeBooks::SpoilPrinted(qint64 recordId, const QString& reason) {
+  QSqlQuery q = db_.Run(
+      "UPDATE BatchBillPrintRecords SET Status = 'spoiled', Reason = ?, Resolved_At = ? WHERE"
+      " Record_Id = ? AND Status = 'printed'",
+      {reason, NowText(), recordId}, "recording a bill as spoiled");
+  if (q.numRowsAffected() != 1) {
+    throw RegisterError(RegisterTr::tr("The record %1 is not a printed bill.").arg(recordId));
+  }
 }
 
 bool ChequeBooks::Release(qint64 recordId, const QString& reason) {

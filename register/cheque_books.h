@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,8 +63,10 @@ class ChequeBooks {
   // Takes `expectedNumber`, the book's next number as the caller read it, and records `bill`
   // with it as reserved (its book, number and status are set here; printedAt is now).
   // Returns the record as stored. Throws NumberTakenError when the book has moved on,
-  // RegisterError when it is used up or unknown.
-  BillRecord Reserve(const QString& book, const QString& expectedNumber, BillRecord bill);
+  // RegisterError when it is used up or unknown. `alongside`, when given, runs with the
+  // stored record inside the same transaction (a batch links its row to the record there).
+  BillRecord Reserve(const QString& book, const QString& expectedNumber, BillRecord bill,
+                     const std::function<void(const BillRecord&)>& alongside = {});
 
   // Takes the book's next number, whatever it is, and records `bill` with it as reserved:
   // the book's row is locked first, so desks taking numbers from one book at the same moment
@@ -74,6 +77,10 @@ class ChequeBooks {
   // A reserved record becomes printed, or spoiled with `reason`. Throws RegisterError when
   // the record is not reserved.
   void Confirm(qint64 recordId, bool printed, const QString& reason = {});
+
+  // A printed bill that is no longer good (printed again on another number): recorded as
+  // spoiled with `reason`. Throws RegisterError when the record is not printed.
+  void SpoilPrinted(qint64 recordId, const QString& reason);
 
   // A reserved bill never reached the paper (the printer refused the job): when its number is
   // the last one the book gave, the record goes and the number returns to the book; otherwise

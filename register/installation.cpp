@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include "platform/db/db.h"
 #include "platform/db/workgroup.h"
@@ -26,6 +29,25 @@ void MakeFolder(const QString& path) {
   }
 }
 
+// The transfer database's template the updater's migration copies and attaches: an SQLite
+// file of no tables.
+void MakeTransferTemplate(const QString& path) {
+  const QString name = QStringLiteral("zhangtai-transfer-") + QUuid::createUuid().toString();
+  bool made = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    made = db.open() && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=1"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  if (!made) {
+    QFile::remove(path);
+    throw RegisterError(
+        RegisterTr::tr("The file %1 cannot be made.").arg(QDir::toNativeSeparators(path)));
+  }
+}
+
 }  // namespace
 
 Installation::Installation(QString folder) : folder_(Slash(QDir(folder).absolutePath())) {}
@@ -38,6 +60,9 @@ QString Installation::WorkgroupPath() const {
 }
 QString Installation::TemplateFolder() const {
   return folder_ + QString::fromLatin1(ts::updater::kTemplateFolder) + '/';
+}
+QString Installation::TransferTemplatePath() const {
+  return folder_ + QString::fromLatin1(ts::updater::kTransferTemplate);
 }
 QString Installation::ConfigPath() const {
   return folder_ + QString::fromLatin1(ts::updater::kConfigFile);
@@ -65,6 +90,7 @@ void Installation::Prepare(const QString& shippedTemplates) const {
               .arg(QDir::toNativeSeparators(WorkgroupPath()), QString::fromStdString(e.what())));
     }
   }
+  if (!QFileInfo::exists(TransferTemplatePath())) MakeTransferTemplate(TransferTemplatePath());
   if (shippedTemplates.isEmpty()) return;
   const QDir shipped(shippedTemplates);
   for (const QString& file : shipped.entryList(QDir::Files)) {

@@ -3,6 +3,8 @@
 //   data/tessaro.mdb        the database (an SQLite file)
 //   data/ticketkey.mdw      the workgroup file that secures it for the updater's migration
 //   Template/               bill templates and their bill profiles
+//   Template/UpdateTemplate.lw  an SQLite file of no tables: the template of the transfer
+//                           database the updater's migration works with
 // Prepare makes what is missing (the workgroup account the release's databases carry, the
 // sample cheque copied from the shipped templates) and never replaces what exists.
 //
@@ -22,12 +24,13 @@ class Installation {
   QString WorkgroupPath() const;
   QString TemplateFolder() const;  // with a trailing '/'
   QString ConfigPath() const;
+  QString TransferTemplatePath() const;
   // A template file named in the database, as a path inside Template/ (a name that would
   // leave the folder gives an empty text).
   QString TemplatePath(const QString& name) const;
 
-  // Makes the folders, the workgroup file (when missing) and copies every file of
-  // `shippedTemplates` that Template/ lacks. Throws RegisterError when a folder or file
+  // Makes the folders, the workgroup file and the transfer template (when missing) and copies every
+  // file of `shippedTemplates` that Template/ lacks. Throws RegisterError when a folder or file
   // cannot be made.
   void Prepare(const QString& shippedTemplates) const;
 

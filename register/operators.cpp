@@ -42,14 +42,22 @@ SignIn Operators::SignInAs(const QString& logName, const QString& password) {
 }
 
 void Operators::SetPassword(const QString& logName, const QString& password) {
+  StorePassword(logName, password, false);
+}
+
+void Operators::ResetPassword(const QString& logName, const QString& password) {
+  StorePassword(logName, password, true);
+}
+
+void Operators::StorePassword(const QString& logName, const QString& password, bool mustChange) {
   if (password.size() < kMinimumPasswordLength) {
     throw RegisterError(
         RegisterTr::tr("A password needs at least %1 characters.").arg(kMinimumPasswordLength));
   }
   const QString hash = QString::fromStdString(HashPassword(password.toStdString(), iterations_));
   QSqlQuery q =
-      db_.Run("UPDATE Operators SET User_Password = ?, Must_Change = 0 WHERE Log_Name = ?",
-              {hash, logName}, "changing a password");
+      db_.Run("UPDATE Operators SET User_Password = ?, Must_Change = ? WHERE Log_Name = ?",
+              {hash, mustChange ? 1 : 0, logName}, "changing a password");
   if (q.numRowsAffected() != 1)
     throw RegisterError(RegisterTr::tr("There is no account %1.").arg(logName));
 }

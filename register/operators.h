@@ -44,6 +44,9 @@ class Operators {
   // mark. Throws RegisterError for an empty password or one shorter than 6 characters, or an
   // unknown account.
   void SetPassword(const QString& logName, const QString& password);
+  // The same, but the password must be changed at the account's next sign-in (an
+  // administrator giving an operator a new first password).
+  void ResetPassword(const QString& logName, const QString& password);
 
   // Adds an account (its password hashed; it must be changed at the first sign-in). Throws
   // RegisterError when the name is taken or empty.
@@ -52,6 +55,7 @@ class Operators {
   std::vector<Operator> List();
 
  private:
+  void StorePassword(const QString& logName, const QString& password, bool mustChange);
   Database& db_;
   int iterations_;
 };

@@ -37,7 +37,8 @@ struct BillRecord {
   std::optional<qint64> amountFen;
   QString billDate;  // YYYY-MM-DD
   QString purpose;
-  QVariantMap areaValues;  // area identifier → the value printed in it
+  QVariantMap areaValues;  // area identifier → the value printed in it (and the other values
+                           // typed, such as the date of issue and the service code)
   QString operatorName, printer;
   QString printedAt, resolvedAt;  // local time "YYYY-MM-DD HH:MM:SS"
   QString reason;                 // of a spoiled or void record

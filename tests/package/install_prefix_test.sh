@@ -18,11 +18,11 @@ if ! cmake --install "$binary_dir" --prefix "$work/first" >"$work/install.log" 2
   cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1
 fi
 p="$work/first"
-for prog in pagina pagina-designer pagina-sample comhost kadenz zfmm-sim updater upgrade-publish; do
+for prog in pagina pagina-designer pagina-sample comhost kadenz zfmm-sim updater upgrade-publish zhangtai; do
   [ -x "$p/bin/$prog" ] || fail "bin/$prog is not installed"
 done
 extra=$(ls "$p/bin" | grep -v -x -e pagina -e pagina-designer -e pagina-sample -e comhost -e kadenz \
-  -e zfmm-sim -e updater -e upgrade-publish)
+  -e zfmm-sim -e updater -e upgrade-publish -e zhangtai)
 [ -z "$extra" ] || fail "programs that do not ship are installed: $extra"
 for lib in libts_com libts_comqt libPagina libKadenz; do
   soname=$(readelf -d "$p/lib/$lib.so.0" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
@@ -47,6 +47,7 @@ fi
   [ -f "$p/etc/fonts/conf.d/60-tessaro-font-aliases.conf" ] || fail "font aliases or their link missing"
 for f in share/applications/pagina-designer.desktop share/doc/tessaro-updater/examples/tessaro-updater.desktop \
          share/icons/hicolor/scalable/apps/pagina-designer.svg include/tessaro/platform/com/com.h \
+         share/applications/zhangtai.desktop share/zhangtai/Template/cheque.tpl \
          lib/cmake/Tessaro/TessaroConfig.cmake lib/pkgconfig/tessaro-com.pc; do
   [ -f "$p/$f" ] || fail "$f is not installed"
 done
@@ -73,6 +74,17 @@ if run "$p/bin/pagina-designer" "$work/sample.tpl" --screenshot "$work/shot.png"
   ok "pagina-designer registered ../lib/libPagina.so and took a screenshot"
 else
   cat "$work/designer.log"; fail "pagina-designer from the moved tree"
+fi
+# The desk makes an installation folder from the moved tree: the shipped templates are found
+# relative to the program, and the folder's updater reads the desk's version.
+folder="$work/desk-folder"
+if run "$p/bin/zhangtai" --make-installation "$folder" >"$work/folder.log" 2>&1 &&
+   cmp -s "$folder/Template/cheque.tpl" "$p/share/zhangtai/Template/cheque.tpl" &&
+   [ "$(run sh -c "cd '$folder' && ./updater --installed" 2>&1)" = \
+     "$(run "$p/bin/zhangtai" --version | awk '{print $NF}')" ]; then
+  ok "zhangtai --make-installation from the moved tree"
+else
+  cat "$work/folder.log"; fail "zhangtai --make-installation from the moved tree"
 fi
 [ -e "$home/system-registry.json" ] && fail "the system registry was written"
 

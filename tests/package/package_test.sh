@@ -4,7 +4,8 @@
 # registry) to print the sample cheque to the CUPS PDF queue, compute a payment password with
 # kadenz against zfmm-sim, drive PrintedFormX through comhost, take a pagina-designer
 # screenshot, upgrade an installation with the updater on Xvfb and build a host against the
-# dev package (find_package and pkg-config). Finally purges the packages and checks that nothing of theirs is left.
+# dev package (find_package and pkg-config), start the installed desk (it makes its database)
+# and make an installation folder with it whose updater reads the desk's version. Finally purges the packages and checks that nothing of theirs is left.
 #
 # Needs root (it installs into /usr); exits 77 (skipped) otherwise. Usage:
 #   package_test.sh BINARY_DIR SOURCE_DIR
@@ -12,7 +13,7 @@ set -uo pipefail
 
 binary_dir=$(cd "${1:?binary dir}" && pwd)
 source_dir=$(cd "${2:?source dir}" && pwd)
-packages=(pagina kadenz tessaro-updater tessaro-dev tessaro-com)  # dependents first
+packages=(zhangtai pagina kadenz tessaro-updater tessaro-dev tessaro-com)  # dependents first
 registry=/var/lib/tessaro/com/registry.json
 font_link=/etc/fonts/conf.d/60-tessaro-font-aliases.conf
 spool="${TS_CUPS_PDF_DIR:-/var/spool/tessaro-pdf}"
@@ -35,6 +36,7 @@ work=$(mktemp -d /tmp/package-test.XXXXXX)
 chmod 755 "$work"
 failures=0
 sim_pid=""
+desk_pid=""
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 # shellcheck source=admin_checks.sh
@@ -50,6 +52,7 @@ saved="$work/saved"; mkdir -p "$saved"
 purge() { dpkg --purge "${packages[@]}" >"$work/purge.log" 2>&1; }
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
+  if [ -n "$desk_pid" ]; then kill "$desk_pid" 2>/dev/null; wait "$desk_pid" 2>/dev/null; fi
   for p in "${packages[@]}"; do
     if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qv 'not-installed'; then
       purge; break
@@ -101,14 +104,14 @@ clean_env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config"
 run() { "${clean_env[@]}" "$@"; }
 
 # --- layout ---------------------------------------------------------------------------------
-for prog in pagina pagina-designer pagina-sample comhost kadenz zfmm-sim updater upgrade-publish; do
+for prog in pagina pagina-designer pagina-sample comhost kadenz zfmm-sim updater upgrade-publish zhangtai; do
   [ -x "/usr/bin/$prog" ] || fail "/usr/bin/$prog is not installed"
 done
 for lib in libts_com.so.0 libts_comqt.so.0 libPagina.so.0 libKadenz.so.0; do
   soname=$(readelf -d "/usr/lib/$lib" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "$lib" ] || fail "/usr/lib/$lib has SONAME '$soname'"
 done
-for f in /usr/bin/pagina /usr/bin/comhost /usr/bin/kadenz /usr/lib/libPagina.so.0; do
+for f in /usr/bin/pagina /usr/bin/comhost /usr/bin/kadenz /usr/bin/zhangtai /usr/lib/libPagina.so.0; do
   if run ldd "$f" | grep -q 'not found'; then fail "$f has unresolved libraries"; fi
   path=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
   case "$path" in ''|'$ORIGIN'*) ;; *) fail "$f has RUNPATH $path";; esac
@@ -117,10 +120,17 @@ cmp -s "$font_link" /usr/share/fontconfig/conf.avail/60-tessaro-font-aliases.con
   fail "$font_link is not the installed font aliases"
 check_admin_files
 check_udev_rule
-for doc in pagina kadenz tessaro-updater tessaro-dev tessaro-com; do
+for doc in zhangtai pagina kadenz tessaro-updater tessaro-dev tessaro-com; do
   grep -q '^License: Apache-2.0' "/usr/share/doc/$doc/copyright" || fail "/usr/share/doc/$doc/copyright"
 done
 grep -q '^Name\[zh_CN\]=' /usr/share/applications/pagina-designer.desktop || fail "pagina-designer.desktop"
+grep -q '^Name\[zh_CN\]=票据打印台' /usr/share/applications/zhangtai.desktop &&
+  grep -q '^Exec=zhangtai' /usr/share/applications/zhangtai.desktop || fail "zhangtai.desktop"
+for f in /usr/share/icons/hicolor/scalable/apps/zhangtai.svg /usr/share/man/man1/zhangtai.1.gz \
+         /usr/share/man/zh_CN/man1/zhangtai.1.gz /usr/share/zhangtai/Template/cheque.tpl \
+         /usr/share/zhangtai/Template/cheque.bill /usr/share/doc/zhangtai/desk-installation.md; do
+  [ -s "$f" ] || fail "$f is not installed"
+done
 # The updater has no menu entry (it works only inside an installation): an example only.
 [ ! -e /usr/share/applications/tessaro-updater.desktop ] || fail "a menu entry for /usr/bin/updater"
 grep -q '^Name\[zh_TW\]=' /usr/share/doc/tessaro-updater/examples/tessaro-updater.desktop ||
@@ -272,6 +282,42 @@ if run sh -c "g++ -o '$work/host-pc' '$work/host/host.cpp' \$(pkg-config --cflag
   ok "host built with pkg-config tessaro-com"
 else
   cat "$work/host-pc.log" "$work/host-pc.out" 2>/dev/null; fail "host built with pkg-config tessaro-com"
+fi
+
+# --- the desk, run from /usr -----------------------------------------------------------------
+# The installed desk started as a user starts it from the menu: on its first start it makes the
+# user's database (with the administrator account and the sample cheque as a bill type) and
+# copies the shipped templates, then waits at the sign-in; a second start brings it forward.
+desk_home="$home/.local/share/zhangtai"
+"${clean_env[@]}" setpriv --pdeathsig TERM zhangtai >"$work/desk.log" 2>&1 &
+desk_pid=$!
+for _ in $(seq 300); do [ -s "$desk_home/data/tessaro.mdb" ] && [ -e "$home/run/zhangtai-desk" ] && break; sleep 0.1; done
+tables=$(sqlite3 "file:$desk_home/data/tessaro.mdb?mode=ro" \
+  "SELECT (SELECT COUNT(*) FROM Operators WHERE Log_Name='admin' AND Permission=1) || ' ' ||
+          (SELECT COUNT(*) FROM BillPrintType WHERE Template_File='cheque.tpl')" 2>&1)
+if [ "$tables" = "1 1" ] && cmp -s "$desk_home/Template/cheque.tpl" /usr/share/zhangtai/Template/cheque.tpl &&
+   [ -s "$desk_home/data/ticketkey.mdw" ] && kill -0 "$desk_pid" 2>/dev/null; then
+  ok "/usr/bin/zhangtai started and made its database in $desk_home"
+else
+  cat "$work/desk.log"; fail "/usr/bin/zhangtai: database '$tables' in $desk_home"
+fi
+if run timeout 30 zhangtai >"$work/desk2.log" 2>&1 && sleep 0.5 && grep -q 'brought forward' "$work/desk.log"; then
+  ok "a second zhangtai brought the first forward"
+else
+  cat "$work/desk2.log" "$work/desk.log"; fail "a second zhangtai"
+fi
+kill "$desk_pid" 2>/dev/null; wait "$desk_pid" 2>/dev/null; desk_pid=""
+# An installation folder for the updater, made by the installed desk: the folder's updater
+# reads the version of the desk's copy TessaroProj.exe.
+folder="$work/desk-folder"
+desk_version=$(run zhangtai --version | awk '{print $NF}')
+if run zhangtai --make-installation "$folder" >"$work/make-folder.log" 2>&1 &&
+   [ "$(run sh -c "cd '$folder' && ./updater --installed" 2>&1)" = "$desk_version" ] &&
+   [ -s "$folder/data/tessaro.mdb" ] && [ -s "$folder/Template/UpdateTemplate.lw" ] &&
+   [ -s "$folder/sysconfig.ini" ] && cmp -s "$folder/updater" /usr/bin/updater; then
+  ok "zhangtai --make-installation: the folder's updater reads the desk's version $desk_version"
+else
+  cat "$work/make-folder.log"; ls -lR "$folder"; fail "zhangtai --make-installation"
 fi
 
 # --- users' registrations across an upgrade of the controls ------------------------------

@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <iconv.h>
+
 #include <QApplication>
+#include <QListWidget>
+#include <QSettings>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -27,8 +33,12 @@
 #include "register/schema.h"
 #include "tests/paydevice/sim_fixture.h"
 #include "tests/print/cups_pdf_spool.h"
+#include "register/batches.h"
+#include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
 #include "tools/zhangtai/books_panel.h"
+#include "tools/zhangtai/operators_panel.h"
+#include "tools/zhangtai/payees_panel.h"
 #include "tools/zhangtai/desk_window.h"
 #include "tools/zhangtai/register_panel.h"
 #include "tools/zhangtai/settings_panel.h"
@@ -91,6 +101,7 @@ QString PrintFromRecord(const QString& tpl, const BillRecord& record, const QStr
   QFile::copy(tpl, copy);
   QStringList args = {"print", copy, "--printer", "PDF"};
   for (auto it = record.areaValues.begin(); it != record.areaValues.end(); ++it) {
+    if (it.key() == "issued" || it.key() == "service") continue;  // typed, no area
     QString value = it.value().toString();
     if (it.key() == "password") value = password;
     if (it.key() == "chequeno") value = number;
@@ -124,7 +135,10 @@ class DeskTest : public ::testing::Test {
       asked_ << t;
       return answers_.isEmpty() ? true : answers_.takeFirst();
     };
-    context_->prompts.reason = [](const QString&) { return QStringLiteral("torn"); };
+    context_->prompts.reason = [this](const QString& t) {
+      asked_ << t;
+      return reasons_.isEmpty() ? QStringLiteral("torn") : reasons_.takeFirst();
+    };
     window_ = std::make_unique<DeskWindow>(*context_, form_);
     window_->show();
     RegisterBook("A", "1234567890", "00001234", 10);
@@ -165,6 +179,7 @@ class DeskTest : public ::testing::Test {
   std::unique_ptr<DeskWindow> window_;
   QStringList warnings_, asked_;
   QList<bool> answers_;
+  QStringList reasons_;
   ts::testing::TempFolder simDir_;
 };
 
@@ -338,11 +353,444 @@ TEST_F(DeskTest, SameBillPrintedBeforeIsAskedAboutFirst) {
   EXPECT_EQ(AllRecords().size(), 1u) << "declined: nothing taken";
 }
 
+// A printed bill chosen in the register is filled in again, printed on the next number with
+// its own password, names the record it replaces, and the old number is recorded as spoiled.
+TEST_F(DeskTest, RecordIsPrintedAgainOnTheNextNumber) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Fill("上海电力公司", "1409.50", "2026-03-01");
+  print_testing::ThroughCups([&] { ASSERT_TRUE(window_->Bill()->Print()); });
+  const qint64 first = AllRecords()[0].id;
+  window_->Bill()->Field("payee")->clear();
+  window_->Bill()->Field("amount")->clear();
+  RegisterPanel* reg = window_->Register();
+  window_->Tabs()->setCurrentWidget(reg);
+  ASSERT_TRUE(reg->Search());
+  reg->Table()->setCurrentCell(0, 0);
+  reg->findChild<QPushButton*>("reprint")->click();
+  EXPECT_EQ(window_->Tabs()->currentWidget(), window_->Bill());
+  EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
+  EXPECT_EQ(window_->Bill()->Field("amount")->text(), "1409.50");
+  EXPECT_EQ(window_->Bill()->Field("issued")->text(), "2026-03-01");
+  asked_.clear();
+  answers_ = {true, true};  // came out right; record the old one as spoiled
+  std::optional<QString> number;
+  const QString pdf = print_testing::ThroughCups([&] { number = window_->Bill()->Print(); });
+  ASSERT_TRUE(number) << warnings_.join('|').toStdString();
+  EXPECT_EQ(*number, "00001235");
+  EXPECT_EQ(asked_.size(), 2) << "no duplicate question for the bill it replaces: "
+                              << asked_.join('|').toStdString();
+  const auto records = AllRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].replaces, first);
+  EXPECT_EQ(records[0].status, RecordStatus::Printed);
+  EXPECT_EQ(records[1].status, RecordStatus::Spoiled);
+  EXPECT_NE(records[1].reason.indexOf("00001235"), -1) << records[1].reason.toStdString();
+  // The paper carries the new number's password.
+  const QString password =
+      QString::fromStdString(ExpectedPassword("1234567890", '1', "20260301", "00001235", "140950"));
+  const int same =
+      DifferentPixels(Raster(pdf), Raster(PrintFromRecord(installation_->TemplatePath("cheque.tpl"),
+                                                          records[0], password, "00001235")));
+  EXPECT_GE(same, 0);
+  EXPECT_LE(same, 20);
+}
+
 TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
   const auto payees = Payees(*db_).Search("shdl");
   ASSERT_EQ(payees.size(), 1u);
   window_->Bill()->PickPayee(payees[0].id);
   EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
+}
+
+// Runs `print` and returns the PDFs cups-pdf writes for it, in the order they were finished,
+// once `count` of them are whole (fewer when they do not come within 60 s each).
+QStringList ThroughCupsMany(int count, const std::function<void()>& print) {
+  QDir dir(print_testing::CupsOutputDir());
+  const QStringList before = dir.entryList({"*.pdf"}, QDir::Files);
+  print();
+  QStringList found;
+  for (int i = 0; i < 600 * count && found.size() < count; ++i) {
+    QThread::msleep(100);
+    for (const QFileInfo& f :
+         dir.entryInfoList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed)) {
+      if (before.contains(f.fileName()) || found.contains(f.filePath())) continue;
+      QFile file(f.filePath());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF")) {
+        found << f.filePath();
+      }
+    }
+  }
+  return found;
+}
+
+// `text` (UTF-8) as GB18030, as Excel on a Chinese Windows saves a CSV, by the C library's
+// converter.
+QByteArray Gb18030(const QByteArray& text) {
+  iconv_t cd = iconv_open("GB18030", "UTF-8");
+  QByteArray out(text.size() * 4, '\0');
+  char* in = const_cast<char*>(text.constData());
+  size_t inLeft = size_t(text.size()), outLeft = size_t(out.size());
+  char* to = out.data();
+  const size_t rc = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (rc == size_t(-1)) return {};
+  out.truncate(out.size() - qsizetype(outLeft));
+  return out;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// An XLSX sheet of `rows` written by openpyxl (an independent writer); cells that look like
+// numbers are stored as numbers, as a user's sheet holds amounts.
+void WriteXlsx(const QString& path, const QList<QStringList>& rows) {
+  QStringList lines;
+  for (const QStringList& r : rows) lines << r.join('\t');
+  QProcess p;
+  p.start("/usr/bin/python3", {"-c",
+                               "import sys, openpyxl\n"
+                               "wb = openpyxl.Workbook(); ws = wb.active\n"
+                               "for line in sys.stdin.read().split('\\n'):\n"
+                               "    cells = []\n"
+                               "    for c in line.split('\\t'):\n"
+                               "        try: cells.append(float(c) if '.' in c else int(c))\n"
+                               "        except ValueError: cells.append(c)\n"
+                               "    ws.append(cells)\n"
+                               "wb.save(sys.argv[1])\n",
+                               path});
+  p.write(lines.join('\n').toUtf8());
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+class BatchTest : public DeskTest {
+ protected:
+  // The batch panel with `file` imported and the columns of the cheque's fields chosen by
+  // their headers.
+  BatchPanel* Imported(const QString& file) {
+    BatchPanel* batch = window_->Batch();
+    window_->Tabs()->setCurrentWidget(batch);
+    EXPECT_EQ(batch->ChooseType(kSampleChequeType), "");
+    EXPECT_TRUE(batch->ChooseBook("A"));
+    EXPECT_TRUE(batch->Import(file)) << warnings_.join('|').toStdString();
+    for (const auto& [field, column] : {std::pair{"payee", "收款人"},
+                                        {"amount", "金额"},
+                                        {"issued", "日期"},
+                                        {"service", "业务"},
+                                        {"purpose", "用途"}}) {
+      QComboBox* box = batch->Mapping(field);
+      EXPECT_TRUE(box) << field;
+      if (box) box->setCurrentIndex(box->findText(QString::fromUtf8(column)));
+      EXPECT_TRUE(box && box->currentIndex() > 0) << field;
+    }
+    return batch;
+  }
+
+  QString Csv(const char* utf8) {
+    const QString path = home_.filePath("batch.csv");
+    WriteBytes(path, Gb18030(utf8));
+    return path;
+  }
+};
+
+constexpr const char* kThreeRows =
+    "收款人,金额,日期,业务,用途\r\n"
+    "上海电力公司,1409.50,2026-03-01,1,货款\r\n"
+    "北京水务集团,88,2026-03-02,1,水费\r\n"
+    "广州燃气有限公司,1200.05,2026-03-03,1,燃气费\r\n";
+
+TEST_F(BatchTest, EveryRowOfAGb18030FileIsPrintedOnItsOwnNumber) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  ASSERT_TRUE(sim.Ready());
+  BatchPanel* batch = Imported(Csv(kThreeRows));
+  EXPECT_TRUE(batch->Check().isEmpty()) << batch->Check().join('|').toStdString();
+  std::optional<qint64> task;
+  const QStringList pdfs = ThroughCupsMany(3, [&] { task = batch->PrintImported(); });
+  ASSERT_TRUE(task) << warnings_.join('|').toStdString();
+  EXPECT_EQ(pdfs.size(), 3);
+  ASSERT_EQ(asked_.size(), 1) << "one question for the whole batch";
+  EXPECT_NE(asked_[0].indexOf("00001234"), -1) << asked_[0].toStdString();
+  EXPECT_NE(asked_[0].indexOf("00001236"), -1) << asked_[0].toStdString();
+  const std::vector<BatchRow> rows = Batches(*db_).Rows(*task);
+  ASSERT_EQ(rows.size(), 3u);
+  const char* payees[] = {"上海电力公司", "北京水务集团", "广州燃气有限公司"};
+  const qint64 amounts[] = {140950, 8800, 120005};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].rowNo, int(i) + 2);
+    EXPECT_TRUE(rows[i].Done());
+    const std::optional<BillRecord> r = Records(*db_).Get(rows[i].recordId);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->number, QStringLiteral("0000123%1").arg(4 + i));
+    EXPECT_EQ(r->payee, QString::fromUtf8(payees[i]));
+    EXPECT_EQ(r->amountFen.value_or(0), amounts[i]);
+    EXPECT_EQ(r->status, RecordStatus::Printed);
+    QSqlQuery q =
+        db_->Run("SELECT Task_Id FROM BatchBillPrintRecords WHERE Record_Id = ?", {r->id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), *task);
+  }
+  EXPECT_EQ(Batches(*db_).Get(*task)->status, "done");
+  // The second row's bill, with its number and password, is one of the three on paper (the
+  // queue may finish them in any order).
+  if (pdfs.size() == 3) {
+    const BillRecord second = *Records(*db_).Get(rows[1].recordId);
+    const QString password =
+        QString::fromStdString(ExpectedPassword("1234567890", '1', "20260302", "00001235", "8800"));
+    const QImage expected = Raster(
+        PrintFromRecord(installation_->TemplatePath("cheque.tpl"), second, password, "00001235"));
+    QList<int> differences;
+    for (const QString& pdf : pdfs) differences << DifferentPixels(Raster(pdf), expected);
+    std::sort(differences.begin(), differences.end());
+    EXPECT_GE(differences[0], 0);
+    EXPECT_LE(differences[0], 20) << "no paper shows the second row's record";
+    EXPECT_GT(differences[1], 20) << "two bills look alike";
+  }
+  // The columns are remembered for the bill type.
+  QSettings remembered(installation_->ConfigPath(), QSettings::IniFormat);
+  EXPECT_EQ(remembered.value("BatchColumns1/amount").toString(), QString::fromUtf8("金额"));
+}
+
+TEST_F(BatchTest, BadRowsOfAnXlsxFileAreListedAndNothingPrints) {
+  const QString file = home_.filePath("batch.xlsx");
+  WriteXlsx(file, {{"收款人", "金额", "日期", "业务", "用途"},
+                   {"上海电力公司", "100", "2026-03-01", "1", "货款"},
+                   {"北京水务集团", "12,3x", "2026-03-02", "1", "水费"},
+                   {"", "50", "2026-03-03", "1", "杂费"},
+                   {"广州燃气", "70", "2026-02-30", "1", "燃气费"}});
+  BatchPanel* batch = Imported(file);
+  const QStringList problems = batch->Check();
+  EXPECT_EQ(problems.size(), 3) << problems.join('|').toStdString();
+  const QString all = problems.join('\n');
+  EXPECT_NE(all.indexOf(QString::fromUtf8("Row 3, column 金额")), -1) << all.toStdString();
+  EXPECT_NE(all.indexOf(QString::fromUtf8("Row 4, column 收款人")), -1) << all.toStdString();
+  EXPECT_NE(all.indexOf(QString::fromUtf8("Row 5, column 日期")), -1) << all.toStdString();
+  EXPECT_EQ(batch->ProblemList()->count(), 3);
+  EXPECT_FALSE(batch->PrintImported());
+  EXPECT_TRUE(AllRecords().empty());
+  EXPECT_TRUE(Batches(*db_).Open().empty());
+}
+
+TEST_F(BatchTest, WithoutTheDeviceNoRowPrintsAndNoNumberIsUsed) {
+  setenv(("KADENZ_COM" + std::to_string(kDevicePort)).c_str(),
+         (simDir_.path() + "/no-device").c_str(), 1);
+  BatchPanel* batch = Imported(Csv(kThreeRows));
+  batch->PrintImported();
+  ASSERT_FALSE(warnings_.isEmpty());
+  EXPECT_NE(warnings_.last().indexOf("COM5"), -1) << warnings_.last().toStdString();
+  EXPECT_TRUE(AllRecords().empty());
+  EXPECT_EQ(*ChequeBooks(*db_).Find("A")->NextNumber(), "00001234");
+}
+
+// A jam: the operator says the second bill was the first that came out wrong. The first is
+// printed; the second and third are spoiled and printed again on the next numbers when the
+// batch resumes, each from its own row.
+TEST_F(BatchTest, AfterAJamTheBatchResumesFromTheFirstUnconfirmedRow) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  BatchPanel* batch = Imported(Csv(kThreeRows));
+  answers_ = {false};
+  reasons_ = {"00001235"};
+  std::optional<qint64> task;
+  ThroughCupsMany(3, [&] { task = batch->PrintImported(); });
+  ASSERT_TRUE(task) << warnings_.join('|').toStdString();
+  std::vector<BatchRow> rows = Batches(*db_).Rows(*task);
+  EXPECT_TRUE(rows[0].Done());
+  EXPECT_EQ(rows[1].recordStatus, RecordStatus::Spoiled);
+  EXPECT_EQ(rows[2].recordStatus, RecordStatus::Spoiled);
+  EXPECT_EQ(Batches(*db_).Get(*task)->status, "open");
+  ASSERT_EQ(batch->OpenTasks()->count(), 1);
+  const qint64 spoiledSecond = rows[1].recordId;
+
+  answers_ = {true};
+  bool done = false;
+  EXPECT_EQ(ThroughCupsMany(2, [&] { done = batch->Resume(*task); }).size(), 2);
+  EXPECT_TRUE(done) << warnings_.join('|').toStdString();
+  rows = Batches(*db_).Rows(*task);
+  ASSERT_EQ(rows.size(), 3u);
+  const char* payees[] = {"上海电力公司", "北京水务集团", "广州燃气有限公司"};
+  const char* numbers[] = {"00001234", "00001237", "00001238"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(rows[i].Done()) << i;
+    const BillRecord r = *Records(*db_).Get(rows[i].recordId);
+    EXPECT_EQ(r.number, numbers[i]);
+    EXPECT_EQ(r.payee, QString::fromUtf8(payees[i]));
+  }
+  EXPECT_EQ(Records(*db_).Get(rows[1].recordId)->replaces, spoiledSecond);
+  // Every number of the book so far has its record: 3 printed, 2 spoiled.
+  const RecordTotals t = Records(*db_).Totals({});
+  EXPECT_EQ(t.printed, 3);
+  EXPECT_EQ(t.spoiled, 2);
+  EXPECT_EQ(*ChequeBooks(*db_).Find("A")->NextNumber(), "00001239");
+  EXPECT_EQ(batch->OpenTasks()->count(), 0);
+}
+
+// A payee's name that a spreadsheet would take for a formula comes out as text: in CSV behind
+// an apostrophe, in XLSX as a text cell with the name exactly as recorded (read back by
+// openpyxl, an independent reader).
+TEST_F(DeskTest, ExportedRegisterShowsAFormulaLikePayeeAsText) {
+  const QString hostile = QString::fromUtf8("=HYPERLINK(\"http://127.0.0.1/x\",\"点我\")");
+  ChequeBooks books(*db_);
+  BillRecord bill;
+  bill.billType = kSampleChequeType;
+  bill.payee = hostile;
+  bill.payeeAccount = "6222020200112233445";
+  bill.amountFen = 123456;
+  bill.billDate = "2026-03-05";
+  books.Confirm(books.Reserve("A", "00001234", bill).id, true);
+  books.VoidNext("A", "-torn", "admin");
+  RegisterPanel* reg = window_->Register();
+
+  const QString csv = home_.filePath("register.csv");
+  ASSERT_TRUE(reg->Export(csv)) << reg->Totals()->text().toStdString();
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_NE(text.indexOf(QString::fromUtf8("'=HYPERLINK(\"\"http://127.0.0.1/x\"\",\"\"点我\"\")")),
+            -1)
+      << text.toStdString();
+  EXPECT_NE(text.indexOf("'-torn"), -1) << "the void number's reason";
+  EXPECT_NE(text.indexOf(",6222020200112233445,"), -1);
+  EXPECT_NE(text.indexOf(",1234.56,"), -1);
+
+  const QString xlsx = home_.filePath("register.xlsx");
+  ASSERT_TRUE(reg->Export(xlsx)) << reg->Totals()->text().toStdString();
+  QProcess p;
+  p.start("/usr/bin/python3",
+          {"-c",
+           "import sys, openpyxl\n"
+           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+           "for row in ws.iter_rows(min_row=2):\n"
+           "    for c in row:\n"
+           "        if c.value is not None: print(c.column, c.data_type, c.value)\n",
+           xlsx});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QStringList cells = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+  EXPECT_TRUE(cells.contains("3 s " + hostile)) << cells.join('|').toStdString();
+  EXPECT_TRUE(cells.contains("4 s 6222020200112233445")) << cells.join('|').toStdString();
+  EXPECT_TRUE(cells.contains("6 n 1234.56")) << cells.join('|').toStdString();
+  EXPECT_TRUE(cells.contains("13 s -torn")) << cells.join('|').toStdString();
+  for (const QString& c : cells)
+    EXPECT_FALSE(c.contains(" f ")) << "a formula cell: " << c.toStdString();
+}
+
+// The payee book as the cashier keeps it: added, edited and deleted in its panel, imported
+// from a GB18030 CSV (a payee already there skipped, a row without a name refused by row),
+// found by pinyin initials, and offered on the bill panel.
+TEST_F(DeskTest, PayeeBookIsKeptInItsPanelAndImported) {
+  PayeesPanel* panel = window_->PayeeBook();
+  Type(panel->NameField(), QString::fromUtf8("杭州自来水公司"));
+  Type(panel->AccountField(), "3301001");
+  EXPECT_TRUE(panel->AddNew()) << panel->Message()->text().toStdString();
+  EXPECT_FALSE(panel->AddNew()) << "the same name and account twice";
+  Type(panel->SearchField(), "hzzls");
+  ASSERT_EQ(panel->Table()->rowCount(), 1);
+  panel->Table()->setCurrentCell(0, 0);
+  EXPECT_EQ(panel->NameField()->text(), QString::fromUtf8("杭州自来水公司"));
+  Type(panel->BankField(), QString::fromUtf8("建设银行"));
+  EXPECT_TRUE(panel->SaveSelected()) << panel->Message()->text().toStdString();
+  EXPECT_EQ(Payees(*db_).Search("3301001").at(0).bank, QString::fromUtf8("建设银行"));
+  panel->Table()->setCurrentCell(0, 0);
+  answers_ = {true};
+  EXPECT_TRUE(panel->DeleteSelected());
+  EXPECT_TRUE(Payees(*db_).Search("3301001").empty());
+
+  const QString file = home_.filePath("payees.csv");
+  WriteBytes(file, Gb18030("名称,账号,开户行\r\n"
+                           "上海电力公司,9558001234,工商银行\r\n"
+                           "南京港务局,6222000011,农业银行\r\n"
+                           ",6222000099,农业银行\r\n"
+                           "成都铁路局,,\r\n"));
+  EXPECT_EQ(panel->Import(file), 2) << panel->Message()->text().toStdString();
+  ASSERT_EQ(panel->Problems().size(), 1);
+  EXPECT_TRUE(panel->Problems()[0].startsWith("Row 4")) << panel->Problems()[0].toStdString();
+  EXPECT_EQ(Payees(*db_).Search("njgwj").size(), 1u);
+  EXPECT_EQ(Payees(*db_).Search(QString::fromUtf8("上海电力")).size(), 1u) << "not imported twice";
+  EXPECT_NE(window_->Bill()
+                ->findChild<QComboBox*>("payeeBook")
+                ->findText(QString::fromUtf8("南京港务局"), Qt::MatchStartsWith),
+            -1)
+      << "the bill panel offers the imported payee";
+}
+
+// The administrator adds an operator, who must choose a password at the first sign-in and
+// sees no administrator's panels; a disabled account cannot sign in.
+TEST_F(DeskTest, AdministratorManagesOperators) {
+  OperatorsPanel* panel = window_->OperatorsView();
+  ASSERT_TRUE(panel);
+  Type(panel->NameField(), "zhangsan");
+  Type(panel->DisplayField(), QString::fromUtf8("张三"));
+  Type(panel->PasswordField(), "short");
+  EXPECT_FALSE(panel->AddOperator());
+  panel->PasswordField()->clear();
+  Type(panel->PasswordField(), "first-pw1");
+  EXPECT_TRUE(panel->AddOperator()) << panel->Message()->text().toStdString();
+  Operators ops(*db_);
+  const SignIn first = ops.SignInAs("zhangsan", "first-pw1");
+  EXPECT_TRUE(first.mustChangePassword);
+  EXPECT_FALSE(first.who.IsAdministrator());
+  DeskContext operatorContext{*installation_, *db_, first.who, context_->prompts};
+  {
+    DeskWindow operatorWindow(operatorContext, form_);
+    EXPECT_EQ(operatorWindow.OperatorsView(), nullptr);
+    EXPECT_EQ(operatorWindow.Settings(), nullptr);
+  }
+  int row = -1;
+  for (int r = 0; r < panel->Table()->rowCount(); ++r) {
+    if (panel->Table()->item(r, 0)->text() == "zhangsan") row = r;
+  }
+  ASSERT_GE(row, 0);
+  EXPECT_TRUE(panel->ToggleDisabled(row));
+  EXPECT_THROW(ops.SignInAs("zhangsan", "first-pw1"), RegisterError);
+  int self = -1;
+  for (int r = 0; r < panel->Table()->rowCount(); ++r) {
+    if (panel->Table()->item(r, 0)->text() == "admin") self = r;
+  }
+  EXPECT_FALSE(panel->ToggleDisabled(self)) << "not one's own account";
+}
+
+// The desk ended while the first bill of a batch was at the printer. At the next start it
+// asks about that number (here: not on paper, so spoiled); the batch then resumes from that
+// row, every row on a new number.
+TEST_F(BatchTest, ABatchCutShortByTheDeskEndingResumesAfterTheQuestion) {
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  Batches batches(*db_);
+  QVariantMap first{{"payee", QString::fromUtf8("上海电力公司")},
+                    {"amount", "10"},
+                    {"issued", "2026-03-01"},
+                    {"service", "1"},
+                    {"purpose", "货款"}};
+  QVariantMap second = first;
+  second["payee"] = QString::fromUtf8("北京水务集团");
+  const qint64 task =
+      batches.Create(kSampleChequeType, "A", "cut.csv", "admin", {{2, first}, {3, second}});
+  BillRecord bill;
+  bill.billType = kSampleChequeType;
+  bill.payee = QString::fromUtf8("上海电力公司");
+  batches.Reserve(*batches.Get(task), batches.Rows(task)[0].id, "00001234", bill);
+
+  // The next start.
+  window_.reset();
+  window_ = std::make_unique<DeskWindow>(*context_, form_);
+  answers_ = {false};
+  window_->ResolveUnconfirmed();
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_NE(asked_[0].indexOf("00001234"), -1) << asked_[0].toStdString();
+  ASSERT_EQ(window_->Batch()->OpenTasks()->count(), 1);
+  answers_ = {true};
+  bool done = false;
+  EXPECT_EQ(ThroughCupsMany(2, [&] { done = window_->Batch()->Resume(task); }).size(), 2);
+  EXPECT_TRUE(done) << warnings_.join('|').toStdString();
+  const std::vector<BatchRow> rows = batches.Rows(task);
+  EXPECT_EQ(rows[0].number, "00001235");
+  EXPECT_EQ(rows[1].number, "00001236");
+  EXPECT_EQ(Records(*db_).Get(rows[0].recordId)->payee, QString::fromUtf8("上海电力公司"));
+  const RecordTotals t = Records(*db_).Totals({});
+  EXPECT_EQ(t.printed, 2);
+  EXPECT_EQ(t.spoiled, 1);
+  EXPECT_EQ(t.reserved, 0);
 }
 
 TEST(DeskLanguage, ChineseUnlessEnglishOrTraditionalIsWanted) {

@@ -85,7 +85,10 @@ BillDraft::Outcome BillDraft::Compute() const {
         values[FromUtf8(d.Target)] = FromUtf8(ts::Derive(d, lookup));
       } catch (const std::exception& e) {
         values[FromUtf8(d.Target)].clear();
-        out.problems << FromUtf8(e.what());
+        if (!out.problems.contains(FromUtf8(e.what()))) {  // one source, several targets
+          out.problems << FromUtf8(e.what());
+          out.problemFields << FromUtf8(d.Source);
+        }
       }
     }
     if (profile_->Password) values[PasswordArea()] = password_;
@@ -93,6 +96,7 @@ BillDraft::Outcome BillDraft::Compute() const {
   for (const QString& required : {kind_.payeeArea, kind_.amountField}) {
     if (!required.isEmpty() && Value(required).trimmed().isEmpty()) {
       out.problems << BillDraftTr::tr("%1 is empty.").arg(Label(required));
+      out.problemFields << required;
     }
   }
   for (const AreaName& a : areas_) out.areas.emplace_back(a.id, values.value(a.id));
@@ -131,6 +135,11 @@ BillRecord BillDraft::ToRecord() const {
   const QString secret = PasswordArea();
   for (const auto& [area, value] : Compute().areas) {
     r.areaValues[area] = (area == secret && !value.isEmpty()) ? QStringLiteral("********") : value;
+  }
+  // The values typed that are no area (the date of issue, the service code): a bill printed
+  // again is filled from the record.
+  for (const QString& field : fields_) {
+    if (!r.areaValues.contains(field)) r.areaValues[field] = typed_.value(field);
   }
   return r;
 }

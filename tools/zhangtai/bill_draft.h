@@ -41,6 +41,7 @@ class BillDraft {
   struct Outcome {
     std::vector<std::pair<QString, QString>> areas;  // every area's value, in order
     QStringList problems;                            // why the bill cannot print yet
+    QStringList problemFields;  // for each problem, the field whose value is at fault
   };
   // The value of every area, and the problems (a value the profile cannot read, an empty
   // payee or amount, a password area without its password).
@@ -53,8 +54,8 @@ class BillDraft {
   int ProfilePort() const { return profile_ ? profile_->Port : 0; }
   QString PasswordArea() const;
 
-  // The record of this bill (payee, amount, date, purpose and every area's value; the
-  // password area's value is kept out of the register).
+  // The record of this bill (payee, amount, date, purpose, every area's value and the
+  // values typed that are no area; the password area's value is kept out of the register).
   BillRecord ToRecord() const;
   const BillKind& Kind() const { return kind_; }
 

@@ -11,15 +11,10 @@
 #include "common/bill_text.h"
 #include "register/cheque_books.h"
 #include "register/payees.h"
-#include "tools/kadenz/kadenz_client.h"
+#include "tools/zhangtai/books_panel.h"
+#include "tools/zhangtai/register_panel.h"
 
 namespace zhangtai {
-
-namespace {
-
-constexpr int kPasswordLength = 20;
-
-}  // namespace
 
 BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
     : QWidget(parent), ctx_(context), form_(form) {
@@ -32,10 +27,7 @@ BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
   payeeBook_->setObjectName("payeeBook");
   payeeBook_->setEditable(true);
   payeeBook_->setInsertPolicy(QComboBox::NoInsert);
-  for (const Payee& p : Payees(ctx_.db).Search({})) {
-    payeeBook_->addItem(QStringLiteral("%1  %2").arg(p.name, p.account), p.id);
-  }
-  payeeBook_->setCurrentIndex(-1);
+  RefreshPayees();
   fieldsBox_ = new QWidget(this);
   fieldsForm_ = new QFormLayout(fieldsBox_);
   problems_ = new QLabel(this);
@@ -61,8 +53,10 @@ BillPanel::BillPanel(DeskContext& context, BillForm& form, QWidget* parent)
   layout->addLayout(left, 1);
   if (form_.Widget()) layout->addWidget(form_.Widget(), 2);
 
-  connect(types_, &QComboBox::activated, this,
-          [this](int index) { Warn(ChooseType(types_->itemData(index).toInt())); });
+  connect(types_, &QComboBox::activated, this, [this](int index) {
+    reprintOf_ = 0;
+    Warn(ChooseType(types_->itemData(index).toInt()));
+  });
   connect(payeeBook_, &QComboBox::activated, this,
           [this](int index) { PickPayee(payeeBook_->itemData(index).toLongLong()); });
   connect(print_, &QPushButton::clicked, this, [this] { Print(); });
@@ -88,19 +82,10 @@ void BillPanel::Warn(const QString& text) {
 }
 
 QString BillPanel::ChooseType(int id) {
-  const std::optional<BillKind> kind = BillTypes(ctx_.db).Find(id);
-  if (!kind) return tr("There is no bill type %1.").arg(id);
-  const QString path = ctx_.installation.TemplatePath(kind->templateFile);
-  if (path.isEmpty()) return tr("The template name %1 is not valid.").arg(kind->templateFile);
-  const QString error = form_.Load(path);
-  if (!error.isEmpty()) return tr("The template %1 cannot be opened: %2").arg(path, error);
-  std::optional<ts::BillProfile> profile;
-  try {
-    profile = ts::LoadBillProfile(ts::BillProfilePath(path.toStdString()));
-  } catch (const ts::BillProfileError& e) {
-    return QString::fromStdString(e.what());
-  }
-  draft_ = std::make_unique<BillDraft>(*kind, profile, form_.Areas());
+  QString error;
+  std::unique_ptr<BillDraft> draft = LoadBillType(ctx_, form_, id, &error);
+  if (!draft) return error;
+  draft_ = std::move(draft);
   types_->setCurrentIndex(types_->findData(id));
   RefreshBooks();
   BuildFields();
@@ -108,26 +93,30 @@ QString BillPanel::ChooseType(int id) {
   return {};
 }
 
-void BillPanel::RefreshBooks() {
-  const QString current = books_->currentData().toString();
-  books_->clear();
-  if (!draft_) return;
-  for (const ChequeBook& b : ChequeBooks(ctx_.db).List(draft_->Kind().id)) {
-    if (b.Remaining() <= 0) continue;
-    books_->addItem(tr("%1 (account %2, next %3, %4 left)")
-                        .arg(b.name, b.account, *b.NextNumber())
-                        .arg(b.Remaining()),
-                    b.name);
+void BillPanel::RefreshPayees() {
+  payeeBook_->clear();
+  for (const Payee& p : Payees(ctx_.db).Search({})) {
+    payeeBook_->addItem(QStringLiteral("%1  %2").arg(p.name, p.account), p.id);
   }
-  const int keep = books_->findData(current);
-  books_->setCurrentIndex(keep >= 0 ? keep : 0);
+  payeeBook_->setCurrentIndex(-1);
 }
 
-bool BillPanel::ChooseBook(const QString& name) {
-  const int index = books_->findData(name);
-  if (index >= 0) books_->setCurrentIndex(index);
-  return index >= 0;
+void BillPanel::ReloadTemplate() {
+  if (!draft_) return;
+  const QString error = form_.Load(ctx_.installation.TemplatePath(draft_->Kind().templateFile));
+  if (!error.isEmpty()) status_->setText(error);
+  Refresh();
 }
+
+void BillPanel::RefreshBooks() {
+  if (draft_) {
+    FillBookBox(books_, ctx_.db, draft_->Kind().id);
+  } else {
+    books_->clear();
+  }
+}
+
+bool BillPanel::ChooseBook(const QString& name) { return ChooseBookIn(books_, name); }
 
 void BillPanel::BuildFields() {
   while (fieldsForm_->rowCount() > 0) fieldsForm_->removeRow(0);
@@ -182,7 +171,6 @@ BillSettings BillPanel::Settings() const { return BillTypes(ctx_.db).Settings(dr
 bool BillPanel::ComputePassword() {
   draft_->SetPassword({});
   if (!draft_->NeedsPassword()) return true;
-  const int port = Settings().devicePort > 0 ? Settings().devicePort : draft_->ProfilePort();
   std::vector<std::string> args;
   try {
     args = draft_->PasswordArguments();
@@ -190,27 +178,15 @@ bool BillPanel::ComputePassword() {
     Warn(tr("The payment password cannot be computed: %1").arg(QString::fromStdString(e.what())));
     return false;
   }
-  kadenz::KadenzClient device;
-  std::string error;
-  if (ts::com::Failed(device.Create(&error))) {
-    Warn(tr("The payment-password control cannot be used: %1").arg(QString::fromStdString(error)));
+  QString error;
+  PasswordDevice device;
+  const std::optional<QString> password =
+      device.Compute(DevicePort(Settings(), *draft_), args, &error);
+  if (!password) {
+    Warn(error);
     return false;
   }
-  ts::com::LONG result = -1;
-  device.Call("SetParam", {std::to_string(port)}, &result);
-  std::string answer;
-  const ts::com::HRESULT hr = device.Call("ZFMM2_CalcZFMM", args, &result);
-  device.GetRetString(&answer);
-  const QString text = QString::fromStdString(answer);
-  if (ts::com::Failed(hr) || result != 0 || text.size() < kPasswordLength) {
-    Warn(tr("The payment-password device on port COM%1 did not give a password (%2). Check "
-            "that it is plugged in and switched on, then print again; nothing was printed.")
-             .arg(port)
-             .arg(text.size() > kPasswordLength ? text.mid(kPasswordLength)
-                                                : tr("code %1").arg(result)));
-    return false;
-  }
-  draft_->SetPassword(text.left(kPasswordLength));
+  draft_->SetPassword(*password);
   return true;
 }
 
@@ -231,15 +207,10 @@ std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
     Warn(outcome.problems.join('\n'));
     return std::nullopt;
   }
-  const QString passwordArea = draft_->PasswordArea();
-  for (const auto& [area, value] : outcome.areas) {
-    if (area == passwordArea && value.trimmed().isEmpty()) {
-      Warn(tr("The password area is empty; the bill is not printed."));
-      return std::nullopt;
-    }
-    form_.SetValue(area, value);
+  if (const QString empty = EmptyPasswordProblem(*draft_, outcome); !empty.isEmpty()) {
+    Warn(empty);
+    return std::nullopt;
   }
-  form_.Repaint();
   const BillSettings s = Settings();
   BillRecord bill = draft_->ToRecord();
   bill.operatorName = ctx_.who.logName;
@@ -252,7 +223,7 @@ std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
     Warn(e.Text());
     return std::nullopt;
   }
-  const QString error = form_.Print(s.printer, s.offsetH, s.offsetV, s.orientation, s.placement);
+  const QString error = PutOnPaper(form_, outcome, s);
   if (!error.isEmpty()) {
     try {
       const bool returned =
@@ -300,15 +271,21 @@ std::optional<QString> BillPanel::Print() {
     return std::nullopt;
   }
   const BillRecord preview = draft_->ToRecord();
-  if (preview.amountFen &&
-      !Records(ctx_.db).SameBill(preview.payee, *preview.amountFen, preview.billDate).empty()) {
+  std::vector<BillRecord> same;
+  if (preview.amountFen) {
+    for (const BillRecord& r :
+         Records(ctx_.db).SameBill(preview.payee, *preview.amountFen, preview.billDate)) {
+      if (r.id != reprintOf_) same.push_back(r);  // the bill being replaced is no duplicate
+    }
+  }
+  if (!same.empty()) {
     if (!ctx_.prompts.ask(tr("A bill to %1 of the same amount and date was printed already. "
                              "Print this one too?")
                               .arg(preview.payee))) {
       return std::nullopt;
     }
   }
-  qint64 replaces = 0;
+  qint64 replaces = reprintOf_;
   for (;;) {
     bool again = false;
     const std::optional<BillRecord> r = PrintOnce(replaces, &again);
@@ -316,11 +293,52 @@ std::optional<QString> BillPanel::Print() {
     if (!r) return std::nullopt;
     if (!again) {
       status_->setText(tr("The bill number %1 was printed and recorded.").arg(r->number));
+      if (reprintOf_ != 0) SpoilReplaced(*r);
+      reprintOf_ = 0;
       OfferPayee(*r);
       return r->number;
     }
     status_->setText(tr("The number %1 was recorded as spoiled; printing again.").arg(r->number));
     replaces = r->id;
+  }
+}
+
+QString BillPanel::PrepareReprint(qint64 recordId) {
+  const std::optional<BillRecord> r = Records(ctx_.db).Get(recordId);
+  if (!r) return tr("There is no record %1.").arg(recordId);
+  if (r->status == RecordStatus::Void || r->areaValues.isEmpty()) {
+    return tr("The number %1 was voided blank: there is no bill to print again.").arg(r->number);
+  }
+  if (const QString error = ChooseType(r->billType); !error.isEmpty()) return error;
+  ChooseBook(r->book);
+  for (const QString& field : draft_->Fields()) {
+    if (r->areaValues.contains(field)) SetFieldValue(field, r->areaValues.value(field).toString());
+  }
+  // The amount and date as typed (their areas hold what the profile derived from them).
+  if (r->amountFen) {
+    SetFieldValue(draft_->Kind().amountField, PlainYuanText(*r->amountFen));
+  }
+  if (!r->billDate.isEmpty()) SetFieldValue(draft_->Kind().dateField, r->billDate);
+  reprintOf_ = recordId;
+  status_->setText(tr("The bill number %1 is filled in again; check it and print it on the next "
+                      "number.")
+                       .arg(r->number));
+  return {};
+}
+
+void BillPanel::SpoilReplaced(const BillRecord& printed) {
+  const std::optional<BillRecord> old = Records(ctx_.db).Get(reprintOf_);
+  if (!old || old->status != RecordStatus::Printed) return;
+  if (!ctx_.prompts.ask(tr("The bill number %1 was printed again as number %2. Record the number "
+                           "%1 as spoiled (destroy that cheque)?")
+                            .arg(old->number, printed.number))) {
+    return;
+  }
+  try {
+    ChequeBooks(ctx_.db).SpoilPrinted(old->id,
+                                      tr("printed again as number %1").arg(printed.number));
+  } catch (const RegisterError& e) {
+    Warn(e.Text());
   }
 }
 

@@ -21,6 +21,7 @@
 
 #include "tools/zhangtai/bill_draft.h"
 #include "tools/zhangtai/bill_form.h"
+#include "tools/zhangtai/bill_printing.h"
 #include "tools/zhangtai/desk_context.h"
 
 class QComboBox;
@@ -52,10 +53,20 @@ class BillPanel : public QWidget {
   // when no bill came out right (refused, cancelled or failed; the reason was shown).
   std::optional<QString> Print();
   QStringList Problems() const;
+  // Fills the panel from the record `recordId` (its bill type, cheque book and the values on
+  // its paper) to print it again on the next number: the operator checks the values and
+  // prints; the new record names the one it replaces, and a replaced printed bill may then
+  // be recorded as spoiled. Returns an empty text or why the record cannot be printed again.
+  QString PrepareReprint(qint64 recordId);
   QComboBox* BookBox() const { return books_; }
   QLabel* Status() const { return status_; }
   // Reloads the cheque books (after the books panel changed them).
   void RefreshBooks();
+  // Loads the bill type's template into the control again (another panel used the control)
+  // and puts the values typed back on it.
+  void ReloadTemplate();
+  // Lists the payee book again (after the payee panel changed it).
+  void RefreshPayees();
 
  private:
   void BuildFields();
@@ -65,6 +76,8 @@ class BillPanel : public QWidget {
   bool ComputePassword();
   // A payee typed rather than picked is offered for the payee book.
   void OfferPayee(const BillRecord& record);
+  // After a reprint: asks whether the printed bill it replaces is to be recorded as spoiled.
+  void SpoilReplaced(const BillRecord& printed);
   BillSettings Settings() const;
   void Warn(const QString& text);
 
@@ -80,6 +93,7 @@ class BillPanel : public QWidget {
   QPushButton* print_;
   QMap<QString, QLineEdit*> fields_;
   std::unique_ptr<BillDraft> draft_;
+  qint64 reprintOf_ = 0;  // the record the next print replaces
 };
 
 }  // namespace zhangtai

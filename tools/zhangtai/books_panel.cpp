@@ -107,4 +107,24 @@ bool BooksPanel::VoidNext(const QString& book) {
   return true;
 }
 
+void FillBookBox(QComboBox* box, Database& db, int billType) {
+  const QString current = box->currentData().toString();
+  box->clear();
+  for (const ChequeBook& b : ChequeBooks(db).List(billType)) {
+    if (b.Remaining() <= 0) continue;
+    box->addItem(BooksPanel::tr("%1 (account %2, next %3, %4 left)")
+                     .arg(b.name, b.account, *b.NextNumber())
+                     .arg(b.Remaining()),
+                 b.name);
+  }
+  const int keep = box->findData(current);
+  box->setCurrentIndex(keep >= 0 ? keep : 0);
+}
+
+bool ChooseBookIn(QComboBox* box, const QString& name) {
+  const int index = box->findData(name);
+  if (index >= 0) box->setCurrentIndex(index);
+  return index >= 0;
+}
+
 }  // namespace zhangtai

@@ -47,4 +47,10 @@ class BooksPanel : public QWidget {
   QLabel* message_;
 };
 
+// Lists in `box` the cheque books of `billType` that have numbers left (data: the book's
+// name), keeping the one chosen before when it is still there.
+void FillBookBox(QComboBox* box, Database& db, int billType);
+// Chooses the book named `name` in a box FillBookBox filled; false when it is not there.
+bool ChooseBookIn(QComboBox* box, const QString& name);
+
 }  // namespace zhangtai

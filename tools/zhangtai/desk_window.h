@@ -14,8 +14,11 @@ class QTabWidget;
 
 namespace zhangtai {
 
+class BatchPanel;
 class BillPanel;
 class BooksPanel;
+class OperatorsPanel;
+class PayeesPanel;
 class RegisterPanel;
 class SettingsPanel;
 
@@ -28,6 +31,10 @@ class DeskWindow : public QMainWindow {
   BillPanel* Bill() const { return bill_; }
   RegisterPanel* Register() const { return register_; }
   BooksPanel* Books() const { return books_; }
+  BatchPanel* Batch() const { return batch_; }
+  PayeesPanel* PayeeBook() const { return payees_; }
+  // Administrators only; nullptr for an operator.
+  OperatorsPanel* OperatorsView() const { return operators_; }
   // Administrators only; nullptr for an operator.
   SettingsPanel* Settings() const { return settings_; }
   QTabWidget* Tabs() const { return tabs_; }
@@ -40,6 +47,9 @@ class DeskWindow : public QMainWindow {
   BillPanel* bill_;
   RegisterPanel* register_;
   BooksPanel* books_;
+  BatchPanel* batch_;
+  PayeesPanel* payees_;
+  OperatorsPanel* operators_ = nullptr;
   SettingsPanel* settings_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "register/server_address.h"
 #include "tools/zhangtai/bill_form.h"
 #include "tools/zhangtai/desk_window.h"
+#include "tools/zhangtai/installation_folder.h"
 #include "tools/zhangtai/sign_in_dialog.h"
 #include "tools/zhangtai/translations.h"
 
@@ -85,13 +86,13 @@ bool HasDisplay() {
   return std::getenv("QT_QPA_PLATFORM") != nullptr;
 }
 
-// --help, --version and --create-database need no window: without a display they run on the
-// offscreen platform; the desk itself says that it needs one.
+// --help, --version, --create-database and --make-installation need no window: without a display
+// they run on the offscreen platform; the desk itself says that it needs one.
 bool NeedsNoWindow(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help" || a == "-v" || a == "--version" ||
-        a.rfind("--create-database", 0) == 0) {
+        a.rfind("--create-database", 0) == 0 || a.rfind("--make-installation", 0) == 0) {
       return true;
     }
   }
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
                     "Writes a new, empty database of this release to FILE "
                     "and exits.",
                     "FILE"});
+  parser.addOption({"make-installation",
+                    "Makes an installation folder for the updater at DIR (TessaroProj.exe, "
+                    "updater, sysconfig.ini, data/, Template/) and exits.",
+                    "DIR"});
   if (!parser.parse(QCoreApplication::arguments())) {
     std::fprintf(stderr, "%s: %s\n%s", kProgram, parser.errorText().toUtf8().constData(),
                  parser.helpText().toUtf8().constData());
@@ -144,6 +149,19 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(path)) return Fail(QStringLiteral("%1 exists already.").arg(path));
     try {
       Database::OpenFile(path);
+    } catch (const RegisterError& e) {
+      return Fail(e.Text());
+    }
+    return 0;
+  }
+  if (parser.isSet("make-installation")) {
+    const QString own = QCoreApplication::applicationDirPath();
+    try {
+      const QStringList made =
+          MakeInstallationFolder(parser.value("make-installation"),
+                                 {QCoreApplication::applicationFilePath(),
+                                  own + QStringLiteral("/updater"), ShippedTemplates()});
+      for (const QString& line : made) std::printf("%s\n", line.toUtf8().constData());
     } catch (const RegisterError& e) {
       return Fail(e.Text());
     }

@@ -1,7 +1,9 @@
 #include "tools/zhangtai/register_panel.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,12 +14,18 @@
 #include <QVBoxLayout>
 
 #include "common/bill_text.h"
+#include "sheets/sheets.h"
+#include "tools/zhangtai/register_export.h"
 
 namespace zhangtai {
 
 QString YuanText(qint64 fen) {
   const QString yuan = QLocale::c().toString(fen / 100);
   return QStringLiteral("%1.%2").arg(yuan).arg(fen % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString PlainYuanText(qint64 fen) {
+  return QStringLiteral("%1.%2").arg(fen / 100).arg(fen % 100, 2, 10, QLatin1Char('0'));
 }
 
 RegisterPanel::RegisterPanel(DeskContext& context, QWidget* parent)
@@ -40,10 +48,23 @@ RegisterPanel::RegisterPanel(DeskContext& context, QWidget* parent)
   status_->addItem(tr("any state"), QString());
   for (RecordStatus s :
        {RecordStatus::Printed, RecordStatus::Spoiled, RecordStatus::Void, RecordStatus::Reserved}) {
-    status_->addItem(StatusWord(s), StatusWord(s));
+    status_->addItem(StatusText(s), StatusWord(s));
   }
   auto* search = new QPushButton(tr("&Search"), this);
   connect(search, &QPushButton::clicked, this, [this] { Search(); });
+  auto* exportButton = new QPushButton(tr("&Export..."), this);
+  connect(exportButton, &QPushButton::clicked, this, [this] {
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Export the register"), QString(),
+                                     tr("Excel workbook (*.xlsx);;CSV for Excel (*.csv)"));
+    if (!path.isEmpty()) Export(path);
+  });
+  auto* reprintButton = new QPushButton(tr("Print &again on the next number"), this);
+  reprintButton->setObjectName("reprint");
+  connect(reprintButton, &QPushButton::clicked, this, [this] {
+    const qint64 id = RecordAt(table_->currentRow());
+    if (id != 0 && reprint) reprint(id);
+  });
   table_ = new QTableWidget(this);
   table_->setColumnCount(9);
   table_->setHorizontalHeaderLabels({tr("Number"), tr("State"), tr("Payee"), tr("Amount"),
@@ -58,7 +79,11 @@ RegisterPanel::RegisterPanel(DeskContext& context, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(filters);
   layout->addWidget(table_);
-  layout->addWidget(totals_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(totals_, 1);
+  bottom->addWidget(reprintButton);
+  bottom->addWidget(exportButton);
+  layout->addLayout(bottom);
   Search();
 }
 
@@ -111,13 +136,36 @@ void RegisterPanel::Fill(const std::vector<BillRecord>& records) {
   table_->setRowCount(static_cast<int>(records.size()));
   for (int i = 0; i < static_cast<int>(records.size()); ++i) {
     const BillRecord& r = records[size_t(i)];
-    const QString cells[] = {r.number,       StatusWord(r.status),
+    const QString cells[] = {r.number,       StatusText(r.status),
                              r.payee,        r.amountFen ? YuanText(*r.amountFen) : QString(),
                              r.billDate,     r.purpose,
                              r.operatorName, r.printer,
                              r.printedAt};
     for (int c = 0; c < 9; ++c) table_->setItem(i, c, new QTableWidgetItem(cells[c]));
+    table_->item(i, 0)->setData(Qt::UserRole, r.id);
   }
+}
+
+qint64 RegisterPanel::RecordAt(int row) const {
+  const QTableWidgetItem* item = row >= 0 ? table_->item(row, 0) : nullptr;
+  return item ? item->data(Qt::UserRole).toLongLong() : 0;
+}
+
+bool RegisterPanel::Export(const QString& path) {
+  RecordFilter f;
+  if (!ReadFilter(&f)) return false;
+  const std::vector<BillRecord> found = Records(ctx_.db).Find(f);
+  try {
+    ExportRecords(found, path);
+  } catch (const ts::sheets::SheetError& e) {
+    const QString text =
+        tr("The register cannot be exported: %1").arg(QString::fromStdString(e.what()));
+    totals_->setText(text);
+    if (ctx_.prompts.warning) ctx_.prompts.warning(text);
+    return false;
+  }
+  totals_->setText(tr("%1 records exported to %2.").arg(found.size()).arg(path));
+  return true;
 }
 
 }  // namespace zhangtai

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <functional>
 
 #include "register/records.h"
 #include "tools/zhangtai/desk_context.h"
@@ -26,6 +27,13 @@ class RegisterPanel : public QWidget {
   // Reads the filter fields and lists what matches. Returns false (with the reason shown)
   // when a field cannot be read.
   bool Search();
+  // Writes the records the filter finds to `path` (XLSX for a .xlsx name, else CSV;
+  // register_export.h). Returns false (the reason shown) when it cannot.
+  bool Export(const QString& path);
+  // The record of the table's row `row` (0 when there is none).
+  qint64 RecordAt(int row) const;
+  // Called with a record's id when the operator asks to print it again on the next number.
+  std::function<void(qint64)> reprint;
   QLineEdit* Filter(const QString& name) const;
   QComboBox* StatusBox() const { return status_; }
   QTableWidget* Table() const { return table_; }
@@ -44,5 +52,7 @@ class RegisterPanel : public QWidget {
 
 // Money in yuan with two decimals ("1,409.50") from fen.
 QString YuanText(qint64 fen);
+// The same without separators ("1409.50"), as it is typed and as a spreadsheet reads it.
+QString PlainYuanText(qint64 fen);
 
 }  // namespace zhangtai

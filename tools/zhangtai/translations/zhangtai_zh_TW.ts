@@ -1,6 +1,165 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>BatchPanel</name>
+    <message>
+        <source>No file is imported.</source>
+        <translation>尚未匯入檔案。</translation>
+    </message>
+    <message>
+        <source>&amp;Import a file...</source>
+        <translation>匯入檔案(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>欄目</translation>
+    </message>
+    <message>
+        <source>Column of the file</source>
+        <translation>檔案中的欄</translation>
+    </message>
+    <message>
+        <source>&amp;Check the rows</source>
+        <translation>檢查各列(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Print the batch</source>
+        <translation>批次列印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>繼續列印(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Bill type</source>
+        <translation>票據類型</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>Unfinished batches</source>
+        <translation>未完成的批次</translation>
+    </message>
+    <message>
+        <source>Import a batch</source>
+        <translation>匯入批次資料</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.xlsx *.xls *.txt);;All files (*)</source>
+        <translation>表格 (*.csv *.xlsx *.xls *.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 of %4 printed)</source>
+        <translation>%1（%2，已列印 %3/%4）</translation>
+    </message>
+    <message>
+        <source>The file cannot be imported: %1</source>
+        <translation>無法匯入該檔案：%1</translation>
+    </message>
+    <message>
+        <source>The file %1 has no rows below its header.</source>
+        <translation>檔案 %1 在表頭下沒有資料列。</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows</source>
+        <translation>%1：%2 列</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（無）</translation>
+    </message>
+    <message>
+        <source>Import a file first.</source>
+        <translation>請先匯入檔案。</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>第 %1 列，「%2」欄：%3</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 列：%2</translation>
+    </message>
+    <message>
+        <source>Every row can be printed.</source>
+        <translation>所有列均可列印。</translation>
+    </message>
+    <message>
+        <source>%1 problems; nothing is printed until they are mended.</source>
+        <translation>有 %1 個問題；改正之前不列印任何票據。</translation>
+    </message>
+    <message>
+        <source>Choose a cheque book that has numbers left.</source>
+        <translation>請選擇還有剩餘號碼的支票簿。</translation>
+    </message>
+    <message>
+        <source>The batch %1 is not open.</source>
+        <translation>批次 %1 未處於待列印狀態。</translation>
+    </message>
+    <message>
+        <source>The batch is printed.</source>
+        <translation>該批次已列印完畢。</translation>
+    </message>
+    <message>
+        <source>Bills of the batch await an answer.</source>
+        <translation>該批次有票據等待確認列印結果。</translation>
+    </message>
+    <message>
+        <source>The cheque book %1 has %2 numbers left; the batch needs %3. Nothing was printed.</source>
+        <translation>支票簿 %1 只剩 %2 個號碼，該批次需要 %3 個。沒有列印任何票據。</translation>
+    </message>
+    <message>
+        <source>Row %1: %2 The batch stopped; resume it to print the rest.</source>
+        <translation>第 %1 列：%2 批次列印已停止；請繼續列印其餘票據。</translation>
+    </message>
+    <message>
+        <source>the printer refused the job: %1</source>
+        <translation>印表機拒絕了列印工作：%1</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill of row %2: %3. The number %4 was not used; the batch stopped.</source>
+        <translation>印表機 %1 拒絕列印第 %2 列的票據：%3。號碼 %4 未被佔用；批次列印已停止。</translation>
+    </message>
+    <message>
+        <source>The printer %1 refused the bill of row %2: %3. The number %4 is recorded as void; the batch stopped.</source>
+        <translation>印表機 %1 拒絕列印第 %2 列的票據：%3。號碼 %4 已記為作廢；批次列印已停止。</translation>
+    </message>
+    <message>
+        <source>Row %1 sent on number %2.</source>
+        <translation>第 %1 列已按號碼 %2 送往印表機。</translation>
+    </message>
+    <message>
+        <source>The batch is printed: %1 bills.</source>
+        <translation>該批次已列印完畢：共 %1 張。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bills of the batch are printed; resume it to print the rest.</source>
+        <translation>該批次 %2 張中已列印 %1 張；請繼續列印其餘票據。</translation>
+    </message>
+    <message>
+        <source>The bills numbered %1 to %2 (%3 bills) of the batch were sent to the printer. Did all of them come out right?</source>
+        <translation>號碼 %1 至 %2 的票據（共 %3 張）已送往印表機。全部列印正確嗎？</translation>
+    </message>
+    <message>
+        <source>Which number is the first that did not come out right? The bills before it are recorded as printed, it and those after it as spoiled, and the batch prints them again on the next numbers.</source>
+        <translation>第一張列印錯誤的票據號碼是多少？之前的票據登記為已列印，該張及其後的票據登記為作廢（印壞），並按後續號碼重新列印。</translation>
+    </message>
+    <message>
+        <source>"%1" is none of the numbers %2 to %3; those bills wait for an answer.</source>
+        <translation>「%1」不是 %2 至 %3 中的號碼；這些票據仍等待確認。</translation>
+    </message>
+    <message>
+        <source>did not come out right in batch %1</source>
+        <translation>批次 %1 中列印錯誤</translation>
+    </message>
+</context>
+<context>
     <name>BillDraftTr</name>
     <message>
         <source>Date of issue</source>
@@ -45,22 +204,6 @@
         <translation>從收款人簿選擇</translation>
     </message>
     <message>
-        <source>There is no bill type %1.</source>
-        <translation>沒有票據類型 %1。</translation>
-    </message>
-    <message>
-        <source>The template name %1 is not valid.</source>
-        <translation>範本名稱 %1 無效。</translation>
-    </message>
-    <message>
-        <source>The template %1 cannot be opened: %2</source>
-        <translation>無法開啟範本 %1：%2</translation>
-    </message>
-    <message>
-        <source>%1 (account %2, next %3, %4 left)</source>
-        <translation>%1（帳號 %2，下一號 %3，剩餘 %4 張）</translation>
-    </message>
-    <message>
         <source>YYYY-MM-DD, empty: today</source>
         <translation>年-月-日，留空為今天</translation>
     </message>
@@ -73,24 +216,8 @@
         <translation>無法計算支付密碼：%1</translation>
     </message>
     <message>
-        <source>The payment-password control cannot be used: %1</source>
-        <translation>無法使用支付密碼元件：%1</translation>
-    </message>
-    <message>
-        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
-        <translation>COM%1 埠上的支付密碼器沒有給出密碼（%2）。請檢查密碼器已連接並已開機，然後重新列印；本次沒有列印任何內容。</translation>
-    </message>
-    <message>
-        <source>code %1</source>
-        <translation>代碼 %1</translation>
-    </message>
-    <message>
         <source>Choose a cheque book that has numbers left.</source>
         <translation>請選擇還有剩餘號碼的支票簿。</translation>
-    </message>
-    <message>
-        <source>The password area is empty; the bill is not printed.</source>
-        <translation>密碼欄為空，票據不予列印。</translation>
     </message>
     <message>
         <source>the printer refused the job: %1</source>
@@ -127,6 +254,57 @@
     <message>
         <source>%1 is not in the payee book. Save it?</source>
         <translation>收款人簿中沒有 %1。要儲存嗎？</translation>
+    </message>
+    <message>
+        <source>There is no record %1.</source>
+        <translation>沒有記錄 %1。</translation>
+    </message>
+    <message>
+        <source>The number %1 was voided blank: there is no bill to print again.</source>
+        <translation>號碼 %1 是空白作廢的，沒有可重新列印的票據。</translation>
+    </message>
+    <message>
+        <source>The bill number %1 is filled in again; check it and print it on the next number.</source>
+        <translation>號碼為 %1 的票據已重新填好；請核對後按下一號碼列印。</translation>
+    </message>
+    <message>
+        <source>The bill number %1 was printed again as number %2. Record the number %1 as spoiled (destroy that cheque)?</source>
+        <translation>號碼為 %1 的票據已重新列印為號碼 %2。是否把號碼 %1 登記為作廢（並銷毀該支票）？</translation>
+    </message>
+    <message>
+        <source>printed again as number %1</source>
+        <translation>已重新列印為號碼 %1</translation>
+    </message>
+</context>
+<context>
+    <name>BillPrintingTr</name>
+    <message>
+        <source>There is no bill type %1.</source>
+        <translation>沒有票據類型 %1。</translation>
+    </message>
+    <message>
+        <source>The template name %1 is not valid.</source>
+        <translation>範本名稱 %1 無效。</translation>
+    </message>
+    <message>
+        <source>The template %1 cannot be opened: %2</source>
+        <translation>無法開啟範本 %1：%2</translation>
+    </message>
+    <message>
+        <source>The payment-password control cannot be used: %1</source>
+        <translation>無法使用支付密碼元件：%1</translation>
+    </message>
+    <message>
+        <source>The payment-password device on port COM%1 did not give a password (%2). Check that it is plugged in and switched on, then print again; nothing was printed.</source>
+        <translation>COM%1 埠上的支付密碼器沒有給出密碼（%2）。請檢查密碼器已連接並已開機，然後重新列印；本次沒有列印任何內容。</translation>
+    </message>
+    <message>
+        <source>code %1</source>
+        <translation>代碼 %1</translation>
+    </message>
+    <message>
+        <source>The password area is empty; the bill is not printed.</source>
+        <translation>密碼欄為空，票據不予列印。</translation>
     </message>
 </context>
 <context>
@@ -187,6 +365,10 @@
         <source>The number %1 was voided.</source>
         <translation>號碼 %1 已作廢。</translation>
     </message>
+    <message>
+        <source>%1 (account %2, next %3, %4 left)</source>
+        <translation>%1（帳號 %2，下一號 %3，剩餘 %4 張）</translation>
+    </message>
 </context>
 <context>
     <name>DeskWindow</name>
@@ -221,6 +403,251 @@
     <message>
         <source>&amp;Settings</source>
         <translation>票據設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Batches</source>
+        <translation>批次列印(&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Payee book</source>
+        <translation>收款人簿(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Operators</source>
+        <translation>操作員(&amp;O)</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsPanel</name>
+    <message>
+        <source>Administrator</source>
+        <translation>系統管理員</translation>
+    </message>
+    <message>
+        <source>Sign-in name</source>
+        <translation>登入名稱</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Rights</source>
+        <translation>權限</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>&amp;Add the operator</source>
+        <translation>新增操作員(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Disable / enable</source>
+        <translation>停用 / 啟用(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Give a new first password</source>
+        <translation>設定新的初始密碼(&amp;G)</translation>
+    </message>
+    <message>
+        <source>First password</source>
+        <translation>初始密碼</translation>
+    </message>
+    <message>
+        <source>administrator</source>
+        <translation>系統管理員</translation>
+    </message>
+    <message>
+        <source>operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>已停用</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>%1 was added; the first password must be changed at the first sign-in.</source>
+        <translation>已新增 %1；首次登入時必須修改初始密碼。</translation>
+    </message>
+    <message>
+        <source>Choose an operator in the list first.</source>
+        <translation>請先在清單中選擇操作員。</translation>
+    </message>
+    <message>
+        <source>You cannot disable the account you are signed in with.</source>
+        <translation>不能停用您目前登入的帳戶。</translation>
+    </message>
+    <message>
+        <source>%1 is disabled.</source>
+        <translation>%1 已停用。</translation>
+    </message>
+    <message>
+        <source>%1 is enabled.</source>
+        <translation>%1 已啟用。</translation>
+    </message>
+    <message>
+        <source>%1 has a new first password, to be changed at the next sign-in.</source>
+        <translation>%1 已設定新的初始密碼，下次登入時須修改。</translation>
+    </message>
+</context>
+<context>
+    <name>PayeesPanel</name>
+    <message>
+        <source>name, account or pinyin initials</source>
+        <translation>名稱、帳號或拼音首字母</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>Bank</source>
+        <translation>開戶行</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>&amp;Add as new</source>
+        <translation>新增(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Save changes</source>
+        <translation>儲存修改(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>刪除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>匯入(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Import payees</source>
+        <translation>匯入收款人</translation>
+    </message>
+    <message>
+        <source>Tables (*.csv *.xlsx *.xls *.txt);;All files (*)</source>
+        <translation>表格 (*.csv *.xlsx *.xls *.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 was added to the payee book.</source>
+        <translation>%1 已加入收款人簿。</translation>
+    </message>
+    <message>
+        <source>Choose a payee in the list first.</source>
+        <translation>請先在清單中選擇收款人。</translation>
+    </message>
+    <message>
+        <source>%1 was saved.</source>
+        <translation>%1 已儲存。</translation>
+    </message>
+    <message>
+        <source>Delete %1 (account %2) from the payee book? Bills already printed keep the payee.</source>
+        <translation>從收款人簿中刪除 %1（帳號 %2）嗎？已列印票據的收款人不受影響。</translation>
+    </message>
+    <message>
+        <source>%1 was deleted from the payee book.</source>
+        <translation>%1 已從收款人簿中刪除。</translation>
+    </message>
+    <message>
+        <source>The file cannot be imported: %1</source>
+        <translation>無法匯入該檔案：%1</translation>
+    </message>
+    <message>
+        <source>The first row of %1 names no column of payees' names (名称, 收款人 or name).</source>
+        <translation>%1 的第一列沒有收款人名稱欄（名称、收款人或 name）。</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 列：%2</translation>
+    </message>
+    <message>
+        <source>%1 payees imported, %2 already in the book, %3 rows refused.</source>
+        <translation>已匯入 %1 個收款人，%2 個已在簿中，%3 列被拒絕。</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterExportTr</name>
+    <message>
+        <source>awaiting an answer</source>
+        <translation>待確認</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>已列印</translation>
+    </message>
+    <message>
+        <source>spoiled</source>
+        <translation>印壞作廢</translation>
+    </message>
+    <message>
+        <source>void</source>
+        <translation>空白作廢</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>號碼</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>收款人</translation>
+    </message>
+    <message>
+        <source>Payee's account</source>
+        <translation>收款人帳號</translation>
+    </message>
+    <message>
+        <source>Payee's bank</source>
+        <translation>收款人開戶行</translation>
+    </message>
+    <message>
+        <source>Amount (yuan)</source>
+        <translation>金額（元）</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Purpose</source>
+        <translation>用途</translation>
+    </message>
+    <message>
+        <source>Cheque book</source>
+        <translation>支票簿</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>印表機</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>原因</translation>
     </message>
 </context>
 <context>
@@ -304,6 +731,30 @@
     <message>
         <source>%1 records: %2 printed for %3 yuan, %4 spoiled, %5 void, %6 awaiting an answer</source>
         <translation>共 %1 筆記錄：已列印 %2 張，合計 %3 元；印壞 %4 張；作廢 %5 張；待確認 %6 張</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>匯出(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>Export the register</source>
+        <translation>匯出登記簿</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx);;CSV for Excel (*.csv)</source>
+        <translation>Excel 活頁簿 (*.xlsx);;CSV 檔案 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Print &amp;again on the next number</source>
+        <translation>按下一號碼重新列印(&amp;A)</translation>
+    </message>
+    <message>
+        <source>The register cannot be exported: %1</source>
+        <translation>無法匯出登記簿：%1</translation>
+    </message>
+    <message>
+        <source>%1 records exported to %2.</source>
+        <translation>已匯出 %1 筆記錄到 %2。</translation>
     </message>
 </context>
 <context>
@@ -531,6 +982,22 @@
     <message>
         <source>Qt's PostgreSQL driver is not installed (libqt6sql6-psql)</source>
         <translation>未安裝 Qt 的 PostgreSQL 驅動程式（libqt6sql6-psql）</translation>
+    </message>
+    <message>
+        <source>%1 cannot be copied to %2.</source>
+        <translation>無法把 %1 複製到 %2。</translation>
+    </message>
+    <message>
+        <source>%1 holds an installation already; its updater upgrades it.</source>
+        <translation>%1 中已有安裝；它由自己的升級程式升級。</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be made.</source>
+        <translation>無法建立檔案 %1。</translation>
+    </message>
+    <message>
+        <source>The record %1 is not a printed bill.</source>
+        <translation>記錄 %1 不是已列印的票據。</translation>
     </message>
 </context>
 <context>
