@@ -33,6 +33,7 @@
 #include "register/schema.h"
 #include "tests/paydevice/sim_fixture.h"
 #include "tests/print/cups_pdf_spool.h"
+#include "tests/zhangtai/cups_jobs.h"
 #include "register/batches.h"
 #include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
@@ -217,6 +218,12 @@ TEST_F(DeskTest, PrintedChequeIsRecordedAsItIsOnPaper) {
   ASSERT_TRUE(number) << warnings_.join('|').toStdString();
   EXPECT_EQ(*number, "00001234");
   ASSERT_FALSE(pdf.isEmpty());
+  // CUPS keeps the job under the bill type's name and the number, for the server's page log;
+  // the control printing without a name keeps its own.
+  EXPECT_EQ(print_testing::CompletedJobName("PDF", print_testing::JobOfPdf(pdf)),
+            QString::fromUtf8("转账支票 No.00001234"));
+  const QString unnamed = print_testing::ThroughCups([&] { form_.Print("PDF", 0, 0, 0, 0); });
+  EXPECT_EQ(print_testing::CompletedJobName("PDF", print_testing::JobOfPdf(unnamed)), "Pagina");
   const auto records = AllRecords();
   ASSERT_EQ(records.size(), 1u);
   const BillRecord& r = records[0];
@@ -517,6 +524,7 @@ TEST_F(BatchTest, EveryRowOfAGb18030FileIsPrintedOnItsOwnNumber) {
   EXPECT_NE(asked_[0].indexOf("00001236"), -1) << asked_[0].toStdString();
   const std::vector<BatchRow> rows = Batches(*db_).Rows(*task);
   ASSERT_EQ(rows.size(), 3u);
+  QStringList jobNames;  // each row's job is named after the bill type and its number
   const char* payees[] = {"上海电力公司", "北京水务集团", "广州燃气有限公司"};
   const qint64 amounts[] = {140950, 8800, 120005};
   for (size_t i = 0; i < 3; ++i) {
@@ -528,12 +536,20 @@ TEST_F(BatchTest, EveryRowOfAGb18030FileIsPrintedOnItsOwnNumber) {
     EXPECT_EQ(r->payee, QString::fromUtf8(payees[i]));
     EXPECT_EQ(r->amountFen.value_or(0), amounts[i]);
     EXPECT_EQ(r->status, RecordStatus::Printed);
+    jobNames << QString::fromUtf8("转账支票 No.") + r->number;
     QSqlQuery q =
         db_->Run("SELECT Task_Id FROM BatchBillPrintRecords WHERE Record_Id = ?", {r->id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toLongLong(), *task);
   }
   EXPECT_EQ(Batches(*db_).Get(*task)->status, "done");
+  QStringList namesOnQueue;
+  for (const QString& pdf : pdfs) {
+    namesOnQueue << print_testing::CompletedJobName("PDF", print_testing::JobOfPdf(pdf))
+                        .value_or("(no job)");
+  }
+  namesOnQueue.sort();
+  EXPECT_EQ(namesOnQueue, jobNames);
   // The second row's bill, with its number and password, is one of the three on paper (the
   // queue may finish them in any order).
   if (pdfs.size() == 3) {
@@ -610,6 +626,7 @@ TEST_F(BatchTest, AfterAJamTheBatchResumesFromTheFirstUnconfirmedRow) {
   EXPECT_TRUE(done) << warnings_.join('|').toStdString();
   rows = Batches(*db_).Rows(*task);
   ASSERT_EQ(rows.size(), 3u);
+  QStringList jobNames;  // each row's job is named after the bill type and its number
   const char* payees[] = {"上海电力公司", "北京水务集团", "广州燃气有限公司"};
   const char* numbers[] = {"00001234", "00001237", "00001238"};
   for (size_t i = 0; i < 3; ++i) {
