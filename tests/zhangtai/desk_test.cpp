@@ -34,6 +34,7 @@
 #include "tests/paydevice/sim_fixture.h"
 #include "tests/print/cups_pdf_spool.h"
 #include "tests/zhangtai/cups_jobs.h"
+#include "tests/zhangtai/print_server.h"
 #include "register/batches.h"
 #include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
@@ -407,6 +408,51 @@ TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
   ASSERT_EQ(payees.size(), 1u);
   window_->Bill()->PickPayee(payees[0].id);
   EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
+}
+
+// This process's CUPS client pointed at another server for the scope, as in a desk started
+// with CUPS_SERVER set; the default server again afterwards.
+class ServerFromEnvironment {
+ public:
+  explicit ServerFromEnvironment(const std::string& address) {
+    ::setenv("CUPS_SERVER", address.c_str(), 1);
+    cupsSetServer(nullptr);  // libcups reads CUPS_SERVER again at its next call
+  }
+  ~ServerFromEnvironment() {
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+  }
+};
+
+TEST_F(DeskTest, BillPrintsOnAQueueOfAnotherPrintServer) {
+  print_testing::PrintServer server;
+  if (!server.ready()) GTEST_SKIP() << "cupsd is not installed: run scripts/setup-deps";
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  ASSERT_TRUE(sim.Ready());
+  BillSettings s = BillTypes(*db_).Settings(kSampleChequeType);
+  s.printer = print_testing::PrintServer::kQueue;  // a queue only the other server has
+  BillTypes(*db_).SaveSettings(kSampleChequeType, s);
+  Fill("上海电力公司", "1409.50", "2026-03-01");
+  std::optional<QString> number;
+  {
+    ServerFromEnvironment remote(server.Address());
+    number = window_->Bill()->Print();
+  }
+  ASSERT_TRUE(number) << warnings_.join('|').toStdString() << server.ErrorLog();
+  EXPECT_EQ(*number, "00001234");
+  const auto records = AllRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, RecordStatus::Printed);
+  EXPECT_EQ(records[0].printer, print_testing::PrintServer::kQueue);
+  // The server completed the job (its first) under the bill's name, and logged its pages so.
+  http_t* http = httpConnect2("127.0.0.1", server.port(), nullptr, AF_INET,
+                              HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+  ASSERT_TRUE(http);
+  EXPECT_EQ(print_testing::CompletedJobName(print_testing::PrintServer::kQueue, 1, http),
+            QString::fromUtf8("转账支票 No.00001234"));
+  httpClose(http);
+  EXPECT_NE(server.PageLog().find("Remote 1 "), std::string::npos) << server.PageLog();
+  EXPECT_NE(server.PageLog().find("转账支票 No.00001234"), std::string::npos) << server.PageLog();
 }
 
 // Runs `print` and returns the PDFs cups-pdf writes for it, in the order they were finished,
