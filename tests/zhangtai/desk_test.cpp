@@ -411,17 +411,25 @@ TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
 }
 
 // This process's CUPS client pointed at another server for the scope, as in a desk started
-// with CUPS_SERVER set; the default server again afterwards.
+// with CUPS_SERVER set; the server it had before again afterwards.
 class ServerFromEnvironment {
  public:
   explicit ServerFromEnvironment(const std::string& address) {
+    if (const char* before = std::getenv("CUPS_SERVER")) before_ = before;
     ::setenv("CUPS_SERVER", address.c_str(), 1);
     cupsSetServer(nullptr);  // libcups reads CUPS_SERVER again at its next call
   }
   ~ServerFromEnvironment() {
-    ::unsetenv("CUPS_SERVER");
+    if (before_) {
+      ::setenv("CUPS_SERVER", before_->c_str(), 1);
+    } else {
+      ::unsetenv("CUPS_SERVER");
+    }
     cupsSetServer(nullptr);
   }
+
+ private:
+  std::optional<std::string> before_;
 };
 
 TEST_F(DeskTest, BillPrintsOnAQueueOfAnotherPrintServer) {

@@ -35,8 +35,7 @@ class PrintServer {
     std::ofstream(d + "cups-files.conf")
         << "FileDevice Yes\nServerRoot " << d << "\nStateDir " << d << "state\nCacheDir " << d
         << "cache\nRequestRoot " << d << "spool\nTempDir " << d << "tmp\nAccessLog " << d
-        << "log/access_log\nErrorLog " << d << "log/error_log\nPageLog " << d
-        << "log/page_log\n";
+        << "log/access_log\nErrorLog " << d << "log/error_log\nPageLog " << d << "log/page_log\n";
     std::ofstream(d + "printers.conf")
         << "<DefaultPrinter " << kQueue << ">\nDeviceURI file://" << d << "out/job\n"
         << "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n";
@@ -77,8 +76,12 @@ class PrintServer {
   // What CUPS_SERVER names it by.
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   int port() const { return port_; }
-  std::string PageLog() const { return ts::updater::testing::ReadFile(dir_.path() + "log/page_log"); }
-  std::string ErrorLog() const { return ts::updater::testing::ReadFile(dir_.path() + "log/error_log"); }
+  std::string PageLog() const {
+    return ts::updater::testing::ReadFile(dir_.path() + "log/page_log");
+  }
+  std::string ErrorLog() const {
+    return ts::updater::testing::ReadFile(dir_.path() + "log/error_log");
+  }
 
  private:
   ts::updater::testing::TempFolder dir_;
