@@ -409,6 +409,7 @@ HRESULT TPrintedFormX::QueryInterface(REFIID iid, void** object) {
       {&IID_IProvideTypeDescription, static_cast<IProvideTypeDescription*>(this)},
       {&IID_IWidgetWindow, static_cast<IWidgetWindow*>(this)},
       {&IID_IDesignDocumentSource, static_cast<IDesignDocumentSource*>(this)},
+      {&IID_ITitledPrint, static_cast<ITitledPrint*>(this)},
   };
   return QueryInterfaceFrom(table, iid, object);
 }
@@ -433,6 +434,11 @@ HRESULT TPrintedFormX::GetWidget(QWidget** widget) {
 
 HRESULT TPrintedFormX::Print(BSTR PrinterName, double OffsetH, double OffsetV, int32_t Orientation,
                              int32_t Align) {
+  return PrintTitled(PrinterName, OffsetH, OffsetV, Orientation, Align, nullptr);
+}
+
+HRESULT TPrintedFormX::PrintTitled(BSTR PrinterName, double OffsetH, double OffsetV,
+                                   int32_t Orientation, int32_t Align, BSTR JobTitle) {
   if (!ValidOrientation(Orientation) || !ValidAlign(Align)) {
     return ReportError(E_INVALIDARG, com::IID_IPrintedFormX, com::kProgId,
                        "Orientation must be otPortait or otLandscape and Align alLeft, "
@@ -441,7 +447,7 @@ HRESULT TPrintedFormX::Print(BSTR PrinterName, double OffsetH, double OffsetV, i
   return Guard([&] {
     Lock lock(ControlLock());
     RequireView().Print(BstrToAnsi(PrinterName), Orientation == otLandscape, OffsetH, OffsetV,
-                        static_cast<TxAlign>(Align));
+                        static_cast<TxAlign>(Align), BstrToUtf8(JobTitle));
   });
 }
 

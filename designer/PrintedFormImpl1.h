@@ -21,6 +21,7 @@
 
 #include "designer/Pagina_TLB.h"
 #include "designer/design_document_impl.h"
+#include "designer/titled_print.h"
 #include "designer/uShowFrame.h"
 #include "platform/com/connection.h"
 #include "platform/com/dispatch.h"
@@ -116,6 +117,7 @@ class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
                             public ts::com::TypeDescriptionImpl,
                             public ts::com::IWidgetWindow,
                             public IDesignDocumentSource,
+                            public ITitledPrint,
                             private ts::com::ObjectBase {
  public:
   using HRESULT = ts::com::HRESULT;
@@ -182,6 +184,9 @@ class TPrintedFormX final : public ts::com::DispatchImpl<com::IPrintedFormX>,
   HRESULT GetWidget(QWidget** widget) override;
   // IDesignDocumentSource
   HRESULT GetDesignDocument(IDesignDocument** document) override;
+  // ITitledPrint
+  HRESULT PrintTitled(BSTR PrinterName, double OffsetH, double OffsetV, int32_t Orientation,
+                      int32_t Align, BSTR JobTitle) override;
 
  private:
   template <class Body>

@@ -98,8 +98,8 @@ void SaveTemplateFile(const TTemplate& tmpl, const ts::AnsiString& fileName,
 }
 
 void PrintTemplate(const TTemplate& tmpl, const ts::AnsiString& printer, bool landscape,
-                   double offsetH, double offsetV, TxAlign placement) {
-  pagina::PrintTemplate(&tmpl, printer, landscape, placement, offsetH, offsetV);
+                   double offsetH, double offsetV, TxAlign placement, const std::string& jobTitle) {
+  pagina::PrintTemplate(&tmpl, printer, landscape, placement, offsetH, offsetV, jobTitle);
 }
 
 void PrintCalibrationPage(const ts::AnsiString& printer, bool landscape, double offsetH,

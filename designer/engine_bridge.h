@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <string>
 
 #include "common/codepage.h"
 #include "template/model.h"
@@ -43,9 +44,11 @@ void LoadTemplateFile(TTemplate& tmpl, const ts::AnsiString& fileName, const ts:
 void SaveTemplateFile(const TTemplate& tmpl, const ts::AnsiString& fileName,
                       const ts::AnsiString& key);
 
-// Prints one copy of the template's values. Throws on a printer failure.
+// Prints one copy of the template's values as a job named `jobTitle` (UTF-8; empty: the
+// library's own name). Throws on a printer failure.
 void PrintTemplate(const TTemplate& tmpl, const ts::AnsiString& printer, bool landscape,
-                   double offsetH, double offsetV, TxAlign placement);
+                   double offsetH, double offsetV, TxAlign placement,
+                   const std::string& jobTitle = {});
 
 // Sets the printer up with these arguments and prints the calibration page.
 void PrintCalibrationPage(const ts::AnsiString& printer, bool landscape, double offsetH,

@@ -674,9 +674,9 @@ void TShowFrame::SaveTemplate(const ts::AnsiString& fileName, const ts::AnsiStri
 }
 
 void TShowFrame::Print(const ts::AnsiString& printer, bool landscape, double offsetH,
-                       double offsetV, TxAlign placement) {
+                       double offsetV, TxAlign placement, const std::string& jobTitle) {
   if (!Drawable()) return;
-  bridge::PrintTemplate(*current_, printer, landscape, offsetH, offsetV, placement);
+  bridge::PrintTemplate(*current_, printer, landscape, offsetH, offsetV, placement, jobTitle);
 }
 
 void TShowFrame::PrintOffset(const ts::AnsiString& printer, bool landscape, double offsetH,

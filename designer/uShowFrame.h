@@ -113,9 +113,10 @@ class TShowFrame : public QScrollArea {
   void ReplaceTemplate(TTemplate tmpl);
   // Writes the current template. Nothing without one; throws on failure.
   void SaveTemplate(const ts::AnsiString& fileName, const ts::AnsiString& key);
-  // Prints the current template; nothing without a drawable one. Throws on printer failure.
+  // Prints the current template as a job named `jobTitle` (empty: the library's own name);
+  // nothing without a drawable one. Throws on printer failure.
   void Print(const ts::AnsiString& printer, bool landscape, double offsetH, double offsetV,
-             TxAlign placement);
+             TxAlign placement, const std::string& jobTitle = {});
   // Sets the printer up and prints the calibration page (with or without a template).
   void PrintOffset(const ts::AnsiString& printer, bool landscape, double offsetH, double offsetV);
 

@@ -31,7 +31,7 @@ const QString kLandscapeNote = QStringLiteral("纵向纠偏中......");
 
 // Runs `draw` inside one job; a failure midway aborts the job and is rethrown.
 template <typename Draw>
-void RunJob(const char* title, Draw draw) {
+void RunJob(const std::string& title, Draw draw) {
   std::unique_ptr<ts::print::PrintJob> job = CurrentPrinter().Begin(title);
   try {
     draw(*job);
@@ -163,11 +163,12 @@ void DrawHorizontalRuler(Canvas& c, const Ruler& u) {
 }  // namespace
 
 void PrintTemplate(const TTemplate* tmpl, const AnsiString& printerName, bool landscape,
-                   TxAlign placement, double offsetHmm, double offsetVmm) {
+                   TxAlign placement, double offsetHmm, double offsetVmm,
+                   const std::string& jobTitle) {
   if (tmpl == nullptr) return;
   SetupPrinter(printerName, landscape, offsetHmm, offsetVmm);
   const PrintCorrection correction{offsetHmm, offsetVmm, 1, 1};
-  RunJob(kTemplateJobTitle, [&](ts::print::PrintJob& job) {
+  RunJob(jobTitle.empty() ? kTemplateJobTitle : jobTitle, [&](ts::print::PrintJob& job) {
     DrawFormPage(job.Canvas(), *tmpl, placement, correction, tmpl->IsPrintBack, false,
                  JobImageSink(job));
   });

@@ -4,6 +4,8 @@
 // Threading: GUI thread only; the control facade holds its lock for the whole call.
 #pragma once
 
+#include <string>
+
 #include "common/codepage.h"
 #include "template/model.h"
 
@@ -17,9 +19,12 @@ namespace pagina {
 // stored lines and its font height scaled by the print bitmap's height over LayoutBitmap's.
 // Nothing happens when tmpl is null. Throws ts::print::PrintError when no printer is
 // installed or the job cannot be started or is refused; a job that fails midway is aborted
-// (nothing is printed) and the error is thrown.
+// (nothing is printed) and the error is thrown. The job carries `jobTitle` (UTF-8) as its
+// name in the printer's queue, so that a print server's page log shows what was printed;
+// empty: the library's own name, "Pagina".
 void PrintTemplate(const TTemplate* tmpl, const AnsiString& printerName, bool landscape,
-                   TxAlign placement, double offsetHmm, double offsetVmm);
+                   TxAlign placement, double offsetHmm, double offsetVmm,
+                   const std::string& jobTitle = {});
 
 // SetupPrinter(printerName, landscape, offsets), then prints the calibration page: a
 // vertical line 10 mm from the form's left edge with an 80 mm scale and a horizontal line

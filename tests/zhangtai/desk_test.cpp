@@ -33,6 +33,8 @@
 #include "register/schema.h"
 #include "tests/paydevice/sim_fixture.h"
 #include "tests/print/cups_pdf_spool.h"
+#include "tests/zhangtai/cups_jobs.h"
+#include "tests/zhangtai/print_server.h"
 #include "register/batches.h"
 #include "tools/zhangtai/batch_panel.h"
 #include "tools/zhangtai/bill_panel.h"
@@ -217,6 +219,12 @@ TEST_F(DeskTest, PrintedChequeIsRecordedAsItIsOnPaper) {
   ASSERT_TRUE(number) << warnings_.join('|').toStdString();
   EXPECT_EQ(*number, "00001234");
   ASSERT_FALSE(pdf.isEmpty());
+  // CUPS keeps the job under the bill type's name and the number, for the server's page log;
+  // the control printing without a name keeps its own.
+  EXPECT_EQ(print_testing::CompletedJobName("PDF", print_testing::JobOfPdf(pdf)),
+            QString::fromUtf8("转账支票 No.00001234"));
+  const QString unnamed = print_testing::ThroughCups([&] { form_.Print("PDF", 0, 0, 0, 0); });
+  EXPECT_EQ(print_testing::CompletedJobName("PDF", print_testing::JobOfPdf(unnamed)), "Pagina");
   const auto records = AllRecords();
   ASSERT_EQ(records.size(), 1u);
   const BillRecord& r = records[0];
@@ -402,6 +410,59 @@ TEST_F(DeskTest, PayeePickedFromTheBookFillsTheBill) {
   EXPECT_EQ(window_->Bill()->Field("payee")->text(), QString::fromUtf8("上海电力公司"));
 }
 
+// This process's CUPS client pointed at another server for the scope, as in a desk started
+// with CUPS_SERVER set; the server it had before again afterwards.
+class ServerFromEnvironment {
+ public:
+  explicit ServerFromEnvironment(const std::string& address) {
+    if (const char* before = std::getenv("CUPS_SERVER")) before_ = before;
+    ::setenv("CUPS_SERVER", address.c_str(), 1);
+    cupsSetServer(nullptr);  // libcups reads CUPS_SERVER again at its next call
+  }
+  ~ServerFromEnvironment() {
+    if (before_) {
+      ::setenv("CUPS_SERVER", before_->c_str(), 1);
+    } else {
+      ::unsetenv("CUPS_SERVER");
+    }
+    cupsSetServer(nullptr);
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
+
+TEST_F(DeskTest, BillPrintsOnAQueueOfAnotherPrintServer) {
+  print_testing::PrintServer server;
+  if (!server.ready()) GTEST_SKIP() << "cupsd is not installed: run scripts/setup-deps";
+  ts::testing::Simulator sim(simDir_, {}, kDevicePort);
+  ASSERT_TRUE(sim.Ready());
+  BillSettings s = BillTypes(*db_).Settings(kSampleChequeType);
+  s.printer = print_testing::PrintServer::kQueue;  // a queue only the other server has
+  BillTypes(*db_).SaveSettings(kSampleChequeType, s);
+  Fill("上海电力公司", "1409.50", "2026-03-01");
+  std::optional<QString> number;
+  {
+    ServerFromEnvironment remote(server.Address());
+    number = window_->Bill()->Print();
+  }
+  ASSERT_TRUE(number) << warnings_.join('|').toStdString() << server.ErrorLog();
+  EXPECT_EQ(*number, "00001234");
+  const auto records = AllRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].status, RecordStatus::Printed);
+  EXPECT_EQ(records[0].printer, print_testing::PrintServer::kQueue);
+  // The server completed the job (its first) under the bill's name, and logged its pages so.
+  http_t* http = httpConnect2("127.0.0.1", server.port(), nullptr, AF_INET,
+                              HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+  ASSERT_TRUE(http);
+  EXPECT_EQ(print_testing::CompletedJobName(print_testing::PrintServer::kQueue, 1, http),
+            QString::fromUtf8("转账支票 No.00001234"));
+  httpClose(http);
+  EXPECT_NE(server.PageLog().find("Remote 1 "), std::string::npos) << server.PageLog();
+  EXPECT_NE(server.PageLog().find("转账支票 No.00001234"), std::string::npos) << server.PageLog();
+}
+
 // Runs `print` and returns the PDFs cups-pdf writes for it, in the order they were finished,
 // once `count` of them are whole (fewer when they do not come within 60 s each).
 QStringList ThroughCupsMany(int count, const std::function<void()>& print) {
@@ -517,6 +578,7 @@ TEST_F(BatchTest, EveryRowOfAGb18030FileIsPrintedOnItsOwnNumber) {
   EXPECT_NE(asked_[0].indexOf("00001236"), -1) << asked_[0].toStdString();
   const std::vector<BatchRow> rows = Batches(*db_).Rows(*task);
   ASSERT_EQ(rows.size(), 3u);
+  QStringList jobNames;  // each row's job is named after the bill type and its number
   const char* payees[] = {"上海电力公司", "北京水务集团", "广州燃气有限公司"};
   const qint64 amounts[] = {140950, 8800, 120005};
   for (size_t i = 0; i < 3; ++i) {
@@ -528,12 +590,20 @@ TEST_F(BatchTest, EveryRowOfAGb18030FileIsPrintedOnItsOwnNumber) {
     EXPECT_EQ(r->payee, QString::fromUtf8(payees[i]));
     EXPECT_EQ(r->amountFen.value_or(0), amounts[i]);
     EXPECT_EQ(r->status, RecordStatus::Printed);
+    jobNames << QString::fromUtf8("转账支票 No.") + r->number;
     QSqlQuery q =
         db_->Run("SELECT Task_Id FROM BatchBillPrintRecords WHERE Record_Id = ?", {r->id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toLongLong(), *task);
   }
   EXPECT_EQ(Batches(*db_).Get(*task)->status, "done");
+  QStringList namesOnQueue;
+  for (const QString& pdf : pdfs) {
+    namesOnQueue << print_testing::CompletedJobName("PDF", print_testing::JobOfPdf(pdf))
+                        .value_or("(no job)");
+  }
+  namesOnQueue.sort();
+  EXPECT_EQ(namesOnQueue, jobNames);
   // The second row's bill, with its number and password, is one of the three on paper (the
   // queue may finish them in any order).
   if (pdfs.size() == 3) {
@@ -610,6 +680,7 @@ TEST_F(BatchTest, AfterAJamTheBatchResumesFromTheFirstUnconfirmedRow) {
   EXPECT_TRUE(done) << warnings_.join('|').toStdString();
   rows = Batches(*db_).Rows(*task);
   ASSERT_EQ(rows.size(), 3u);
+  QStringList jobNames;  // each row's job is named after the bill type and its number
   const char* payees[] = {"上海电力公司", "北京水务集团", "广州燃气有限公司"};
   const char* numbers[] = {"00001234", "00001237", "00001238"};
   for (size_t i = 0; i < 3; ++i) {

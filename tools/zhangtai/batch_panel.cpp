@@ -379,7 +379,8 @@ bool BatchPanel::Resume(qint64 taskId) {
                  .arg(e.Text()));
         break;
       }
-      const QString error = PutOnPaper(form_, outcome, settings);
+      const QString error =
+          PutOnPaper(form_, outcome, settings, JobTitle(drafts[i].Kind(), record.number));
       if (!error.isEmpty()) {
         const bool returned =
             books.Release(record.id, tr("the printer refused the job: %1").arg(error));

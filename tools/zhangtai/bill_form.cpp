@@ -75,7 +75,13 @@ void BillForm::SetValue(const QString& id, const QString& value) {
 void BillForm::Repaint() { ctl_->paint(); }
 
 QString BillForm::Print(const QString& printer, double offsetH, double offsetV, int orientation,
-                        int placement) {
+                        int placement, const QString& jobTitle) {
+  ComPtr<pagina::ITitledPrint> titled;
+  if (!jobTitle.isEmpty() && Succeeded(ctl_.As(pagina::IID_ITitledPrint, &titled))) {
+    return ErrorOf(titled->PrintTitled(ToBstr(printer).Get(), offsetH, offsetV, orientation,
+                                       placement, ToBstr(jobTitle).Get()));
+  }
+  // A control without named jobs (an older library) still prints, under its own job name.
   return ErrorOf(ctl_->Print(ToBstr(printer).Get(), offsetH, offsetV, orientation, placement));
 }
 

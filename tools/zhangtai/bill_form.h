@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "designer/Pagina_TLB.h"
+#include "designer/titled_print.h"
 #include "platform/com/client.h"
 
 class QWidget;
@@ -36,9 +37,10 @@ class BillForm {
   std::vector<AreaName> Areas();
   void SetValue(const QString& id, const QString& value);
   void Repaint();
-  // Prints one copy; returns an empty text or the control's error.
+  // Prints one copy as a job named `jobTitle` in the printer's queue (empty: the control's
+  // own name); returns an empty text or the control's error.
   QString Print(const QString& printer, double offsetH, double offsetV, int orientation,
-                int placement);
+                int placement, const QString& jobTitle = {});
 
  private:
   QString ErrorOf(ts::com::HRESULT hr) const;

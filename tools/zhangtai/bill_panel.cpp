@@ -223,7 +223,7 @@ std::optional<BillRecord> BillPanel::PrintOnce(qint64 replaces, bool* again) {
     Warn(e.Text());
     return std::nullopt;
   }
-  const QString error = PutOnPaper(form_, outcome, s);
+  const QString error = PutOnPaper(form_, outcome, s, JobTitle(draft_->Kind(), record.number));
   if (!error.isEmpty()) {
     try {
       const bool returned =

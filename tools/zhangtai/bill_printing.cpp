@@ -74,10 +74,15 @@ QString EmptyPasswordProblem(const BillDraft& draft, const BillDraft::Outcome& o
   return {};
 }
 
-QString PutOnPaper(BillForm& form, const BillDraft::Outcome& outcome, const BillSettings& s) {
+QString JobTitle(const BillKind& kind, const QString& number) {
+  return QStringLiteral("%1 No.%2").arg(kind.name, number);
+}
+
+QString PutOnPaper(BillForm& form, const BillDraft::Outcome& outcome, const BillSettings& s,
+                   const QString& jobTitle) {
   for (const auto& [area, value] : outcome.areas) form.SetValue(area, value);
   form.Repaint();
-  return form.Print(s.printer, s.offsetH, s.offsetV, s.orientation, s.placement);
+  return form.Print(s.printer, s.offsetH, s.offsetV, s.orientation, s.placement, jobTitle);
 }
 
 }  // namespace zhangtai

@@ -49,8 +49,14 @@ int DevicePort(const BillSettings& settings, const BillDraft& draft);
 // (a bill without its password never prints). Empty when it may.
 QString EmptyPasswordProblem(const BillDraft& draft, const BillDraft::Outcome& outcome);
 
-// Puts every area's value of `outcome` on the form and prints one copy with `settings`.
-// Returns an empty text or the control's error (the printer refused the job).
-QString PutOnPaper(BillForm& form, const BillDraft::Outcome& outcome, const BillSettings& settings);
+// The name of a bill's print job, which the printer's queue and a print server's page log
+// show: the bill type's name and the bill's number ("转账支票 No.10230017").
+QString JobTitle(const BillKind& kind, const QString& number);
+
+// Puts every area's value of `outcome` on the form and prints one copy with `settings` as a
+// job named `jobTitle`. Returns an empty text or the control's error (the printer refused the
+// job).
+QString PutOnPaper(BillForm& form, const BillDraft::Outcome& outcome, const BillSettings& settings,
+                   const QString& jobTitle);
 
 }  // namespace zhangtai
