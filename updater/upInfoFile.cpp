@@ -82,12 +82,11 @@ AnsiString WriteInfoText(const ReleaseInfo& info) {
   }
   // The reader finds the first marker of a key anywhere in the text and cuts plain values at a
   // control character: a value that holds either would be read back as something else.
-  const bool readsBack = ReadInfoValue(text, info_key::kVersion, false) == info.version &&
-                         (!info.message || ReadInfoValue(text, info_key::kMessage, true) ==
-                                               *info.message) &&
-                         (!info.method || ReadInfoValue(text, info_key::kMethod, false) ==
-                                              *info.method) &&
-                         CollectReleaseFiles(text) == info.files;
+  const bool readsBack =
+      ReadInfoValue(text, info_key::kVersion, false) == info.version &&
+      (!info.message || ReadInfoValue(text, info_key::kMessage, true) == *info.message) &&
+      (!info.method || ReadInfoValue(text, info_key::kMethod, false) == *info.method) &&
+      CollectReleaseFiles(text) == info.files;
   if (!readsBack)
     throw std::invalid_argument(
         "a value holds a control character or another key's marker (#key=) and would not be "

@@ -22,11 +22,15 @@ TEST(WriteInfoText, WritesTheDocumentedLinesAndReadsBackAsGiven) {
             "#message={\xd0\xc2\xb0\xe6\xb1\xbe\r\nsecond line}\r\n"
             "#method=1\r\n"
             "#url1=http://h/r2001/TessaroProj.exe\r\n"
-            "#hash1=" + std::string(64, 'a') + "\r\n"
-            "#size1=3145728\r\n"
-            "#url2=r2001/Template/bill.lw\r\n"
-            "#hash2=" + std::string(64, 'b') + "\r\n"
-            "#size2=0\r\n");
+            "#hash1=" +
+                std::string(64, 'a') +
+                "\r\n"
+                "#size1=3145728\r\n"
+                "#url2=r2001/Template/bill.lw\r\n"
+                "#hash2=" +
+                std::string(64, 'b') +
+                "\r\n"
+                "#size2=0\r\n");
   EXPECT_EQ(ReadInfoValue(text, info_key::kVersion, false), release.version);
   EXPECT_EQ(ReadInfoValue(text, info_key::kMessage, true), *release.message);
   EXPECT_EQ(CollectReleaseFiles(text), release.files);
