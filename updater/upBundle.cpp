@@ -18,8 +18,9 @@ void WriteBundle(const std::string& infoFile, const std::string& releaseFolder,
                  const std::string& bundle) {
   PosixFileSystem fs;
   const std::string info = ReadWholeFile(fs, infoFile);
-  if (!fs.IsFile(infoFile + ".sig")) {
-    throw std::runtime_error(infoFile + ".sig is missing: a bundle carries the signed release");
+  if (!fs.IsFile(infoFile + kSignatureSuffix)) {
+    throw std::runtime_error(infoFile + kSignatureSuffix +
+                             " is missing: a bundle carries the signed release");
   }
   const auto files = CollectReleaseFiles(info);
   if (files.empty()) throw std::runtime_error(infoFile + " lists no release file");
@@ -40,7 +41,7 @@ void WriteBundle(const std::string& infoFile, const std::string& releaseFolder,
   {
     auto out = fs.Create(part);
     ArchiveWriter writer(*out);
-    for (const char* name : {"", ".sig"}) {
+    for (const char* name : {"", kSignatureSuffix}) {
       auto in = fs.OpenRead(infoFile + name);
       writer.AddFile(ArchiveNameOf(std::string(kBundleInfoName) + name), *in);
     }
@@ -69,7 +70,7 @@ std::string UnpackBundle(const std::string& bundle) {
     PosixFileSystem fs;
     ExtractArchive(fs, bundle, folder);
     if (!fs.IsFile(folder + kBundleInfoName) ||
-        !fs.IsFile(folder + std::string(kBundleInfoName) + ".sig")) {
+        !fs.IsFile(folder + std::string(kBundleInfoName) + kSignatureSuffix)) {
       throw std::runtime_error("it holds no signed info file");
     }
   } catch (const std::exception& e) {

@@ -12,9 +12,12 @@
 #include <string>
 #include <utility>
 
+#include "updater/upInfoFile.h"
+
 namespace ts::updater {
 
-inline constexpr const char* kBundleInfoName = "TessaroUpgrade.inf";
+// The info file keeps its name in a bundle.
+inline constexpr const char* kBundleInfoName = kInfoFileName;
 inline constexpr const char* kBundleReleaseFolder = "release/";
 
 // Writes the bundle of the release whose info file is `infoFile` (its signature beside it as

@@ -13,7 +13,7 @@
 #include "tests/end_with_test.h"
 #include "updater/upBackup.h"
 #include "updater/upDialogs.h"
-#include "updater/upFinishTestSupport.h"
+#include "updater/testing/finish_support.h"
 #include "updater/upMessages.h"
 
 // Font configuration keeps its caches for the life of the process; they are not ours.
@@ -124,7 +124,7 @@ class Dialogs : public ::testing::Test {
 };
 
 TEST_F(Dialogs, UpgradeQuestionShowsTheChineseTextsAndKillsTheBillApplicationOnYes) {
-  ScratchFolder dir;
+  TempFolder dir;
   auto ui = MakeUi();
   struct Case {
     const char* message;
@@ -136,7 +136,7 @@ TEST_F(Dialogs, UpgradeQuestionShowsTheChineseTextsAndKillsTheBillApplicationOnY
       {"", true, "Lumo票据软件升级程序已经有新版本推出，\n\n您要升级到新版本吗？"},
   };
   for (const auto& c : cases) {
-    FakeBillApplication bill(dir.str());
+    FakeBillApplication bill(dir.path());
     ASSERT_TRUE(bill.Running());
     TupUpgraderUpgradeMessageForm* seen = nullptr;
     WhenShown<TupUpgraderUpgradeMessageForm> click([&](TupUpgraderUpgradeMessageForm* form) {
@@ -263,8 +263,8 @@ TEST_F(Dialogs, BoxButtonsSpeakTheLanguageOfTheMessages) {
 }
 
 TEST_F(Dialogs, FinishingStepInstallsAndShowsTheCompletionPage) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   MakeInstallation(p);
   auto ui = MakeUi(p);
   TupUpgraderWizardForm* wizard = ui->ShowWizard();
@@ -290,8 +290,8 @@ TEST_F(Dialogs, FinishingStepInstallsAndShowsTheCompletionPage) {
 // A failed installation is told in the user's language, with what failed and where the backup
 // archive lies.
 TEST_F(Dialogs, AFailedInstallationIsToldInTheUsersLanguage) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   MakeInstallation(p);
   fs::create_directories(p + "help/readme.txt");  // a folder where a release file must go
   SetMessageLanguage(L::wlEnglish);
@@ -323,8 +323,8 @@ TEST_F(Dialogs, FinishingStepFailuresAreToldAndChangeNothing) {
        "MarbrookUpdate_2026-12-12.bak"},
   };
   for (const auto& c : cases) {
-    ScratchFolder dir;
-    const std::string p = dir.str();
+    TempFolder dir;
+    const std::string p = dir.path();
     MakeInstallation(p);
     c.damage(p);
     auto before = Snapshot(p, {"MarbrookUpdate", "UpdateTempFile"});
@@ -344,8 +344,8 @@ TEST_F(Dialogs, FinishingStepFailuresAreToldAndChangeNothing) {
 // finished (here a folder stands where the kept file must go back) is reported and its journal
 // stays for the next start.
 TEST_F(Dialogs, AnUnfinishedRestoreIsReportedAndKeptForTheNextStart) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   WriteFile(p + kJournalFile, "archive MarbrookUpdate_2026-12-12.bak\nR data/tessaro.mdb\n");
   WriteFile(p + kRollbackFolder + "data/tessaro.mdb", "previous database");
   WriteFile(p + "data/tessaro.mdb/occupied", "");

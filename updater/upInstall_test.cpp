@@ -9,7 +9,7 @@
 #include "common/codepage.h"
 #include "updater/upArchive.h"
 #include "updater/upBackup.h"
-#include "updater/upFinishTestSupport.h"
+#include "updater/testing/finish_support.h"
 #include "updater/upMigration.h"
 
 namespace ts::updater {
@@ -48,8 +48,8 @@ Files Installation(const std::string& p) {
 }
 
 TEST(BackupArchive, WritesTheFixedFilesThenTheTemplatesByteForByte) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   WriteFile(p + "sysconfig.ini", "cfg");
   WriteFile(p + "data/ticketkey.mdw", "wg");
   WriteFile(p + "data/tessaro.mdb", "");
@@ -71,8 +71,8 @@ TEST(BackupArchive, WritesTheFixedFilesThenTheTemplatesByteForByte) {
 }
 
 TEST(BackupArchive, AMissingPreservedFileFailsAndLeavesTheOlderArchive) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   WriteFile(p + "data/ticketkey.mdw", "wg");
   WriteFile(p + "data/tessaro.mdb", "db");
   WriteFile(p + "old.bak", "previous archive");
@@ -85,8 +85,8 @@ TEST(BackupArchive, AMissingPreservedFileFailsAndLeavesTheOlderArchive) {
 // A backup killed while it was written leaves its ".tmp"; the next start removes it and keeps
 // the finished archives.
 TEST(BackupArchive, AnArchiveCutShortIsRemovedAtTheNextStart) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   WriteFile(p + "MarbrookUpdate/MarbrookUpdate_2026-12-01.bak.tmp", "half");
   WriteFile(p + "MarbrookUpdate/" + kArchiveName, "finished");
   PosixFileSystem fs;
@@ -96,8 +96,8 @@ TEST(BackupArchive, AnArchiveCutShortIsRemovedAtTheNextStart) {
 }
 
 TEST(ExtractArchive, SkipsTheHeaderAndWritesEveryEntry) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   WriteFile(p + "a.bak", Int(3) + "xyz" + Entry("sysconfig.ini", "cfg") +
                              Entry("data\\sub\\f.bin", std::string("\0\1\2", 3)) +
                              Entry(Utf8ToAnsi("模板\\票.tpl"), "T"));
@@ -137,8 +137,8 @@ TEST(ExtractArchive, RefusesHostileAndDamagedArchivesWithoutWritingOutside) {
       {"cut inside a length", Int(0) + Entry("ok", "fine") + "\x01\x00"},
   };
   for (const auto& c : cases) {
-    ScratchFolder dir;
-    const std::string p = dir.str();
+    TempFolder dir;
+    const std::string p = dir.path();
     WriteFile(p + "a.bak", c.bytes);
     fs::create_directories(p + "out/a");
     PosixFileSystem fs;
@@ -149,8 +149,8 @@ TEST(ExtractArchive, RefusesHostileAndDamagedArchivesWithoutWritingOutside) {
 }
 
 TEST(ExtractArchive, NeverFollowsALinkOutOfItsFolder) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   fs::create_directories(p + "out");
   fs::create_directories(p + "elsewhere");
   fs::create_directory_symlink(p + "elsewhere", p + "out/data");
@@ -164,8 +164,8 @@ TEST(ExtractArchive, NeverFollowsALinkOutOfItsFolder) {
 }
 
 TEST(InstallStagedFiles, InstallsTheReleaseKeepsTheUsersFilesAndEmptiesTheStaging) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   MakeInstallation(p);
   fs::permissions(p + "TessaroProj.exe", fs::perms::owner_all | fs::perms::group_read);
   PosixFileSystem fs;
@@ -197,8 +197,8 @@ TEST(InstallStagedFiles, InstallsTheReleaseKeepsTheUsersFilesAndEmptiesTheStagin
 // process's file mask: the archive is private, the unpacked old database and the work copy
 // keep the user's private rights, and the restored configuration keeps its own.
 TEST(InstallStagedFiles, NoFileItWritesIsMoreReadableThanItsSource) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   MakeInstallation(p);
   const auto mode = [](const std::string& path) {
     return static_cast<int>(fs::status(path).permissions() & fs::perms::mask);
@@ -259,8 +259,8 @@ TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {
        {}},
   };
   for (auto& c : cases) {
-    ScratchFolder dir;
-    const std::string p = dir.str();
+    TempFolder dir;
+    const std::string p = dir.path();
     MakeInstallation(p);
     if (c.prepare) c.prepare(p);
     Files before = Installation(p);
@@ -287,8 +287,8 @@ TEST(InstallStagedFiles, AnyFailedStepLeavesTheInstallationAsItWas) {
 }
 
 TEST(InstallStagedFiles, DiskFullLeavesTheInstallationAsItWas) {
-  ScratchFolder dir;
-  const std::string p = dir.str();
+  TempFolder dir;
+  const std::string p = dir.path();
   MakeInstallation(p);
   Files before = Installation(p);
   pid_t child = ::fork();
@@ -320,27 +320,27 @@ TEST(InstallStagedFiles, DiskFullLeavesTheInstallationAsItWas) {
 }
 
 TEST(InstallStagedFiles, AKillAtAnyPointIsRecoveredByTheNextRun) {
-  ScratchFolder dir;
-  const std::string model = dir.str() + "model/";
+  TempFolder dir;
+  const std::string model = dir.path() + "model/";
   MakeInstallation(model);
   const Files before = Installation(model);
   Files after;
   long operations = 0;
   {
-    ScratchFolder run;
-    fs::copy(model, run.str(), fs::copy_options::recursive);
+    TempFolder run;
+    fs::copy(model, run.path(), fs::copy_options::recursive);
     FaultyFileSystem counting;
-    BackupAndInstall(counting, run.str(), RealMigration());
+    BackupAndInstall(counting, run.path(), RealMigration());
     operations = counting.count();
-    after = Installation(run.str());
+    after = Installation(run.path());
   }
   ASSERT_GT(operations, 50);
   std::mt19937 random(12345);
   std::uniform_int_distribution<long> at(1, operations);
   int restored = 0, finished = 0;
   for (int trial = 0; trial < 60; ++trial) {
-    ScratchFolder run;
-    const std::string p = run.str();
+    TempFolder run;
+    const std::string p = run.path();
     fs::copy(model, p, fs::copy_options::recursive);
     long crashAt = trial < 10 ? operations - trial : at(random);
     pid_t child = ::fork();

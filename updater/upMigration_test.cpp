@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "updater/upFinishTestSupport.h"
+#include "updater/testing/finish_support.h"
 #include "updater/upMigration.h"
 
 namespace ts::updater {
@@ -11,7 +11,7 @@ using namespace ts::updater::testing;
 class Migration : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string p = dir_.str();
+    const std::string p = dir_.path();
     paths_ = {p + "new/tessaro.mdb",
               p + "new/ticketkey.mdw",
               p + "old/tessaro.mdb",
@@ -54,7 +54,7 @@ class Migration : public ::testing::Test {
     return out;
   }
 
-  ScratchFolder dir_;
+  TempFolder dir_;
   MigrationPaths paths_;
 };
 
@@ -225,10 +225,10 @@ TEST_F(Migration, EachDatabaseOpensOnlyWithItsOwnAccount) {
 
 TEST_F(Migration, SecretsComeFromSettingsAndNeverShowInErrors) {
   MakeDatabases("INSERT INTO Operators VALUES('admin','111',0);", "");
-  WriteFile(dir_.str() + "updater.ini",
+  WriteFile(dir_.path() + "updater.ini",
             "; site settings\n[Database]\nUser = harlow\nPassword=wrong#pw\n"
             "[Administrator]\nOldDefaultPassword=111\nNewDefaultPassword = 222\n");
-  MigrationSettings settings = LoadMigrationSettings(dir_.str() + "updater.ini");
+  MigrationSettings settings = LoadMigrationSettings(dir_.path() + "updater.ini");
   EXPECT_EQ(settings.adminNewPassword, "222");
   try {
     Migrate(settings);
@@ -241,12 +241,12 @@ TEST_F(Migration, SecretsComeFromSettingsAndNeverShowInErrors) {
   EXPECT_EQ(Rows("SELECT * FROM Operators"), "admin|222|1|\n");
 
   // Saved with a byte-order mark (and Windows line ends), the first section still counts.
-  WriteFile(dir_.str() + "bom.ini", "\xEF\xBB\xBF[Database]\r\nUser=clerk\r\nPassword=p w\r\n");
-  MigrationSettings bom = LoadMigrationSettings(dir_.str() + "bom.ini");
+  WriteFile(dir_.path() + "bom.ini", "\xEF\xBB\xBF[Database]\r\nUser=clerk\r\nPassword=p w\r\n");
+  MigrationSettings bom = LoadMigrationSettings(dir_.path() + "bom.ini");
   EXPECT_EQ(bom.databaseUser, "clerk");
   EXPECT_EQ(bom.databasePassword, "p w");
 
-  MigrationSettings defaults = LoadMigrationSettings(dir_.str() + "missing.ini");
+  MigrationSettings defaults = LoadMigrationSettings(dir_.path() + "missing.ini");
   EXPECT_EQ(defaults.databaseUser, "harlow");
   EXPECT_EQ(defaults.adminOldPassword, "36184052");
 

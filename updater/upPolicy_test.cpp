@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "updater/testing/test_files.h"
+
 namespace ts::updater {
 namespace {
 
@@ -58,26 +60,23 @@ TEST(UpdaterPolicy, FileLinesSetTheirValuesAndBadLinesChangeNothing) {
 class PolicySources : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("policy-test-" + std::to_string(::getpid()) + "/");
-    std::filesystem::create_directories(folder_);
     for (const char* name : {"UPDATER_POLICY_FILE", "UPDATER_INFO_URL", "UPDATER_PUBLIC_KEY"}) {
       ::unsetenv(name);
     }
   }
   void TearDown() override {
-    std::filesystem::remove_all(folder_);
     for (const char* name : {"UPDATER_POLICY_FILE", "UPDATER_INFO_URL", "UPDATER_PUBLIC_KEY"}) {
       ::unsetenv(name);
     }
   }
   std::string Write(const std::string& name, const std::string& text, mode_t mode = 0644) {
-    const std::string path = folder_.string() + name;
+    const std::string path = folder_ + name;
     std::ofstream(path) << text;
     ::chmod(path.c_str(), mode);
     return path;
   }
-  std::filesystem::path folder_;
+  testing::TempFolder dir_;
+  const std::string folder_ = dir_.path();
 };
 
 // The environment counts only where the policy so far allows it; a policy file named by the
@@ -116,8 +115,8 @@ TEST_F(PolicySources, TheInstallationsFileCountsOnlyWhenOwnedByRootAndClosedToOt
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files owned by another user";
   UpdaterPolicy builtIn;
   builtIn.allowEnvironment = true;
-  ::setenv("UPDATER_POLICY_FILE", (folder_.string() + "none.conf").c_str(), 1);
-  const std::string folder = folder_.string();
+  ::setenv("UPDATER_POLICY_FILE", (folder_ + "none.conf").c_str(), 1);
+  const std::string folder = folder_;
   struct Row {
     const char* name;
     uid_t owner;

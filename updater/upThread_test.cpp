@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "updater/test_support.h"
+#include "updater/testing/test_support.h"
 
 namespace ts::updater {
 namespace {

@@ -73,19 +73,6 @@ void PruneStaging(const std::string& staging, const std::set<std::string>& keep)
   }
 }
 
-// A whole text of decimal digits (optional sign) as an integer.
-std::optional<long long> ReadDecimal(std::string_view s) {
-  if (s.empty() || s.size() > 18) return std::nullopt;
-  size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
-  if (i == s.size()) return std::nullopt;
-  long long v = 0;
-  for (size_t k = i; k < s.size(); ++k) {
-    if (s[k] < '0' || s[k] > '9') return std::nullopt;
-    v = v * 10 + (s[k] - '0');
-  }
-  return s[0] == '-' ? -v : v;
-}
-
 TDateTime Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -125,46 +112,8 @@ std::string OwnExecutableName() {
 // Info file format and version helpers
 // ---------------------------------------------------------------------------------------------
 
-AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool braced) {
-  const std::string marker = "#" + AsciiLower(name) + "=" + (braced ? "{" : "");
-  const std::string lower = AsciiLower(infoText);
-  const auto at = lower.find(marker);
-  if (at == std::string::npos) return {};
-  const std::string_view rest = infoText.substr(at + marker.size());
-  size_t end = 0;
-  if (braced) {
-    end = rest.find('}');
-  } else {
-    end = std::find_if(rest.begin(), rest.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 32; }) -
-          rest.begin();
-  }
-  return std::string(rest.substr(0, end));
-}
-
-std::vector<ReleaseFile> CollectReleaseFiles(std::string_view infoText) {
-  std::vector<ReleaseFile> files;
-  auto take = [&](const std::string& suffix) {
-    AnsiString url = ReadInfoValue(infoText, "url" + suffix, false);
-    if (url.empty()) return false;
-    std::optional<uint64_t> size;
-    const AnsiString sizeText = ReadInfoValue(infoText, "size" + suffix, false);
-    if (const auto n = ReadDecimal(sizeText); n && *n >= 0 && sizeText[0] != '+') {
-      size = static_cast<uint64_t>(*n);
-    }
-    files.push_back({std::move(url), ReadInfoValue(infoText, "hash" + suffix, false), size});
-    return true;
-  };
-  take("");
-  take("0");
-  for (size_t n = files.size() + 1; files.size() < kMaxReleaseFiles; ++n) {
-    if (!take(std::to_string(n))) break;
-  }
-  return files;
-}
-
 TupUpgradeMethod ReadUpgradeMethod(std::string_view infoText) {
-  const AnsiString method = ReadInfoValue(infoText, "method", false);
+  const AnsiString method = ReadInfoValue(infoText, info_key::kMethod, false);
   if (!method.empty() && method[0] == '1') return TupUpgradeMethod::umUseExternalSetup;
   if (!method.empty() && method[0] == '2') return TupUpgradeMethod::umRedirectToURL;
   return TupUpgradeMethod::umSelfUpgrade;
@@ -478,7 +427,7 @@ void TupUpgrader::CheckForUpdate() {
 
 void TupUpgrader::FetchSignature() {
   reading_ = Reading::Signature;
-  URL = InfoFileURL + ".sig";
+  URL = InfoFileURL + kSignatureSuffix;
   OutputFileName.clear();
   MaxMemoryBody = kMaxInfoFileSize;
   Start();
@@ -486,9 +435,10 @@ void TupUpgrader::FetchSignature() {
 
 bool TupUpgrader::IsNewerRelease() const {
   if (VersionControl == TupUpgraderVersionControl::byNumber) {
-    return CompareVersions(ReadInfoValue(infoText_, "version", false), VersionNumber) > 0;
+    return CompareVersions(ReadInfoValue(infoText_, info_key::kVersion, false), VersionNumber) > 0;
   }
-  return ParseVersionDate(VersionDate) < ParseVersionDate(ReadInfoValue(infoText_, "date", false));
+  return ParseVersionDate(VersionDate) <
+         ParseVersionDate(ReadInfoValue(infoText_, info_key::kDate, false));
 }
 
 void TupUpgrader::ShowError(int index) { Dialogs().ShowError(Dialogs().LoadMessage(index)); }
@@ -510,9 +460,9 @@ void TupUpgrader::ParseInfoFile() {
     return;
   }
   bool canUpgrade = true;
-  const AnsiString message = ReadInfoValue(infoText_, "message", true);
+  const AnsiString message = ReadInfoValue(infoText_, info_key::kMessage, true);
   upgradeMethod_ = ReadUpgradeMethod(infoText_);
-  Log("release " + AnsiToUtf8(ReadInfoValue(infoText_, "version", false)) + " with " +
+  Log("release " + AnsiToUtf8(ReadInfoValue(infoText_, info_key::kVersion, false)) + " with " +
       std::to_string(files_.size()) + " files is newer than the installed " +
       AnsiToUtf8(VersionNumber));
   if (OnBeginUpgrade) OnBeginUpgrade(message, upgradeMethod_, files_, canUpgrade);
@@ -640,7 +590,7 @@ void TupUpgrader::Finishing() {
       StartMainApplication();
       return;
     }
-    Log("the release " + AnsiToUtf8(ReadInfoValue(infoText_, "version", false)) +
+    Log("the release " + AnsiToUtf8(ReadInfoValue(infoText_, info_key::kVersion, false)) +
         " is installed (" + std::to_string(verified_.size()) + " files)");
     if (auto* wizard = OpenWizard()) wizard->ShowCompletion();
     while (auto* wizard = OpenWizard()) {

@@ -21,6 +21,7 @@
 
 #include "common/codepage.h"
 #include "updater/upHTTP.h"
+#include "updater/upInfoFile.h"
 #include "updater/upSeams.h"
 
 namespace ts::updater {
@@ -58,27 +59,9 @@ struct TupUpgraderWizard {
 // refused before its body is read; one without a length stops at this size.
 constexpr uint64_t kMaxInfoFileSize = 1u << 20;
 
-// The most release files an info file may name; further keys are ignored.
-constexpr size_t kMaxReleaseFiles = 4096;
-
 // --- the info file format (pure; documented in docs/info-file.md) ---
+// The key names, ReadInfoValue() and CollectReleaseFiles() are in updater/upInfoFile.h.
 
-// The value of key `name` in `infoText`: found by the marker "#name=" (plus "{" when braced)
-// in any letter case, cut before the first "}" (braced) or the first character below 32.
-// Empty when the key is absent.
-AnsiString ReadInfoValue(std::string_view infoText, std::string_view name, bool braced);
-
-// One release file: its URL (absolute, or relative to the info file), the digest and the size
-// in bytes that the info file gives for it (empty, nothing: none given or not a number).
-struct ReleaseFile {
-  AnsiString url;
-  AnsiString sha256;
-  std::optional<uint64_t> size;
-};
-// The release files in their collection order: "url", then "url0", then "urlN" from N =
-// (count so far) + 1 upwards until a key is absent or empty. Each digest and size is read from
-// the key of the same suffix with "hash" or "size" in place of "url".
-std::vector<ReleaseFile> CollectReleaseFiles(std::string_view infoText);
 // Where a release file is fetched from. `url` is absolute (scheme://server/root/path) or
 // relative to the info file's folder (root/path). With a mirror base, root/path is taken from
 // below it; otherwise a relative location is resolved against the folder of `infoFileUrl`

@@ -8,7 +8,7 @@
 
 #include "platform/shell/shell.h"
 #include "tests/updater/release_fixture.h"
-#include "updater/test_support.h"
+#include "updater/testing/test_support.h"
 #include "updater/upUpgrader.h"
 
 namespace ts::updater {

@@ -12,7 +12,7 @@
 
 #include "tests/updater/release_fixture.h"
 #include "tests/updater/release_server.h"
-#include "updater/test_support.h"
+#include "updater/testing/test_support.h"
 
 namespace ts::updater {
 namespace {

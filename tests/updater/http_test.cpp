@@ -13,7 +13,7 @@
 
 #include "tests/updater/release_server.h"
 #include "tests/updater/servers.h"
-#include "updater/test_support.h"
+#include "updater/testing/test_support.h"
 
 namespace ts::updater {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/shell/shell.h"
 #include "tests/updater/release_fixture.h"
-#include "updater/test_support.h"
+#include "updater/testing/test_support.h"
 
 // Fontconfig keeps its caches for the life of the process (Qt's font database loads it).
 extern "C" const char* __lsan_default_suppressions();

@@ -26,31 +26,11 @@
 #include <vector>
 
 #include "tests/end_with_test.h"
-#include "updater/test_files.h"
+#include "updater/testing/test_files.h"
 
 namespace ts::updater::testing {
 
 namespace fs = std::filesystem;
-
-// A folder under /tmp removed with its contents at the end.
-class TempFolder {
- public:
-  TempFolder() {
-    char tmpl[] = "/tmp/updater_e2e_XXXXXX";
-    if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-    ::chmod(path_.c_str(), 0755);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  // With a trailing '/'.
-  std::string path() const { return path_ + "/"; }
-
- private:
-  std::string path_;
-};
 
 inline sockaddr_in Loopback(int port) {
   sockaddr_in a{};

@@ -1,6 +1,7 @@
 // upgrade-publish: writes the info file of a release (version, message, method, and for each
 // file its URL, SHA-256 digest and size) and its detached Ed25519 signature, for the update
-// server.
+// server. The info file's format is described in docs/info-file.md and written by
+// updater/upInfoFile.h, the unit the updater reads it with.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "common/codepage.h"
 #include "updater/release_integrity.h"
 #include "updater/upBundle.h"
+#include "updater/upInfoFile.h"
 
 namespace fs = std::filesystem;
 using namespace ts::updater;
@@ -93,10 +96,140 @@ int Bundle(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The command line of keygen, pubkey and publishing: the values of the options given, without
+// their dashes.
+struct Options {
+  std::string command;  // "keygen", "pubkey" or "" (publishing)
+  std::map<std::string, std::string> values;
+  std::optional<std::string> Value(const std::string& name) const {
+    const auto it = values.find(name);
+    return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+};
+
+// Parses the command line after a leading "keygen" or "pubkey" is taken off; throws
+// ts::cli::UsageError.
+Options ParseOptions(std::vector<std::string> args) {
+  Options options;
+  if (!args.empty() && (args[0] == "keygen" || args[0] == "pubkey")) {
+    options.command = args[0];
+    args.erase(args.begin());
+  }
+  const std::set<std::string> valued =
+      options.command.empty() ? std::set<std::string>{"key",     "release", "version", "base-url",
+                                                      "message", "method",  "out"}
+                              : std::set<std::string>{"key"};
+  std::set<std::string> dashed;
+  for (const auto& name : valued) dashed.insert("--" + name);
+  const ts::cli::Args parsed(args, dashed);
+  parsed.ExpectPositional(0, 0, "options only (see --help)");
+  for (const auto& name : valued) {
+    if (parsed.Has("--" + name)) options.values[name] = parsed.Get("--" + name);
+  }
+  parsed.Require("--key");
+  if (options.command.empty()) {
+    for (const char* required : {"--release", "--version", "--base-url"}) parsed.Require(required);
+  }
+  return options;
+}
+
+// "keygen": a new private key into `keyFile`, readable by its owner only.
+int Keygen(const std::string& keyFile) {
+  const std::string key = NewPrivateKey();
+  const mode_t old = ::umask(077);
+  std::ofstream(keyFile) << key << "\n";
+  ::umask(old);
+  if (!fs::exists(keyFile)) return Fail("cannot write " + keyFile);
+  PrintKey(*PublicKeyOf(key));
+  return 0;
+}
+
+// The private key in the first line of `keyFile`, or the sentence that says why there is none.
+std::optional<std::string> LoadPrivateKey(const std::string& keyFile, std::string& failure) {
+  std::string key;
+  if (!ReadText(keyFile, key)) {
+    failure = "cannot read the key file " + keyFile;
+    return std::nullopt;
+  }
+  key = key.substr(0, key.find_first_of("\r\n"));
+  if (!PublicKeyOf(key)) {
+    failure = "the key file does not hold a private key of 64 hexadecimal digits";
+    return std::nullopt;
+  }
+  return key;
+}
+
+// --base-url without trailing '/', when it is scheme://server/root or a root folder name alone.
+std::optional<std::string> ReleaseBase(std::string base) {
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  const bool absolute = base.find("://") != std::string::npos;
+  if (absolute ? std::count(base.begin(), base.end(), '/') != 3
+               : base.empty() || base == "." || base == ".." ||
+                     base.find_first_of("/\\") != std::string::npos || !Publishable(base)) {
+    return std::nullopt;
+  }
+  return base;
+}
+
+// Every file below `release` as a release file at base/<its path>, with its digest and size,
+// sorted by path. Throws std::runtime_error for a file that cannot be published or read.
+std::vector<ReleaseFile> ListReleaseFiles(const fs::path& release, const std::string& base) {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(release)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), release).generic_string();
+    if (!Publishable(relative))
+      throw std::runtime_error("the file name " + relative + " cannot be published");
+    paths.push_back(relative);
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<ReleaseFile> files;
+  for (const auto& path : paths) {
+    const auto digest = Sha256FileHex((release / path).string());
+    if (!digest) throw std::runtime_error("cannot read " + path);
+    files.push_back({base + "/" + path, *digest, fs::file_size(release / path)});
+  }
+  return files;
+}
+
+// Publishing: the info file of the release and its signature into --out.
+int Publish(const Options& options, const std::string& key) {
+  const fs::path release = *options.Value("release");
+  if (!fs::is_directory(release))
+    return Fail("the release folder " + release.string() + " does not exist");
+  const auto base = ReleaseBase(*options.Value("base-url"));
+  if (!base) return Fail("--base-url must be scheme://server/root or a root folder name alone");
+  ReleaseInfo releaseInfo;
+  releaseInfo.version = *options.Value("version");
+  releaseInfo.method = options.Value("method");
+  if (const auto message = options.Value("message")) releaseInfo.message = ts::Utf8ToAnsi(*message);
+  std::string info;
+  try {
+    releaseInfo.files = ListReleaseFiles(release, *base);
+    if (releaseInfo.files.empty()) return Fail("the release folder holds no files");
+    info = WriteInfoText(releaseInfo);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  const auto signature = SignMessage(info, key);
+  if (!signature) return Fail("signing failed");
+  const fs::path out = fs::path(options.Value("out").value_or("."));
+  const fs::path infoFile = out / kInfoFileName;
+  const fs::path signatureFile = out / (std::string(kInfoFileName) + kSignatureSuffix);
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  std::ofstream(infoFile, std::ios::binary) << info;
+  std::ofstream(signatureFile, std::ios::binary) << *signature << "\n";
+  if (!fs::exists(signatureFile)) return Fail("cannot write into " + out.string());
+  std::cout << "published " << releaseInfo.files.size() << " files of version "
+            << releaseInfo.version << " to " << infoFile.string() << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   // "--version" names the release's version here, so only "--version" alone asks for the
   // tool's own.
   if (ts::cli::WantsHelp(args) || args == std::vector<std::string>{"--version"}) {
@@ -105,99 +238,20 @@ int main(int argc, char** argv) {
   if (args.empty())
     return ts::cli::UsageFailure("upgrade-publish", "a command or --release is needed.", kUsage);
   if (args[0] == "bundle") return Bundle({args.begin() + 1, args.end()});
-  std::string command;
-  if (args[0] == "keygen" || args[0] == "pubkey") {
-    command = args[0];
-    args.erase(args.begin());
-  }
-  std::map<std::string, std::string> opt;
+  Options options;
   try {
-    const std::set<std::string> valued =
-        command.empty() ? std::set<std::string>{"key",     "release", "version", "base-url",
-                                                "message", "method",  "out"}
-                        : std::set<std::string>{"key"};
-    std::set<std::string> dashed;
-    for (const auto& name : valued) dashed.insert("--" + name);
-    const ts::cli::Args parsed(args, dashed);
-    parsed.ExpectPositional(0, 0, "options only (see --help)");
-    for (const auto& name : valued) {
-      if (parsed.Has("--" + name)) opt[name] = parsed.Get("--" + name);
-    }
-    parsed.Require("--key");
-    if (command.empty()) {
-      for (const char* required : {"--release", "--version", "--base-url"})
-        parsed.Require(required);
-    }
+    options = ParseOptions(args);
   } catch (const ts::cli::UsageError& e) {
     return ts::cli::UsageFailure("upgrade-publish", e.what(), kUsage);
   }
-  const std::string keyFile = opt["key"];
-
-  if (command == "keygen") {
-    const std::string key = NewPrivateKey();
-    const mode_t old = ::umask(077);
-    std::ofstream(keyFile) << key << "\n";
-    ::umask(old);
-    if (!fs::exists(keyFile)) return Fail("cannot write " + keyFile);
-    PrintKey(*PublicKeyOf(key));
+  const std::string keyFile = *options.Value("key");
+  if (options.command == "keygen") return Keygen(keyFile);
+  std::string failure;
+  const auto key = LoadPrivateKey(keyFile, failure);
+  if (!key) return Fail(failure);
+  if (options.command == "pubkey") {
+    PrintKey(*PublicKeyOf(*key));
     return 0;
   }
-  std::string key;
-  if (!ReadText(keyFile, key)) return Fail("cannot read the key file " + keyFile);
-  key = key.substr(0, key.find_first_of("\r\n"));  // the key is the first line
-  const auto publicKey = PublicKeyOf(key);
-  if (!publicKey) return Fail("the key file does not hold a private key of 64 hexadecimal digits");
-  if (command == "pubkey") {
-    PrintKey(*publicKey);
-    return 0;
-  }
-
-  const fs::path release = opt["release"];
-  if (!fs::is_directory(release))
-    return Fail("the release folder " + release.string() + " does not exist");
-  std::string base = opt["base-url"];
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  const bool absolute = base.find("://") != std::string::npos;
-  if (absolute ? std::count(base.begin(), base.end(), '/') != 3
-               : base.empty() || base == "." || base == ".." ||
-                     base.find_first_of("/\\") != std::string::npos || !Publishable(base)) {
-    return Fail("--base-url must be scheme://server/root or a root folder name alone");
-  }
-
-  std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(release)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string relative = fs::relative(entry.path(), release).generic_string();
-    if (!Publishable(relative)) return Fail("the file name " + relative + " cannot be published");
-    files.push_back(relative);
-  }
-  std::sort(files.begin(), files.end());
-  if (files.empty()) return Fail("the release folder holds no files");
-
-  std::string info = "#version=" + opt["version"] + "\r\n";
-  if (opt.count("message")) {
-    const std::string message = ts::Utf8ToAnsi(opt["message"]);
-    if (message.find('}') != std::string::npos) return Fail("the message may not contain '}'");
-    info += "#message={" + message + "}\r\n";
-  }
-  if (opt.count("method")) info += "#method=" + opt["method"] + "\r\n";
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto digest = Sha256FileHex((release / files[i]).string());
-    if (!digest) return Fail("cannot read " + files[i]);
-    info += "#url" + std::to_string(i + 1) + "=" + base + "/" + files[i] + "\r\n";
-    info += "#hash" + std::to_string(i + 1) + "=" + *digest + "\r\n";
-    info += "#size" + std::to_string(i + 1) + "=" +
-            std::to_string(fs::file_size(release / files[i])) + "\r\n";
-  }
-  const auto signature = SignMessage(info, key);
-  if (!signature) return Fail("signing failed");
-  const fs::path out = opt.count("out") ? fs::path(opt["out"]) : fs::path(".");
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  std::ofstream(out / "TessaroUpgrade.inf", std::ios::binary) << info;
-  std::ofstream(out / "TessaroUpgrade.inf.sig", std::ios::binary) << *signature << "\n";
-  if (!fs::exists(out / "TessaroUpgrade.inf.sig")) return Fail("cannot write into " + out.string());
-  std::cout << "published " << files.size() << " files of version " << opt["version"] << " to "
-            << (out / "TessaroUpgrade.inf").string() << "\n";
-  return 0;
+  return Publish(options, *key);
 }

@@ -1,6 +1,6 @@
-// Helpers shared by the tests of the finishing step: scratch folders, small files, SQLite
-// databases made by SQL text, a logical dump of a database, a snapshot of an installation,
-// and a FileSystem that fails or stops the process at a chosen operation.
+// Helpers shared by the tests of the finishing step: temporary folders and small files
+// (test_files.h), SQLite databases made by SQL text, a logical dump of a database, a snapshot
+// of an installation, and a FileSystem that fails or stops the process at a chosen operation.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,31 +14,12 @@
 #include <string>
 
 #include "platform/db/workgroup.h"
-#include "updater/test_files.h"
+#include "updater/testing/test_files.h"
 #include "updater/upFileSystem.h"
 
 namespace ts::updater::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh folder below the system's temporary folder, removed with the object.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("upfinish_" + std::to_string(::getpid()) + "_" +
-                                         info->name() + "_" + std::to_string(counter_++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  // The folder with a trailing '/'.
-  std::string str() const { return path_.string() + "/"; }
-
- private:
-  fs::path path_;
-  static inline int counter_ = 0;
-};
 
 // Creates (or extends) an SQLite database by running `sql`.
 inline void MakeDatabase(const std::string& path, const std::string& sql) {
