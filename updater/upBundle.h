@@ -1,11 +1,10 @@
 // Offline release bundles: one file that carries a published release (the signed info file, its
 // signature and every release file) to machines that cannot reach the update server. The
 // updater installs a bundle ("updater --from BUNDLE") through the same signature and digest
-// checks, backup, installation and migration as a download. Format (docs/updater-policy.md, "Offline bundles"):
-// the backup archive's container with the entries "TessaroUpgrade.inf", "TessaroUpgrade.inf.sig"
-// and "release\<path>" for each release file, <path> being the file's path below the release's
-// root as the staging folder holds it.
-// Threading: none; blocking file work.
+// checks, backup, installation and migration as a download. Format (docs/updater-policy.md,
+// "Offline bundles"): the backup archive's container with the entries "TessaroUpgrade.inf",
+// "TessaroUpgrade.inf.sig" and "release\<path>" for each release file, <path> being the file's path
+// below the release's root as the staging folder holds it. Threading: none; blocking file work.
 #pragma once
 
 #include <stdexcept>

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -784,6 +785,30 @@ TEST_F(DeskTest, PayeeBookIsKeptInItsPanelAndImported) {
                 ->findText(QString::fromUtf8("南京港务局"), Qt::MatchStartsWith),
             -1)
       << "the bill panel offers the imported payee";
+}
+
+// A payee another desk adds to the shared register (here through a connection of its own) is
+// offered when the payee book and the bill panel are shown again, without a restart.
+TEST_F(DeskTest, PayeeAnotherDeskAddsIsSeenWhenThePanelsAreShownAgain) {
+  {
+    Database other = Database::OpenFile(installation_->DatabasePath());
+    Payees(other).Save(
+        {0, QString::fromUtf8("苏州供电局"), "6222000777", QString::fromUtf8("中国银行")});
+  }
+  QTabWidget* tabs = window_->Tabs();
+  tabs->setCurrentWidget(window_->PayeeBook());
+  QTableWidget* table = window_->PayeeBook()->Table();
+  bool listed = false;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    listed = listed || table->item(row, 0)->text() == QString::fromUtf8("苏州供电局");
+  }
+  EXPECT_TRUE(listed) << "the payee book lists the other desk's payee";
+  tabs->setCurrentWidget(window_->Bill());
+  EXPECT_NE(window_->Bill()
+                ->findChild<QComboBox*>("payeeBook")
+                ->findText(QString::fromUtf8("苏州供电局"), Qt::MatchStartsWith),
+            -1)
+      << "the bill panel offers the other desk's payee";
 }
 
 // The administrator adds an operator, who must choose a password at the first sign-in and

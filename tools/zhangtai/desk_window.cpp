@@ -64,8 +64,13 @@ DeskWindow::DeskWindow(DeskContext& context, BillForm& form) : ctx_(context) {
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (tabs_->widget(index) == register_) register_->Search();
     if (tabs_->widget(index) == books_) books_->Reload();
+    // The register may be shared with other desks: the payees they added are offered too.
+    if (tabs_->widget(index) == payees_) payees_->Search();
     // The batch panel loads its bill type's template into the one template control.
-    if (tabs_->widget(index) == bill_) bill_->ReloadTemplate();
+    if (tabs_->widget(index) == bill_) {
+      bill_->ReloadTemplate();
+      bill_->RefreshPayees();
+    }
     if (tabs_->widget(index) == batch_) batch_->ReloadTemplate();
   });
   statusBar()->showMessage(
