@@ -3,6 +3,7 @@
 // release published by upgrade-publish. Every installation must end byte for byte the
 // release, with its own records migrated and the new bill application started; none may hang,
 // also when nginx goes down for a few seconds in the middle of the downloads.
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -27,13 +28,13 @@ class Fleet : public ::testing::Test {
     std::string Folder() const { return inst.path(); }
   };
 
-  // For the outage, nginx hands each answer out at 1 MiB/s, so that the downloads are still
-  // under way when it is stopped; for the killed updaters at 256 KiB/s, so that each is seen
-  // in the middle of its download.
+  // For the outage, nginx hands each answer out at 512 KiB/s, so that some download is still
+  // under way when every workstation has reached it and nginx is stopped; for the killed updaters
+  // at 256 KiB/s, so that each is seen in the middle of its download.
   Fleet() : nginx_(RateLimit()) {}
   static std::string RateLimit() {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    if (name.find("Nginx") != std::string::npos) return "    limit_rate 1m;\n";
+    if (name.find("Nginx") != std::string::npos) return "    limit_rate 512k;\n";
     if (name.find("Killed") != std::string::npos) return "    limit_rate 256k;\n";
     return "";
   }
@@ -125,6 +126,15 @@ class Fleet : public ::testing::Test {
     return ec ? 0 : size;
   }
 
+  // A server that cannot be reached ends an updater's run when it asks for the info file or
+  // starts a release file (as it should: the bill application is started), while a body that
+  // breaks off is resumed. big.bin is the last file fetched (files come in path order), so a
+  // workstation inside its body or past it makes no new request that an outage could end.
+  bool PastNewRequests(const Workstation& w) {
+    return w.pid <= 0 || StagedBytes(w) > 0 ||
+           fs::exists(w.Folder() + "UpdateTempFile/data/big.bin") || Installed(w);
+  }
+
   bool Installed(const Workstation& w) {
     return ReadFile(w.Folder() + "data/big.bin") ==
                ReadFile(nginx_.Root() + "/release/data/big.bin") &&
@@ -134,9 +144,9 @@ class Fleet : public ::testing::Test {
 
   // Plays the user at every workstation until all updaters have ended (false after `ms`, the
   // ones still running then killed): accepts each upgrade question and confirms each
-  // completion page once that installation is complete. `during` runs once, after the first
-  // byte of a release file has been staged anywhere; `each` at every round for every
-  // workstation whose updater runs.
+  // completion page once that installation is complete. `during` runs once, when every
+  // workstation is past its last new request (see PastNewRequests) and one is still inside
+  // big.bin's body; `each` at every round for every workstation whose updater runs.
   bool ClickThrough(int ms, const std::function<void()>& during = nullptr,
                     const std::function<void(Workstation&)>& each = nullptr) {
     bool duringDone = !during;
@@ -149,11 +159,15 @@ class Fleet : public ::testing::Test {
         for (auto& w : fleet_) {
           if (w->pid > 0 && ::waitpid(w->pid, nullptr, WNOHANG) == w->pid) w->pid = 0;
           running = running || w->pid > 0;
-          if (!duringDone && StagedBytes(*w) > 0) {
-            duringDone = true;
-            during();
-          }
           if (each && w->pid > 0) each(*w);
+        }
+        if (!duringDone &&
+            std::all_of(fleet_.begin(), fleet_.end(),
+                        [&](auto& w) { return PastNewRequests(*w); }) &&
+            std::any_of(fleet_.begin(), fleet_.end(),
+                        [](auto& w) { return StagedBytes(*w) > 0; })) {
+          duringDone = true;
+          during();
         }
         std::istringstream ids(Xdo("search --onlyvisible --name ."));
         for (std::string id; ids >> id;) {
