@@ -7,15 +7,16 @@
 #     engine_messages.cpp -ts translations/cli-messages_zh_CN.ts translations/cli-messages_zh_TW.ts
 #   python3 translations/fill.py
 # A source text missing from both tables is left unfinished and reported.
-import importlib.util
 import os
 import sys
+import types
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    'designer_fill', os.path.join(here, '..', '..', 'pagina-designer', 'translations', 'fill.py'))
-designer = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(designer)
+# The designer's table and its fill(), loaded as a module of their own.
+designer = types.ModuleType('designer_fill')
+designer_path = os.path.join(here, '..', '..', 'pagina-designer', 'translations', 'fill.py')
+with open(designer_path, encoding='utf-8') as source:
+    exec(compile(source.read(), designer_path, 'exec'), designer.__dict__)
 
 T = {
  'the option %1 needs a value.': ('选项 %1 需要一个值。', '選項 %1 需要一個值。'),
